@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite twice: an optimised
+# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+echo "== sanitizer build (address, undefined) =="
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON -DBV_WITH_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== release build =="
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

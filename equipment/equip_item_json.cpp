@@ -1,0 +1,166 @@
+#include "equipment/equip_item_json.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace bv {
+
+namespace {
+
+template <typename T>
+struct Field {
+  const char* key;
+  T EquipItem::*member;
+};
+
+constexpr Field<std::string> kTexts[] = {
+    {"name", &EquipItem::name}, {"image", &EquipItem::image}, {"desc", &EquipItem::desc},
+    {"seal", &EquipItem::seal}, {"runic", &EquipItem::runic},
+};
+
+constexpr Field<int32_t> kInts[] = {
+    {"index", &EquipItem::index}, {"mix_num", &EquipItem::mix_num}, {"rank", &EquipItem::rank},
+    {"pos", &EquipItem::pos},     {"element", &EquipItem::element},
+};
+
+constexpr Field<float> kFloats[] = {
+    {"damage", &EquipItem::damage},
+    {"damage_rate", &EquipItem::damage_rate},
+    {"shield", &EquipItem::shield},
+    {"armor", &EquipItem::armor},
+    {"dmglimit", &EquipItem::dmglimit},
+    {"spike", &EquipItem::spike},
+    {"spikerate", &EquipItem::spikerate},
+    {"resist1", &EquipItem::resist1},
+    {"resist2", &EquipItem::resist2},
+    {"resist3", &EquipItem::resist3},
+    {"resist4", &EquipItem::resist4},
+    {"resist5", &EquipItem::resist5},
+    {"resistdebuff", &EquipItem::resistdebuff},
+    {"hit", &EquipItem::hit},
+    {"avoid", &EquipItem::avoid},
+    {"counter", &EquipItem::counter},
+    {"crit_rate", &EquipItem::crit_rate},
+    {"crit_dmg_rate", &EquipItem::crit_dmg_rate},
+    {"crit_red", &EquipItem::crit_red},
+    {"poison", &EquipItem::poison},
+    {"stun", &EquipItem::stun},
+    {"paralyze", &EquipItem::paralyze},
+    {"blind", &EquipItem::blind},
+    {"fear", &EquipItem::fear},
+    {"slow", &EquipItem::slow},
+    {"dmg_break", &EquipItem::dmg_break},
+    {"armor_break", &EquipItem::armor_break},
+    {"speed_break", &EquipItem::speed_break},
+    {"hp_drain", &EquipItem::hp_drain},
+    {"hp_defeat", &EquipItem::hp_defeat},
+    {"max_hp", &EquipItem::max_hp},
+    {"max_hp_rate", &EquipItem::max_hp_rate},
+    {"auto_heal", &EquipItem::auto_heal},
+    {"capture", &EquipItem::capture},
+    {"heal_rate", &EquipItem::heal_rate},
+    {"exp_up", &EquipItem::exp_up},
+    {"gold_up", &EquipItem::gold_up},
+    {"drop_up", &EquipItem::drop_up},
+    {"speed", &EquipItem::speed},
+    {"hp_boost", &EquipItem::hp_boost},
+    {"dmg_boost", &EquipItem::dmg_boost},
+    {"armor_boost", &EquipItem::armor_boost},
+    {"debuff_boost", &EquipItem::debuff_boost},
+    {"forgerate", &EquipItem::forgerate},
+};
+
+constexpr Field<bool> kFlags[] = {
+    {"twohand", &EquipItem::twohand},
+    {"ignorearmor", &EquipItem::ignorearmor},
+    {"ignoreresist", &EquipItem::ignoreresist},
+    {"forcefield", &EquipItem::forcefield},
+    {"startdebuff", &EquipItem::startdebuff},
+    {"resistturn", &EquipItem::resistturn},
+    {"enemyresistturn", &EquipItem::enemyresistturn},
+    {"abs_init", &EquipItem::abs_init},
+    {"one_rebirth", &EquipItem::one_rebirth},
+    {"is_new", &EquipItem::is_new},
+    {"is_precious", &EquipItem::is_precious},
+    {"isEquip", &EquipItem::isEquip},
+};
+
+nlohmann::json floatToJson(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  // A float widens to double exactly, and the double's text reads back to the same double.
+  return static_cast<double>(v);
+}
+
+[[noreturn]] void fieldError(const char* key, const std::string& what) {
+  throw std::runtime_error(std::string("equipment record: field \"") + key + "\" " + what);
+}
+
+const nlohmann::json& fieldOf(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) fieldError(key, "is missing");
+  return *it;
+}
+
+float floatFromJson(const nlohmann::json& v, const char* key) {
+  if (v.is_number()) return static_cast<float>(v.get<double>());
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+    if (s == "Infinity") return std::numeric_limits<float>::infinity();
+    if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+  }
+  fieldError(key, "is not a number");
+}
+
+int32_t intFromJson(const nlohmann::json& v, const char* key) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+      fieldError(key, "is out of the int32 range");
+    }
+    return static_cast<int32_t>(u);
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<int64_t>();
+    if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
+      fieldError(key, "is out of the int32 range");
+    }
+    return static_cast<int32_t>(i);
+  }
+  fieldError(key, "is not a whole number");
+}
+
+}  // namespace
+
+nlohmann::json equipToJson(const EquipItem& item) {
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& f : kTexts) j[f.key] = item.*f.member;
+  for (const auto& f : kInts) j[f.key] = item.*f.member;
+  for (const auto& f : kFloats) j[f.key] = floatToJson(item.*f.member);
+  for (const auto& f : kFlags) j[f.key] = item.*f.member;
+  return j;
+}
+
+EquipItem equipFromJson(const nlohmann::json& j) {
+  if (!j.is_object()) throw std::runtime_error("equipment record: stored value is not an object");
+  EquipItem item;
+  for (const auto& f : kTexts) {
+    const auto& v = fieldOf(j, f.key);
+    if (!v.is_string()) fieldError(f.key, "is not a text");
+    item.*f.member = v.get<std::string>();
+  }
+  for (const auto& f : kInts) item.*f.member = intFromJson(fieldOf(j, f.key), f.key);
+  for (const auto& f : kFloats) item.*f.member = floatFromJson(fieldOf(j, f.key), f.key);
+  for (const auto& f : kFlags) {
+    const auto& v = fieldOf(j, f.key);
+    if (!v.is_boolean()) fieldError(f.key, "is not true or false");
+    item.*f.member = v.get<bool>();
+  }
+  return item;
+}
+
+}  // namespace bv

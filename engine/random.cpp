@@ -4,7 +4,9 @@
 
 namespace eng {
 
-SeededRandom::SeededRandom(uint64_t s) { seed(s); }
+SeededRandom::SeededRandom(uint64_t s) {
+  seed(s);
+}
 
 void SeededRandom::seed(uint64_t s) {
   state_ = 0;
@@ -41,7 +43,8 @@ float SeededRandom::nextFloat(float a, float b) {
 }
 
 ScriptedRandom& ScriptedRandom::expectInt(int a, int b, int result) {
-  script_.push_back({true, static_cast<float>(a), static_cast<float>(b), static_cast<float>(result)});
+  script_.push_back(
+      {true, static_cast<float>(a), static_cast<float>(b), static_cast<float>(result)});
   return *this;
 }
 
@@ -63,13 +66,15 @@ void ScriptedRandom::fail(const std::string& what) {
 int ScriptedRandom::nextInt(int a, int b) {
   std::ostringstream os;
   if (script_.empty()) {
-    os << "draw " << taken_ + 1 << ": unexpected nextInt(" << a << ", " << b << ") past the end of the script";
+    os << "draw " << taken_ + 1 << ": unexpected nextInt(" << a << ", " << b
+       << ") past the end of the script";
     fail(os.str());
   }
   Draw d = script_.front();
   if (!d.isInt || d.a != static_cast<float>(a) || d.b != static_cast<float>(b)) {
-    os << "draw " << taken_ + 1 << ": code drew nextInt(" << a << ", " << b << ") but the script expected "
-       << (d.isInt ? "nextInt(" : "nextFloat(") << d.a << ", " << d.b << ")";
+    os << "draw " << taken_ + 1 << ": code drew nextInt(" << a << ", " << b
+       << ") but the script expected " << (d.isInt ? "nextInt(" : "nextFloat(") << d.a << ", "
+       << d.b << ")";
     fail(os.str());
   }
   script_.pop_front();
@@ -80,13 +85,15 @@ int ScriptedRandom::nextInt(int a, int b) {
 float ScriptedRandom::nextFloat(float a, float b) {
   std::ostringstream os;
   if (script_.empty()) {
-    os << "draw " << taken_ + 1 << ": unexpected nextFloat(" << a << ", " << b << ") past the end of the script";
+    os << "draw " << taken_ + 1 << ": unexpected nextFloat(" << a << ", " << b
+       << ") past the end of the script";
     fail(os.str());
   }
   Draw d = script_.front();
   if (d.isInt || d.a != a || d.b != b) {
-    os << "draw " << taken_ + 1 << ": code drew nextFloat(" << a << ", " << b << ") but the script expected "
-       << (d.isInt ? "nextInt(" : "nextFloat(") << d.a << ", " << d.b << ")";
+    os << "draw " << taken_ + 1 << ": code drew nextFloat(" << a << ", " << b
+       << ") but the script expected " << (d.isInt ? "nextInt(" : "nextFloat(") << d.a << ", "
+       << d.b << ")";
     fail(os.str());
   }
   script_.pop_front();

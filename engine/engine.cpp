@@ -1,0 +1,425 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/ui.h"
+
+namespace eng {
+
+Engine::Engine(Services services, std::string assetsDir)
+    : services_(services), scheduler_(*this), resources_(*this, std::move(assetsDir)) {
+  resources_.registerComponent<Image>("Image");
+  resources_.registerComponent<Text>("Text");
+  resources_.registerComponent<Button>("Button");
+  resources_.registerComponent<TextInput>("TextInput");
+  resources_.registerComponent<LocalizedText>("LocalizedText");
+  resources_.registerComponent<Animator>("Animator");
+  resources_.registerComponent<Collider>("Collider");
+  resources_.registerComponent<DropZone>("DropZone");
+  resources_.registerComponent<AudioSource>("AudioSource");
+  localization_.setOnChange([this] {
+    std::vector<Object*> stack;
+    for (auto& r : roots_) stack.push_back(r.get());
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (auto* t = o->get<LocalizedText>()) t->refresh();
+      for (size_t i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
+    }
+    markDirty();
+  });
+}
+
+Engine::~Engine() {
+  // Routines go first: their frames may refer to components.
+  roots_.clear();
+}
+
+void Engine::registerScene(const std::string& name, std::function<void(Engine&)> build) {
+  scenes_[name] = std::move(build);
+}
+
+void Engine::loadScene(const std::string& name) {
+  if (inFrame_) {
+    pendingScene_ = name;
+  } else {
+    doLoadScene(name);
+  }
+}
+
+void Engine::doLoadScene(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
+    log_.error("no scene named \"" + name + "\"");
+    return;
+  }
+  // Everything but the persistent objects goes.
+  std::vector<Object*> old;
+  for (auto& r : roots_)
+    if (!persistent_.count(r.get())) old.push_back(r.get());
+  for (Object* o : old) o->destroy();
+  flushDestroyed();
+  sceneName_ = name;
+  beginBuild();
+  guard(nullptr, ("building scene " + name).c_str(), [&] { it->second(*this); });
+  endBuild();
+}
+
+void Engine::keepAcrossScenes(Object* root) {
+  persistent_.insert(root);
+}
+
+Object* Engine::createRoot(std::string name) {
+  roots_.push_back(std::make_unique<Object>(*this, std::move(name)));
+  markDirty();
+  return roots_.back().get();
+}
+
+Object* Engine::find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto& r : roots_) {
+    if (r->destroyed() || r->name() != head) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (Object* o = r->find(path.substr(slash + 1))) return o;
+  }
+  return nullptr;
+}
+
+Object* Engine::findDeep(std::string_view name) const {
+  for (auto& r : roots_) {
+    if (r->destroyed()) continue;
+    if (r->name() == name) return r.get();
+    if (Object* o = r->findDeep(name)) return o;
+  }
+  return nullptr;
+}
+
+void Engine::beginBuild() {
+  ++buildDepth_;
+}
+
+void Engine::endBuild() {
+  if (--buildDepth_ == 0) createAndShowPending();
+}
+
+void Engine::componentAdded(Component* c) {
+  pendingCreate_.push_back(c);
+  if (buildDepth_ == 0) createAndShowPending();
+}
+
+void Engine::createAndShowPending() {
+  while (!pendingCreate_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingCreate_);
+    // Every creation step first, then the shown steps of what is visible.
+    std::vector<ObjectRef> owners;
+    for (Component* c : batch) owners.emplace_back(&c->object());
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!owners[i]) continue;
+      Component* c = batch[i];
+      c->created_ = true;
+      guard(&c->object(), "created", [c] { c->onCreate(); });
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!owners[i]) continue;
+      Component* c = batch[i];
+      if (c->shown_ || !c->object().visible()) continue;
+      c->shown_ = true;
+      guard(&c->object(), "shown", [c] { c->onShow(); });
+    }
+  }
+}
+
+bool Engine::guard(const Object* where, const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    log_.error(std::string(what) + " failed on " + (where ? where->path() : std::string("engine")) +
+               ": " + e.what());
+  } catch (...) {
+    log_.error(std::string(what) + " failed on " + (where ? where->path() : std::string("engine")) +
+               ": unknown error");
+  }
+  return false;
+}
+
+void Engine::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Engine::pushInput(InputEvent e) {
+  input_.push_back(std::move(e));
+  markDirty();
+}
+
+void Engine::collectVisible(Object* o, std::vector<Object*>& out) const {
+  if (!o->activeSelf() || o->destroyed()) return;
+  out.push_back(o);
+  for (size_t i = 0; i < o->childCount(); ++i) collectVisible(o->child(i), out);
+}
+
+void Engine::forEachVisible(const std::function<void(Object&)>& fn) const {
+  std::vector<Object*> list;
+  for (auto& r : roots_) collectVisible(r.get(), list);
+  for (Object* o : list) fn(*o);
+}
+
+Object* Engine::pick(Vec2 p) const {
+  std::vector<Object*> list;
+  for (auto& r : roots_) collectVisible(r.get(), list);
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->pointerTarget && (*it)->worldRect().contains(p)) return *it;
+  return nullptr;
+}
+
+Object* Engine::receiver(Object* hit) const {
+  for (Object* o = hit; o; o = o->parent())
+    for (auto& c : o->components())
+      if (c->wantsPointer()) return o;
+  return nullptr;
+}
+
+void Engine::deliver(Object* target, void (Component::*event)(), const char* what) {
+  if (!target || !target->visible()) return;
+  ObjectRef ref(target);
+  for (size_t i = 0; i < target->components().size() && ref; ++i) {
+    Component* c = target->components()[i].get();
+    if (!c->wantsPointer() || !c->created_) continue;
+    guard(target, what, [c, event] { (c->*event)(); });
+  }
+}
+
+void Engine::focus(TextInput* input) {
+  if (focused_ == input) return;
+  TextInput* old = focused_;
+  focused_ = input;
+  if (old) old->endEdit();
+}
+
+void Engine::handleEvent(const InputEvent& e) {
+  using T = InputEvent::Type;
+  switch (e.type) {
+    case T::PointerDown: {
+      pointerPos_ = e.pos;
+      pointerHeld_ = true;
+      pressedThisFrame_ = true;
+      Object* target = receiver(pick(e.pos));
+      if (focused_ && (!target || target != &focused_->object())) focus(nullptr);
+      pressed_ = target;
+      hovered_ = target;
+      deliver(target, &Component::onPointerDown, "pointer down");
+      break;
+    }
+    case T::PointerMove: {
+      pointerPos_ = e.pos;
+      Object* target = receiver(pick(e.pos));
+      Object* old = hovered_.get();
+      if (target != old) {
+        hovered_ = target;
+        deliver(old, &Component::onPointerExit, "pointer exit");
+        deliver(target, &Component::onPointerEnter, "pointer enter");
+      }
+      break;
+    }
+    case T::PointerUp: {
+      pointerPos_ = e.pos;
+      pointerHeld_ = false;
+      releasedThisFrame_ = true;
+      Object* down = pressed_.get();
+      pressed_ = nullptr;
+      Object* target = receiver(pick(e.pos));
+      deliver(down, &Component::onPointerUp, "pointer up");
+      if (down && target == down) deliver(down, &Component::onPointerClick, "click");
+      break;
+    }
+    case T::Back:
+      backThisFrame_ = true;
+      break;
+    case T::Text:
+      if (focused_) guard(&focused_->object(), "text input", [&] { focused_->type(e.text); });
+      break;
+    case T::Backspace:
+      if (focused_) guard(&focused_->object(), "text input", [&] { focused_->backspace(); });
+      break;
+    case T::Submit:
+      if (focused_) focus(nullptr);
+      break;
+  }
+}
+
+void Engine::runStarts() {
+  std::vector<Object*> list;
+  for (auto& r : roots_) collectVisible(r.get(), list);
+  std::vector<std::pair<ObjectRef, Component*>> todo;
+  for (Object* o : list)
+    for (auto& c : o->components())
+      if (c->created_ && c->shown_ && !c->started_) todo.emplace_back(o, c.get());
+  for (auto& [ref, c] : todo) {
+    if (!ref || !c->shown_ || c->started_) continue;
+    c->started_ = true;
+    guard(ref.get(), "started", [c] { c->onStart(); });
+  }
+}
+
+void Engine::runFrameSteps() {
+  std::vector<Object*> list;
+  for (auto& r : roots_) collectVisible(r.get(), list);
+  std::vector<std::pair<ObjectRef, Component*>> todo;
+  todo.reserve(list.size());
+  for (Object* o : list)
+    for (auto& c : o->components())
+      if (c->created_) todo.emplace_back(o, c.get());
+  for (auto& [ref, c] : todo) {
+    // An earlier step may have hidden or destroyed this one.
+    Object* o = ref.get();
+    if (!o || !c->shown_) continue;
+    guard(o, "frame step", [c] { c->onFrame(); });
+  }
+}
+
+void Engine::addDropZone(DropZone* z) {
+  zones_.push_back(z);
+}
+
+void Engine::removeDropZone(DropZone* z) {
+  zones_.erase(std::remove(zones_.begin(), zones_.end(), z), zones_.end());
+}
+
+void Engine::objectHidden(Object* o) {
+  // A hidden object stops overlapping every zone, and a hidden zone lets go of everything.
+  for (DropZone* z : std::vector<DropZone*>(zones_)) {
+    if (std::find(zones_.begin(), zones_.end(), z) == zones_.end()) continue;
+    bool zoneGone = &z->object() == o || z->object().isDescendantOf(o);
+    for (size_t i = 0; i < z->inside.size();) {
+      Object* other = z->inside[i].get();
+      if (!other || zoneGone || other == o || other->isDescendantOf(o)) {
+        z->inside.erase(z->inside.begin() + static_cast<long>(i));
+        if (other && !zoneGone) guard(&z->object(), "drop zone leave", [&] { z->onLeave(*other); });
+      } else {
+        ++i;
+      }
+    }
+  }
+  if (focused_ && (&focused_->object() == o || focused_->object().isDescendantOf(o)))
+    focused_ = nullptr;
+}
+
+void Engine::updateDropZones() {
+  if (zones_.empty()) return;
+  std::vector<Object*> colliders;
+  forEachVisible([&](Object& o) {
+    if (!o.tag.empty() && o.get<Collider>()) colliders.push_back(&o);
+  });
+  for (DropZone* z : std::vector<DropZone*>(zones_)) {
+    if (std::find(zones_.begin(), zones_.end(), z) == zones_.end()) continue;
+    if (!z->object().visible()) continue;
+    Rect zr = z->object().worldRect();
+    ObjectRef zoneRef(&z->object());
+    // Leaves first, then enters, so a move from one zone to another reads naturally.
+    for (size_t i = 0; i < z->inside.size();) {
+      Object* other = z->inside[i].get();
+      if (!other || !other->visible() || !other->worldRect().overlaps(zr)) {
+        z->inside.erase(z->inside.begin() + static_cast<long>(i));
+        if (other) guard(&z->object(), "drop zone leave", [&] { z->onLeave(*other); });
+        if (!zoneRef) break;
+      } else {
+        ++i;
+      }
+    }
+    if (!zoneRef) continue;
+    for (Object* c : colliders) {
+      if (c == &z->object() || c->isDescendantOf(&z->object())) continue;
+      if (!c->worldRect().overlaps(zr)) continue;
+      bool known = std::any_of(z->inside.begin(), z->inside.end(),
+                               [&](const ObjectRef& r) { return r.get() == c; });
+      if (known) continue;
+      z->inside.emplace_back(c);
+      guard(&z->object(), "drop zone enter", [&] { z->onEnter(*c); });
+      if (!zoneRef) break;
+    }
+  }
+}
+
+void Engine::flushDestroyed() {
+  while (!toDestroy_.empty()) {
+    std::vector<Object*> batch;
+    batch.swap(toDestroy_);
+    for (Object* o : batch) {
+      // A child whose ancestor is also going is freed with it.
+      bool ancestorGoing = false;
+      for (Object* other : batch)
+        if (other != o && o->isDescendantOf(other)) ancestorGoing = true;
+      if (ancestorGoing) continue;
+      std::vector<Object*> stack{o};
+      while (!stack.empty()) {
+        Object* cur = stack.back();
+        stack.pop_back();
+        for (auto& c : cur->components()) {
+          scheduler_.stopOwner(c.get());
+          if (c->created_) guard(cur, "destroyed", [&] { c->onDestroy(); });
+        }
+        for (size_t i = 0; i < cur->childCount(); ++i) stack.push_back(cur->child(i));
+      }
+      persistent_.erase(o);
+      if (hovered_.get() == o) hovered_ = nullptr;
+      std::unique_ptr<Object> owned = o->detach();
+    }
+  }
+}
+
+void Engine::frame(double realDt) {
+  if (realDt < 0) realDt = 0;
+  inFrame_ = true;
+  ++frameCount_;
+  delta_ = realDt;
+  pressedThisFrame_ = releasedThisFrame_ = backThisFrame_ = false;
+
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) guard(nullptr, "posted message", fn);
+
+  while (!input_.empty()) {
+    InputEvent e = std::move(input_.front());
+    input_.pop_front();
+    handleEvent(e);
+  }
+  runStarts();
+  runFrameSteps();
+  scheduler_.tick(scheduler_.gameNow() + realDt * timeScale_, scheduler_.realNow() + realDt);
+  updateDropZones();
+  flushDestroyed();
+  inFrame_ = false;
+  if (!pendingScene_.empty()) {
+    std::string name;
+    name.swap(pendingScene_);
+    doLoadScene(name);
+  }
+}
+
+bool Engine::animating() const {
+  return animatingCount_ > 0 || !input_.empty() || scheduler_.hasFrameWaiters();
+}
+
+double Engine::secondsUntilNextWake() const {
+  double best = -1.0;
+  double g = scheduler_.nextGameWake();
+  if (g >= 0 && timeScale_ > 0) best = g / timeScale_;
+  double r = scheduler_.nextRealWake();
+  if (r >= 0 && (best < 0 || r < best)) best = r;
+  return best;
+}
+
+bool Engine::consumeDirty() {
+  bool d = dirty_;
+  dirty_ = false;
+  return d;
+}
+
+}  // namespace eng

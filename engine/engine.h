@@ -1,0 +1,165 @@
+#pragma once
+// The engine: owns the scene, runs the frame loop, dispatches input, runs routines in scaled
+// time and isolates errors. Platform-free: a backend feeds it input and real time, and draws
+// what it holds.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/input.h"
+#include "engine/localization.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/resources.h"
+#include "engine/scheduler.h"
+#include "engine/services.h"
+
+namespace eng {
+
+class DropZone;
+class TextInput;
+
+class Engine {
+ public:
+  Engine(Services services, std::string assetsDir);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Scenes. A scene builder creates the roots (usually from layout data). Loading happens
+  // at once outside a frame, and at the end of the frame when asked from inside one.
+  void registerScene(const std::string& name, std::function<void(Engine&)> build);
+  void loadScene(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+  // Objects marked here survive the next scene change.
+  void keepAcrossScenes(Object* root);
+
+  Object* createRoot(std::string name);
+  size_t rootCount() const { return roots_.size(); }
+  Object* root(size_t i) const { return roots_[i].get(); }
+  // "Root/child/child".
+  Object* find(std::string_view path) const;
+  Object* findDeep(std::string_view name) const;
+
+  // Runs a batch of object creation without lifecycle calls; at the end every new component
+  // is created (in tree order) and then shown where visible.
+  void beginBuild();
+  void endBuild();
+  bool building() const { return buildDepth_ > 0; }
+
+  // The frame loop.
+  void frame(double realDt);
+  uint64_t frameCount() const { return frameCount_; }
+  float deltaTime() const { return static_cast<float>(delta_ * timeScale_); }
+  float unscaledDeltaTime() const { return static_cast<float>(delta_); }
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  double gameTime() const { return scheduler_.gameNow(); }
+  double realTime() const { return scheduler_.realNow(); }
+
+  // Input.
+  void pushInput(InputEvent e);
+  Vec2 pointerPosition() const { return pointerPos_; }
+  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerPressedThisFrame() const { return pressedThisFrame_; }
+  bool pointerReleasedThisFrame() const { return releasedThisFrame_; }
+  bool backPressedThisFrame() const { return backThisFrame_; }
+  // The topmost shown pointer target under `p`, or nullptr.
+  Object* pick(Vec2 p) const;
+  void focus(TextInput* input);
+  TextInput* focused() const { return focused_; }
+
+  // Services and subsystems.
+  Random& random() const { return *services_.random; }
+  Clock& clock() const { return *services_.clock; }
+  Platform& platform() const { return *services_.platform; }
+  AudioDevice& audio() const { return *services_.audio; }
+  Analytics& analytics() const { return *services_.analytics; }
+  VideoShell& video() const { return *services_.video; }
+  const Services& services() const { return services_; }
+  void setRandom(Random* r) { services_.random = r; }
+  Scheduler& scheduler() { return scheduler_; }
+  Localization& localization() { return localization_; }
+  Resources& resources() { return resources_; }
+  Log& log() { return log_; }
+
+  // Work handed to the main thread from elsewhere (the video shell's callback). Thread-safe.
+  void post(std::function<void()> fn);
+
+  // Runs fn; an exception ends that operation alone and is logged with the object's path.
+  bool guard(const Object* where, const char* what, const std::function<void()>& fn);
+
+  // Idle support for the backend: whether anything moves on its own right now, and how long
+  // (real seconds) until the next scheduled wake.
+  bool animating() const;
+  double secondsUntilNextWake() const;
+  bool consumeDirty();
+  void markDirty() { dirty_ = true; }
+
+  // Registration used by components.
+  void addDropZone(DropZone* z);
+  void removeDropZone(DropZone* z);
+  void noteAnimating(int delta) { animatingCount_ += delta; }
+
+  // Visits every visible object in drawing order (parents before children, siblings in order).
+  void forEachVisible(const std::function<void(Object&)>& fn) const;
+
+ private:
+  friend class Object;
+  friend class Component;
+  void createAndShowPending();
+  void componentAdded(Component* c);
+  void handleEvent(const InputEvent& e);
+  void deliver(Object* target, void (Component::*event)(), const char* what);
+  Object* receiver(Object* hit) const;
+  void runStarts();
+  void runFrameSteps();
+  void updateDropZones();
+  void flushDestroyed();
+  void doLoadScene(const std::string& name);
+  void objectHidden(Object* o);
+  void collectVisible(Object* o, std::vector<Object*>& out) const;
+
+  Services services_;
+  Log log_;
+  Scheduler scheduler_;
+  Localization localization_;
+  Resources resources_;
+  std::map<std::string, std::function<void(Engine&)>> scenes_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::set<Object*> persistent_;
+  std::vector<Component*> pendingCreate_;
+  int buildDepth_ = 0;
+  bool inFrame_ = false;
+  uint64_t frameCount_ = 0;
+  double delta_ = 0.0;
+  float timeScale_ = 1.0f;
+
+  std::deque<InputEvent> input_;
+  Vec2 pointerPos_;
+  bool pointerHeld_ = false;
+  bool pressedThisFrame_ = false;
+  bool releasedThisFrame_ = false;
+  bool backThisFrame_ = false;
+  ObjectRef pressed_;
+  ObjectRef hovered_;
+  TextInput* focused_ = nullptr;
+
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+
+  std::vector<DropZone*> zones_;
+  std::vector<Object*> toDestroy_;
+  int animatingCount_ = 0;
+  bool dirty_ = true;
+};
+
+}  // namespace eng

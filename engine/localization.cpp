@@ -1,0 +1,63 @@
+#include "engine/localization.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+bool Localization::loadFile(const std::string& lang, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) return false;
+  for (auto& [k, v] : j.items())
+    if (v.is_string()) tables_[lang][k] = v.get<std::string>();
+  return true;
+}
+
+void Localization::set(const std::string& lang, const std::string& key, const std::string& text) {
+  tables_[lang][key] = text;
+}
+
+void Localization::setLanguage(const std::string& lang) {
+  if (lang == language_) return;
+  language_ = lang;
+  if (onChange_) onChange_();
+}
+
+std::string Localization::text(const std::string& key) const {
+  auto t = tables_.find(language_);
+  if (t != tables_.end()) {
+    auto it = t->second.find(key);
+    if (it != t->second.end()) return it->second;
+  }
+  return key;
+}
+
+bool Localization::has(const std::string& key) const {
+  auto t = tables_.find(language_);
+  return t != tables_.end() && t->second.count(key) != 0;
+}
+
+std::string Localization::format(const std::string& pattern,
+                                 const std::map<std::string, std::string>& args) {
+  std::string out;
+  out.reserve(pattern.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{') {
+      size_t close = pattern.find('}', i);
+      if (close != std::string::npos) {
+        auto it = args.find(pattern.substr(i + 1, close - i - 1));
+        if (it != args.end()) {
+          out += it->second;
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+}  // namespace eng

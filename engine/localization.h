@@ -1,0 +1,32 @@
+#pragma once
+// Label tables per language, with named tokens whose values the code sets ("{price}").
+#include <functional>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace eng {
+
+class Localization {
+ public:
+  // Loads "assets/locale/<lang>.json": an object of token -> text.
+  bool loadFile(const std::string& lang, const std::string& path);
+  void set(const std::string& lang, const std::string& key, const std::string& text);
+  void setLanguage(const std::string& lang);
+  const std::string& language() const { return language_; }
+  // The label for key in the current language; the key itself when there is none.
+  std::string text(const std::string& key) const;
+  bool has(const std::string& key) const;
+  // Fills {name} placeholders from args.
+  static std::string format(const std::string& pattern,
+                            const std::map<std::string, std::string>& args);
+  // Called after every language change (the engine refreshes localized texts).
+  void setOnChange(std::function<void()> fn) { onChange_ = std::move(fn); }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> tables_;
+  std::string language_ = "zh";
+  std::function<void()> onChange_;
+};
+
+}  // namespace eng

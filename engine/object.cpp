@@ -1,0 +1,213 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace eng {
+
+Engine& Component::engine() const {
+  return object_->engine();
+}
+
+void Component::configure(const nlohmann::json&) {}
+
+void Component::startRoutine(Task task) {
+  engine().scheduler().start(this, std::move(task));
+}
+
+void Component::invoke(double seconds, std::function<void()> fn) {
+  engine().scheduler().invoke(this, seconds, std::move(fn), false);
+}
+
+void Component::invokeReal(double seconds, std::function<void()> fn) {
+  engine().scheduler().invoke(this, seconds, std::move(fn), true);
+}
+
+void Component::stopRoutines() {
+  engine().scheduler().stopOwner(this);
+}
+
+ObjectRef::ObjectRef(Object* o) : ptr_(o) {
+  if (o) alive_ = o->aliveToken();
+}
+
+Object* ObjectRef::get() const {
+  if (!ptr_ || alive_.expired()) return nullptr;
+  return ptr_->destroyed() ? nullptr : ptr_;
+}
+
+Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Object::~Object() {
+  *alive_ = false;
+  children_.clear();
+  for (auto& c : components_) engine_->scheduler().stopOwner(c.get());
+}
+
+std::string Object::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Object* Object::addChild(std::string name) {
+  auto o = std::make_unique<Object>(*engine_, std::move(name));
+  o->parent_ = this;
+  children_.push_back(std::move(o));
+  markDirty();
+  return children_.back().get();
+}
+
+std::unique_ptr<Object> Object::detach() {
+  auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+  auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
+  std::unique_ptr<Object> self = std::move(*it);
+  siblings.erase(it);
+  parent_ = nullptr;
+  return self;
+}
+
+void Object::setParent(Object* newParent, bool keepWorld) {
+  if (newParent == parent_ && parent_) {
+    toFront();
+    return;
+  }
+  if (newParent && (newParent == this || newParent->isDescendantOf(this))) return;
+  bool wasVisible = visible();
+  Rect world = worldRect();
+  std::unique_ptr<Object> self = detach();
+  parent_ = newParent;
+  auto& siblings = newParent ? newParent->children_ : engine_->roots_;
+  siblings.push_back(std::move(self));
+  if (keepWorld) setWorldPosition({world.x, world.y});
+  bool nowVisible = visible();
+  if (wasVisible != nowVisible) propagateVisibility(parent_ ? parent_->visible() : true);
+  markDirty();
+}
+
+void Object::toFront() {
+  auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+  auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
+  if (it == siblings.end() || it + 1 == siblings.end()) return;
+  std::unique_ptr<Object> self = std::move(*it);
+  siblings.erase(it);
+  siblings.push_back(std::move(self));
+  markDirty();
+}
+
+size_t Object::siblingIndex() const {
+  auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return i;
+  return 0;
+}
+
+bool Object::isDescendantOf(const Object* other) const {
+  for (Object* p = parent_; p; p = p->parent_)
+    if (p == other) return true;
+  return false;
+}
+
+Object* Object::find(std::string_view path) const {
+  const Object* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == head && !c->destroyed_) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(cur);
+}
+
+Object* Object::findDeep(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->destroyed_) continue;
+    if (c->name_ == name) return c.get();
+    if (Object* o = c->findDeep(name)) return o;
+  }
+  return nullptr;
+}
+
+bool Object::visible() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->active_ || o->destroyed_) return false;
+  return true;
+}
+
+void Object::setActive(bool active) {
+  if (active_ == active) return;
+  bool parentVisible = parent_ ? parent_->visible() : true;
+  active_ = active;
+  if (!destroyed_) propagateVisibility(parentVisible);
+  markDirty();
+}
+
+void Object::propagateVisibility(bool parentVisible) {
+  bool vis = parentVisible && active_ && !destroyed_;
+  // Parents are told before their children, in both directions.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c->created_ || c->shown_ == vis) continue;
+    c->shown_ = vis;
+    if (vis) {
+      engine_->guard(this, "shown", [c] { c->onShow(); });
+    } else {
+      engine_->scheduler().stopOwner(c);
+      engine_->guard(this, "hidden", [c] { c->onHide(); });
+    }
+  }
+  if (!vis) engine_->objectHidden(this);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->propagateVisibility(vis);
+}
+
+Rect Object::worldRect() const {
+  Rect r = rect;
+  for (const Object* p = parent_; p; p = p->parent_) {
+    r.x += p->rect.x;
+    r.y += p->rect.y;
+  }
+  return r;
+}
+
+void Object::setWorldPosition(Vec2 p) {
+  Vec2 origin;
+  if (parent_) {
+    Rect pr = parent_->worldRect();
+    origin = {pr.x, pr.y};
+  }
+  rect.x = p.x - origin.x;
+  rect.y = p.y - origin.y;
+  markDirty();
+}
+
+Component* Object::addComponent(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  components_.push_back(std::move(c));
+  Component* raw = components_.back().get();
+  engine_->componentAdded(raw);
+  return raw;
+}
+
+void Object::destroy() {
+  if (destroyed_) return;
+  engine_->toDestroy_.push_back(this);
+  // Hidden at once for the pointer and for drawing; freed at the end of the frame.
+  bool wasVisible = visible();
+  destroyed_ = true;
+  if (wasVisible) propagateVisibility(false);
+  markDirty();
+}
+
+void Object::markDirty() {
+  engine_->markDirty();
+}
+
+}  // namespace eng

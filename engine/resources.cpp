@@ -1,0 +1,142 @@
+#include "engine/resources.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+namespace {
+constexpr Vec2 kDefaultSprite{100.0f, 100.0f};
+
+[[noreturn]] void bad(const std::string& source, const std::string& node, const std::string& what) {
+  throw std::runtime_error(source + ": object \"" + node + "\": " + what);
+}
+
+Rect readRect(const nlohmann::json& v, const std::string& source, const std::string& node) {
+  if (!v.is_array() || v.size() != 4) bad(source, node, "field \"rect\" must be [x, y, w, h]");
+  for (auto& n : v)
+    if (!n.is_number()) bad(source, node, "field \"rect\" must hold numbers");
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+}
+}  // namespace
+
+Resources::Resources(Engine& engine, std::string assetsDir)
+    : engine_(engine), assetsDir_(std::move(assetsDir)) {}
+
+void Resources::registerComponent(const std::string& type, Factory f) {
+  factories_[type] = std::move(f);
+}
+
+void Resources::defineTemplate(const std::string& path, nlohmann::json data) {
+  layouts_[path] = std::move(data);
+}
+
+const nlohmann::json& Resources::layout(const std::string& path) {
+  auto it = layouts_.find(path);
+  if (it != layouts_.end()) return it->second;
+  std::string file = assetPath("layout/" + path + ".json");
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("no layout \"" + path + "\" (looked for " + file + ")");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("layout \"" + path + "\" does not parse: " + e.what());
+  }
+  return layouts_[path] = std::move(j);
+}
+
+Object* Resources::instantiate(const std::string& path, Object* parent) {
+  const nlohmann::json& data = layout(path);
+  engine_.beginBuild();
+  Object* o = nullptr;
+  try {
+    o = build(data, parent, path);
+  } catch (...) {
+    engine_.endBuild();
+    throw;
+  }
+  engine_.endBuild();
+  return o;
+}
+
+Object* Resources::build(const nlohmann::json& node, Object* parent, const std::string& source) {
+  if (!node.is_object()) throw std::runtime_error(source + ": an object must be a JSON object");
+  std::string name = node.value("name", std::string());
+  Object* o = nullptr;
+  if (node.contains("prefab")) {
+    // Another template placed here, with its name, place and settings overridden.
+    const nlohmann::json& tpl = layout(node["prefab"].get<std::string>());
+    o = build(tpl, parent, node["prefab"].get<std::string>());
+    if (!name.empty()) o->setName(name);
+  } else {
+    if (name.empty()) bad(source, "?", "field \"name\" is missing");
+    o = parent ? parent->addChild(name) : engine_.createRoot(name);
+  }
+  if (node.contains("rect")) o->rect = readRect(node["rect"], source, name);
+  if (node.contains("tag")) o->tag = node["tag"].get<std::string>();
+  if (node.contains("active")) o->active_ = node["active"].get<bool>();
+  if (node.contains("target")) o->pointerTarget = node["target"].get<bool>();
+  if (node.contains("components")) {
+    if (!node["components"].is_array()) bad(source, name, "field \"components\" must be a list");
+    for (auto& c : node["components"]) {
+      std::string type = c.value("type", std::string());
+      auto f = factories_.find(type);
+      if (f == factories_.end()) bad(source, name, "unknown component type \"" + type + "\"");
+      std::unique_ptr<Component> comp = f->second();
+      try {
+        comp->configure(c);
+      } catch (const std::exception& e) {
+        bad(source, name, "component \"" + type + "\": " + e.what());
+      }
+      o->addComponent(std::move(comp));
+    }
+  }
+  // Settings for components the template already has: {"set": {"Text": {"text": "..."}}}.
+  if (node.contains("set")) {
+    for (auto& [type, fields] : node["set"].items()) {
+      bool done = false;
+      for (auto& comp : o->components()) {
+        auto f = factories_.find(type);
+        if (f == factories_.end()) break;
+        std::unique_ptr<Component> probe = f->second();
+        if (typeid(*probe) == typeid(*comp)) {
+          comp->configure(fields);
+          done = true;
+          break;
+        }
+      }
+      if (!done)
+        bad(source, name, "\"set\" names component \"" + type + "\" that the object lacks");
+    }
+  }
+  if (node.contains("children")) {
+    for (auto& ch : node["children"]) build(ch, o, source);
+  }
+  return o;
+}
+
+bool Resources::spriteExists(const std::string& sprite) const {
+  std::ifstream in(assetPath(sprite + ".png"), std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+Vec2 Resources::spriteSize(const std::string& sprite) {
+  auto it = sizes_.find(sprite);
+  if (it != sizes_.end()) return it->second;
+  Vec2 size = kDefaultSprite;
+  std::ifstream in(assetPath(sprite + ".png"), std::ios::binary);
+  unsigned char h[24];
+  if (in && in.read(reinterpret_cast<char*>(h), sizeof h) && h[1] == 'P' && h[2] == 'N' &&
+      h[3] == 'G') {
+    auto be = [&](int i) { return (h[i] << 24) | (h[i + 1] << 16) | (h[i + 2] << 8) | h[i + 3]; };
+    size = {static_cast<float>(be(16)), static_cast<float>(be(20))};
+  }
+  return sizes_[sprite] = size;
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// The platform services the game calls, each behind a small interface so that the headless
+// backend and the tests can stand in for the phone.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/random.h"
+
+namespace eng {
+
+enum class PlatformId { Android, IPhone, Other };
+
+// The running platform's identity and the keep-screen-awake switch.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual PlatformId id() const = 0;
+  virtual void keepScreenAwake(bool on) = 0;
+};
+
+// Sound output: sources are named; each plays one clip at a time.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual void play(const std::string& source, const std::string& clip, bool loop) = 0;
+  virtual void pause(const std::string& source) = 0;
+  virtual void resume(const std::string& source) = 0;
+  virtual void stop(const std::string& source) = 0;
+  virtual bool isPlaying(const std::string& source) const = 0;
+};
+
+// The usage-analytics client.
+class Analytics {
+ public:
+  virtual ~Analytics() = default;
+  virtual void start(const std::string& appKey, const std::string& channel) = 0;
+};
+
+// The phone shell that plays rewarded videos. `onEnded` must be posted to the main thread
+// (Engine::post) by whoever calls it from another thread.
+class VideoShell {
+ public:
+  virtual ~VideoShell() = default;
+  virtual void showVideo() = 0;
+};
+
+// The services an engine runs with. The host (headless or SDL2) owns them.
+struct Services {
+  Random* random = nullptr;
+  Clock* clock = nullptr;
+  Platform* platform = nullptr;
+  AudioDevice* audio = nullptr;
+  Analytics* analytics = nullptr;
+  VideoShell* video = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,351 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/engine.h"
+
+namespace eng {
+
+namespace {
+Color parseColor(const nlohmann::json& v) {
+  // "#rrggbb" or "#rrggbbaa"
+  std::string s = v.get<std::string>();
+  if (s.size() != 7 && s.size() != 9)
+    throw std::runtime_error("colour \"" + s + "\" is not #rrggbb[aa]");
+  auto hex = [&](size_t i) {
+    return static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16));
+  };
+  Color c{hex(1), hex(3), hex(5), 255};
+  if (s.size() == 9) c.a = hex(7);
+  return c;
+}
+
+size_t lastCharStart(const std::string& s) {
+  size_t i = s.size();
+  while (i > 0) {
+    --i;
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
+  }
+  return 0;
+}
+}  // namespace
+
+// ---- Image
+
+void Image::onCreate() {
+  object().pointerTarget = raycast;
+}
+
+void Image::configure(const nlohmann::json& d) {
+  if (d.contains("sprite")) sprite_ = d["sprite"].get<std::string>();
+  if (d.contains("material")) material_ = d["material"].get<std::string>();
+  if (d.contains("fill")) fill_ = d["fill"].get<float>();
+  if (d.contains("color")) color_ = parseColor(d["color"]);
+  if (d.contains("raycast")) raycast = d["raycast"].get<bool>();
+}
+
+void Image::setSprite(const std::string& s) {
+  if (s == sprite_) return;
+  sprite_ = s;
+  object().markDirty();
+}
+
+void Image::setMaterial(const std::string& m) {
+  if (m == material_) return;
+  material_ = m;
+  object().markDirty();
+}
+
+void Image::setFillAmount(float f) {
+  f = std::clamp(f, 0.0f, 1.0f);
+  if (f == fill_) return;
+  fill_ = f;
+  object().markDirty();
+}
+
+void Image::setColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  object().markDirty();
+}
+
+void Image::setNativeSize() {
+  Vec2 s = engine().resources().spriteSize(sprite_);
+  object().rect.w = s.x;
+  object().rect.h = s.y;
+  object().markDirty();
+}
+
+// ---- Text
+
+void Text::configure(const nlohmann::json& d) {
+  if (d.contains("text")) text_ = d["text"].get<std::string>();
+  if (d.contains("size")) size = d["size"].get<int>();
+  if (d.contains("color")) color = parseColor(d["color"]);
+  if (d.contains("wrap")) wrap = d["wrap"].get<bool>();
+  if (d.contains("align")) {
+    std::string a = d["align"].get<std::string>();
+    align = a == "left" ? Align::Left : a == "right" ? Align::Right : Align::Center;
+  }
+}
+
+void Text::setText(const std::string& t) {
+  if (t == text_) return;
+  text_ = t;
+  object().markDirty();
+}
+
+// ---- Button
+
+void Button::onCreate() {
+  object().pointerTarget = true;
+}
+
+void Button::configure(const nlohmann::json& d) {
+  if (d.contains("interactable")) interactable = d["interactable"].get<bool>();
+}
+
+void Button::onPointerDown() {
+  pressed_ = true;
+  object().markDirty();
+}
+
+void Button::onPointerUp() {
+  pressed_ = false;
+  object().markDirty();
+}
+
+void Button::onPointerExit() {
+  if (pressed_) {
+    pressed_ = false;
+    object().markDirty();
+  }
+}
+
+void Button::onPointerClick() {
+  click();
+}
+
+void Button::click() {
+  if (!interactable || !object().visible()) return;
+  // Handlers run in order; one that fails does not stop the next.
+  std::vector<Handler> handlers = handlers_;
+  ObjectRef self(&object());
+  for (auto& h : handlers) {
+    engine().guard(&object(), "click", h);
+    if (!self) break;
+  }
+}
+
+// ---- TextInput
+
+void TextInput::onCreate() {
+  object().pointerTarget = true;
+  refreshLabel();
+}
+
+void TextInput::configure(const nlohmann::json& d) {
+  if (d.contains("text")) text_ = d["text"].get<std::string>();
+  if (d.contains("placeholder")) placeholder = d["placeholder"].get<std::string>();
+}
+
+void TextInput::onHide() {
+  if (engine().focused() == this) engine().focus(nullptr);
+}
+
+void TextInput::onPointerClick() {
+  editing_ = true;
+  engine().focus(this);
+  object().markDirty();
+}
+
+void TextInput::setText(const std::string& t) {
+  if (t == text_) return;
+  if (changeDepth_ > 8)
+    throw std::runtime_error("text input change handlers keep replacing the text");
+  text_ = t;
+  refreshLabel();
+  ++changeDepth_;
+  std::vector<Handler> handlers = onChange_;
+  for (auto& h : handlers) engine().guard(&object(), "text change", [&] { h(text_); });
+  --changeDepth_;
+}
+
+void TextInput::type(const std::string& utf8) {
+  setText(text_ + utf8);
+}
+
+void TextInput::backspace() {
+  if (text_.empty()) return;
+  setText(text_.substr(0, lastCharStart(text_)));
+}
+
+void TextInput::endEdit() {
+  bool was = editing_;
+  editing_ = false;
+  if (engine().focused() == this) engine().focus(nullptr);
+  if (!was) return;
+  object().markDirty();
+  std::vector<Handler> handlers = onEndEdit_;
+  for (auto& h : handlers) engine().guard(&object(), "end edit", [&] { h(text_); });
+}
+
+void TextInput::refreshLabel() {
+  // The input shows its text through a Text on a child named "Text" when there is one.
+  if (Object* label = object().find("Text"))
+    if (auto* t = label->get<Text>()) t->setText(text_.empty() ? placeholder : text_);
+  object().markDirty();
+}
+
+// ---- LocalizedText
+
+void LocalizedText::onCreate() {
+  refresh();
+}
+
+void LocalizedText::onDestroy() {}
+
+void LocalizedText::configure(const nlohmann::json& d) {
+  if (d.contains("key")) key_ = d["key"].get<std::string>();
+}
+
+void LocalizedText::setKey(const std::string& k) {
+  key_ = k;
+  refresh();
+}
+
+void LocalizedText::setToken(const std::string& name, const std::string& value) {
+  tokens_[name] = value;
+  refresh();
+}
+
+void LocalizedText::refresh() {
+  if (key_.empty()) return;
+  auto* t = object().get<Text>();
+  if (!t) return;
+  t->setText(Localization::format(engine().localization().text(key_), tokens_));
+}
+
+// ---- Animator
+
+namespace {
+struct Tween {
+  const char* name;
+  double duration;
+};
+// The animation states the scene plays; each is a short tween in game time.
+constexpr Tween kTweens[] = {
+    {"PlayerATK", 0.25}, {"BeATK", 0.3}, {"txtEnemyChange", 0.6}, {"GetItem", 0.5}, {"Pop", 0.3},
+};
+const Tween* findTween(const std::string& n) {
+  for (auto& t : kTweens)
+    if (n == t.name) return &t;
+  return nullptr;
+}
+}  // namespace
+
+void Animator::play(const std::string& state) {
+  played_.push_back(state);
+  if (played_.size() > 256) played_.erase(played_.begin(), played_.begin() + 128);
+  current_ = state;
+  t_ = 0.0;
+  if (!running_ && findTween(state)) {
+    running_ = true;
+    engine().noteAnimating(+1);
+  }
+  object().markDirty();
+}
+
+void Animator::stopTween() {
+  if (running_) {
+    running_ = false;
+    engine().noteAnimating(-1);
+  }
+  object().animOffset = {};
+  object().animScale = 1.0f;
+  object().animAlpha = 1.0f;
+}
+
+Animator::~Animator() {
+  if (running_) engine().noteAnimating(-1);
+}
+
+void Animator::onHide() {
+  stopTween();
+}
+
+void Animator::onFrame() {
+  if (!running_) return;
+  const Tween* tw = findTween(current_);
+  if (!tw) {
+    stopTween();
+    return;
+  }
+  t_ += engine().deltaTime();
+  double k = std::min(1.0, t_ / tw->duration);
+  Object& o = object();
+  float s = static_cast<float>(k < 0.5 ? k * 2 : (1 - k) * 2);  // up and back
+  if (current_ == "PlayerATK") {
+    o.animOffset = {0.0f, -18.0f * s};
+  } else if (current_ == "BeATK") {
+    o.animOffset = {static_cast<float>((static_cast<int>(k * 8) % 2 ? 1 : -1) * 10.0 * (1 - k)),
+                    0.0f};
+  } else if (current_ == "txtEnemyChange") {
+    o.animOffset = {0.0f, static_cast<float>(-60.0 * k)};
+    o.animAlpha = static_cast<float>(k < 0.7 ? 1.0 : (1 - k) / 0.3);
+    o.animScale = static_cast<float>(1.0 + 0.3 * (k < 0.2 ? k / 0.2 : 1.0));
+  } else {
+    o.animScale = 1.0f + 0.25f * s;
+  }
+  o.markDirty();
+  if (k >= 1.0) {
+    stopTween();
+    // A floating text fades out at the end of its state.
+    if (current_ == "txtEnemyChange") o.animAlpha = 0.0f;
+  }
+}
+
+// ---- DropZone
+
+DropZone::~DropZone() {
+  engine().removeDropZone(this);
+}
+
+void DropZone::onCreate() {
+  engine().addDropZone(this);
+}
+
+void DropZone::onDestroy() {
+  engine().removeDropZone(this);
+}
+
+// ---- AudioSource
+
+void AudioSource::configure(const nlohmann::json& d) {
+  if (d.contains("clip")) clip = d["clip"].get<std::string>();
+  if (d.contains("loop")) loop = d["loop"].get<bool>();
+}
+
+std::string AudioSource::sourceName() const {
+  return object().path();
+}
+
+void AudioSource::play() {
+  engine().audio().play(sourceName(), clip, loop);
+}
+void AudioSource::pause() {
+  engine().audio().pause(sourceName());
+}
+void AudioSource::resume() {
+  engine().audio().resume(sourceName());
+}
+void AudioSource::stop() {
+  engine().audio().stop(sourceName());
+}
+bool AudioSource::isPlaying() const {
+  return engine().audio().isPlaying(sourceName());
+}
+
+}  // namespace eng

@@ -1,0 +1,177 @@
+#pragma once
+// The UI elements the screens are made of: images, texts, buttons, a single-line text input,
+// localized texts, animators, drop zones, colliders and audio sources.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/object.h"
+
+namespace eng {
+
+inline constexpr const char* kGrayMaterial = "Materical/Gray";
+
+// A picture: a sprite by resource path, an optional material (grey, damage tints), a tint
+// colour and a horizontal fill amount for bars.
+class Image : public Component {
+ public:
+  void onCreate() override;
+  void configure(const nlohmann::json& data) override;
+  const std::string& sprite() const { return sprite_; }
+  void setSprite(const std::string& s);
+  const std::string& material() const { return material_; }
+  void setMaterial(const std::string& m);
+  float fillAmount() const { return fill_; }
+  void setFillAmount(float f);
+  Color color() const { return color_; }
+  void setColor(Color c);
+  // Resizes the object to the sprite's own size.
+  void setNativeSize();
+  bool raycast = true;
+
+ private:
+  std::string sprite_;
+  std::string material_;
+  float fill_ = 1.0f;
+  Color color_;
+};
+
+enum class Align { Left, Center, Right };
+
+// A line or block of text, drawn with the game's CJK font.
+class Text : public Component {
+ public:
+  void configure(const nlohmann::json& data) override;
+  const std::string& text() const { return text_; }
+  void setText(const std::string& t);
+  int size = 28;
+  Color color{40, 30, 20, 255};
+  Align align = Align::Center;
+  bool wrap = true;
+
+ private:
+  std::string text_;
+};
+
+// A button: click handlers run in the order they were added, only while interactable.
+class Button : public Component {
+ public:
+  using Handler = std::function<void()>;
+  void onCreate() override;
+  void configure(const nlohmann::json& data) override;
+  bool wantsPointer() const override { return true; }
+  void onPointerDown() override;
+  void onPointerUp() override;
+  void onPointerClick() override;
+  void onPointerExit() override;
+  void addClick(Handler h) { handlers_.push_back(std::move(h)); }
+  void removeAllClicks() { handlers_.clear(); }
+  size_t clickCount() const { return handlers_.size(); }
+  // Runs the click handlers as a tap would (used by the back key and by tools).
+  void click();
+  bool interactable = true;
+  bool pressed() const { return pressed_; }
+
+ private:
+  std::vector<Handler> handlers_;
+  bool pressed_ = false;
+};
+
+// A single-line text input. Its change event fires only when the text really changes; a
+// change handler may replace the text, which is a change of its own.
+class TextInput : public Component {
+ public:
+  using Handler = std::function<void(const std::string&)>;
+  void onCreate() override;
+  void configure(const nlohmann::json& data) override;
+  void onHide() override;
+  bool wantsPointer() const override { return true; }
+  void onPointerClick() override;
+  const std::string& text() const { return text_; }
+  void setText(const std::string& t);
+  void addChange(Handler h) { onChange_.push_back(std::move(h)); }
+  void addEndEdit(Handler h) { onEndEdit_.push_back(std::move(h)); }
+  void type(const std::string& utf8);  // appends, as typing does
+  void backspace();                    // removes the last character (never half of one)
+  void endEdit();
+  bool editing() const { return editing_; }
+  std::string placeholder;
+
+ private:
+  void refreshLabel();
+  std::string text_;
+  std::vector<Handler> onChange_;
+  std::vector<Handler> onEndEdit_;
+  int changeDepth_ = 0;
+  bool editing_ = false;
+};
+
+// A text whose content comes from the label tables, with named tokens set by the code.
+class LocalizedText : public Component {
+ public:
+  void onCreate() override;
+  void onDestroy() override;
+  void configure(const nlohmann::json& data) override;
+  const std::string& key() const { return key_; }
+  void setKey(const std::string& k);
+  void setToken(const std::string& name, const std::string& value);
+  const std::map<std::string, std::string>& tokens() const { return tokens_; }
+  void refresh();
+
+ private:
+  std::string key_;
+  std::map<std::string, std::string> tokens_;
+};
+
+// Plays named animation states as short tweens of the object's offset, scale and alpha, in
+// game time. Every state played is remembered for tests.
+class Animator : public Component {
+ public:
+  ~Animator() override;
+  void onFrame() override;
+  void onHide() override;
+  void play(const std::string& state);
+  const std::vector<std::string>& played() const { return played_; }
+  const std::string& current() const { return current_; }
+  bool running() const { return running_; }
+
+ private:
+  void stopTween();
+  std::vector<std::string> played_;
+  std::string current_;
+  double t_ = 0.0;
+  bool running_ = false;
+};
+
+// Marks an object as something drop zones can detect, by the object's tag.
+class Collider : public Component {};
+
+// A 2D area that reports when a tagged collider starts and stops overlapping it.
+class DropZone : public Component {
+ public:
+  ~DropZone() override;
+  void onCreate() override;
+  void onDestroy() override;
+  virtual void onEnter(Object& other) {}
+  virtual void onLeave(Object& other) {}
+  std::vector<ObjectRef> inside;  // colliders currently overlapping, kept by the engine
+};
+
+// A named sound source: the music source or one effect.
+class AudioSource : public Component {
+ public:
+  void configure(const nlohmann::json& data) override;
+  std::string clip;
+  bool loop = false;
+  void play();
+  void pause();
+  void resume();
+  void stop();
+  bool isPlaying() const;
+  // The device-level name: the object's path, unique in the scene.
+  std::string sourceName() const;
+};
+
+}  // namespace eng

@@ -1,0 +1,203 @@
+// Number texts, generation numerals and the rank sort of item lists.
+#include "equipment/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+
+namespace bv {
+namespace {
+
+TEST(GeneralText, Forms) {
+  struct Case {
+    float v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12345678.0f, "1.234568E+07"},
+      {10000000.0f, "1E+07"},
+      {9999999.0f, "9999999"},
+      {0.000001f, "1E-06"},
+      {0.0001f, "0.0001"},
+      {0.00001f, "1E-05"},
+      {-2.5f, "-2.5"},
+      {10.0f, "10"},
+      {0.1f, "0.1"},
+      {1.0f / 3.0f, "0.3333333"},
+      {123.456f, "123.456"},
+      {-0.00012345678f, "-0.0001234568"},
+      {1.5e-10f, "1.5E-10"},
+      {1e20f, "1E+20"},
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      // An exact tie at the seventh digit goes to the even neighbour.
+      {12345665.0f, "1.234566E+07"},
+      {std::numeric_limits<float>::infinity(), "Infinity"},
+      {-std::numeric_limits<float>::infinity(), "-Infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(generalText(c.v), c.text);
+  }
+}
+
+TEST(ChangeDataToD, PlainForms) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"1.234568E+07", "12345680"},
+      {"1E-06", "0.000001"},
+      {"1E+07", "10000000"},
+      {"-1.5E-05", "-0.000015"},
+      {"1.5E+00", "1.5"},
+      {"1.50E+01", "15.0"},
+      {" 2.5E+01 ", "25"},
+      {"12.5", "12.5"},
+      {"10", "10"},
+      {"-2.5", "-2.5"},
+      {"0.0001", "0.0001"},
+      {"+3", "3"},
+      {"007", "7"},
+      {"-0", "0"},
+      {"3.402823E+38", "340282300000000000000000000000000000000"},
+      {"1.401298E-45", "0.000000000000000000000000000000000000000000001401298"},
+      {"NaN", "NaN"},
+      {"Infinity", "Infinity"},
+      {"-Infinity", "-Infinity"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ChangeDataToD(c.in), c.out);
+  }
+}
+
+TEST(ChangeDataToD, RejectsTextsThatAreNotNumbers) {
+  const char* bad[] = {"",    "   ",   "abc",  "1.2.3", "E5",    "1E",      "1E+",       "12 5",
+                       "--1", "1,000", "0x10", "1e-06", "1E+5x", "1E99999", "Infinityx", "."};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    EXPECT_THROW(ChangeDataToD(b), std::invalid_argument);
+  }
+}
+
+// The plain form of any float's general text names the same value the general text names.
+TEST(ChangeDataToD, KeepsTheValueOfEveryGeneralText) {
+  eng::SeededRandom rnd(20240611);
+  for (int i = 0; i < 20000; ++i) {
+    const float v = std::bit_cast<float>(rnd.nextU32());
+    if (!std::isfinite(v)) continue;
+    const std::string g = generalText(v);
+    const std::string p = ChangeDataToD(g);
+    ASSERT_EQ(p.find('E'), std::string::npos) << g;
+    ASSERT_EQ(std::strtof(p.c_str(), nullptr), std::strtof(g.c_str(), nullptr)) << g << " " << p;
+  }
+}
+
+TEST(CenturtTransform, Numerals) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"0", ""},
+      {"1", "一"},
+      {"3", "三"},
+      {"10", "一十"},
+      {"12", "一十二"},
+      {"20", "二十"},
+      {"100", "一百"},
+      {"105", "一百零五"},
+      {"1000", "一千"},
+      {"1001", "一千零一"},
+      {"1010", "一千零一十"},
+      {"10000", "一万"},
+      {"10203", "一万零二百零三"},
+      {"12345", "一万二千三百四十五"},
+      {"100000", "一万"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(CenturtTransform(c.in), c.out);
+  }
+}
+
+TEST(CenturtTransform, RejectsTextsThatAreNotDigits) {
+  for (const char* b : {"", "12a", "-5", " 5", "1.0"}) {
+    SCOPED_TRACE(b);
+    EXPECT_THROW(CenturtTransform(b), std::invalid_argument);
+  }
+}
+
+std::vector<ItemPtr> itemsOfRanks(std::initializer_list<int> ranks) {
+  std::vector<ItemPtr> items;
+  for (int r : ranks) {
+    auto e = std::make_shared<EquipItem>();
+    e->rank = r;
+    e->index = static_cast<int32_t>(items.size());
+    items.push_back(e);
+  }
+  return items;
+}
+
+std::vector<int> ranksOf(const std::vector<ItemPtr>& items) {
+  std::vector<int> r;
+  for (const auto& e : items) r.push_back(e->rank);
+  return r;
+}
+
+std::vector<int> indicesOf(const std::vector<ItemPtr>& items) {
+  std::vector<int> r;
+  for (const auto& e : items) r.push_back(e->index);
+  return r;
+}
+
+TEST(ItemSort, HighestRankFirstKeepingTheOrderOfEqualRanks) {
+  struct Case {
+    std::vector<ItemPtr> items;
+    std::vector<int> ranks;
+    std::vector<int> order;
+  };
+  Case cases[] = {
+      {itemsOfRanks({2, 5, 2, 3}), {5, 3, 2, 2}, {1, 3, 0, 2}},
+      {itemsOfRanks({1, 2, 3, 4, 5}), {5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}},
+      {itemsOfRanks({3, 3, 3}), {3, 3, 3}, {0, 1, 2}},
+      {itemsOfRanks({1, 4, 1, 4, 1}), {4, 4, 1, 1, 1}, {1, 3, 0, 2, 4}},
+      {itemsOfRanks({2}), {2}, {0}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.ranks));
+    const auto before = c.items;
+    std::vector<ItemPtr>& out = ItemSort(c.items);
+    EXPECT_EQ(&out, &c.items);
+    EXPECT_EQ(ranksOf(c.items), c.ranks);
+    EXPECT_EQ(indicesOf(c.items), c.order);
+    // The same records, not copies.
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(c.items[i], before[static_cast<size_t>(c.order[i])]);
+    }
+  }
+}
+
+TEST(ItemSort, EmptyListAndEmptyEntries) {
+  std::vector<ItemPtr> empty;
+  EXPECT_TRUE(ItemSort(empty).empty());
+  auto withHole = itemsOfRanks({1, 2});
+  withHole.push_back(nullptr);
+  EXPECT_THROW(ItemSort(withHole), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace bv

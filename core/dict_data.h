@@ -1,0 +1,25 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "equipment/equip_item.h"
+
+namespace bv {
+
+// One collection-book entry: an item or a monster the player has met.
+class DictData {
+ public:
+  std::string name;
+  std::string image;  // resource path of the picture
+  std::string desc;
+  ItemPtr item;  // the item itself for item entries; none for monster entries
+};
+
+// The stored form of an entry: {"name", "image", "desc", "item"}, with "item" null when the
+// entry has none. The item is written whole, so the stored form is a copy of the record.
+nlohmann::json dictToJson(const DictData& entry);
+// Rebuilds an entry with a record of its own; throws std::runtime_error naming the field when
+// a field is missing or of the wrong kind.
+DictData dictFromJson(const nlohmann::json& j);
+
+}  // namespace bv

@@ -84,6 +84,22 @@ TEST(ChangeDataToD, PlainForms) {
   }
 }
 
+// What the item card shows for a whole-number statistic: the plain form of the general form.
+TEST(ChangeDataToD, PlainOfGeneralForm) {
+  struct Case {
+    float v;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {12345678.0f, "12345680"}, {0.000001f, "0.000001"}, {0.0001f, "0.0001"},
+      {0.00001f, "0.00001"},     {-2.5f, "-2.5"},         {10.0f, "10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(ChangeDataToD(generalText(c.v)), c.shown);
+  }
+}
+
 TEST(ChangeDataToD, RejectsTextsThatAreNotNumbers) {
   const char* bad[] = {"",    "   ",   "abc",  "1.2.3", "E5",    "1E",      "1E+",       "12 5",
                        "--1", "1,000", "0x10", "1e-06", "1E+5x", "1E99999", "Infinityx", "."};

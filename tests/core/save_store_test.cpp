@@ -1,0 +1,747 @@
+#include "core/save_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "engine/random.h"
+#include "equipment/equip_item_json.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+using VT = SaveStore::ValueType;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<fs::path> corruptFiles(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().rfind(SaveStore::kCorruptPrefix, 0) == 0)
+      out.push_back(e.path());
+  }
+  return out;
+}
+
+// A record with every stored field set to a value of its own, built from the stored form so
+// that a field added to the record is covered too.
+EquipItem everyFieldItem(int seed) {
+  nlohmann::json j = equipToJson(EquipItem{});
+  int n = seed;
+  for (auto& [key, v] : j.items()) {
+    ++n;
+    if (v.is_string()) {
+      v = "字段" + key + std::to_string(n);
+    } else if (v.is_boolean()) {
+      v = (n % 2) == 0;
+    } else if (v.is_number_integer()) {
+      v = n * 7 - 3;
+    } else {
+      v = static_cast<double>(static_cast<float>(n) * 1.1f + 0.1f);
+    }
+  }
+  return equipFromJson(j);
+}
+
+// A folder of its own for each test, removed afterwards.
+class SaveStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "bv-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  fs::path mainFile() const { return dir_ / SaveStore::kMainName; }
+  fs::path backupFile() const { return dir_ / SaveStore::kBackupName; }
+  SaveStore::LogSink sink() {
+    return [this](const std::string& m) { logged_.push_back(m); };
+  }
+
+  fs::path dir_;
+  std::vector<std::string> logged_;
+};
+
+// ---- round trips ---------------------------------------------------------------------------
+
+struct ScalarCase {
+  std::string key;
+  VT type;
+  int64_t whole;  // for Int and Long
+  float real;
+  std::string text;
+};
+
+std::vector<ScalarCase> scalarCases() {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  return {
+      {"INTMIN", VT::Int, std::numeric_limits<int32_t>::min(), 0, ""},
+      {"INTMAX", VT::Int, std::numeric_limits<int32_t>::max(), 0, ""},
+      {"0", VT::Int, -1, 0, ""},
+      {"LONG2^53+1", VT::Long, (int64_t{1} << 53) + 1, 0, ""},
+      {"LONG-2^53-1", VT::Long, -(int64_t{1} << 53) - 1, 0, ""},
+      {"LONGMAX", VT::Long, std::numeric_limits<int64_t>::max(), 0, ""},
+      {"LONGMIN", VT::Long, std::numeric_limits<int64_t>::min(), 0, ""},
+      {"F0.1", VT::Float, 0, 0.1f, ""},
+      {"F-0", VT::Float, 0, -0.0f, ""},
+      {"FDENORM", VT::Float, 0, std::numeric_limits<float>::denorm_min(), ""},
+      {"FMIN", VT::Float, 0, FLT_MIN, ""},
+      {"FMAX", VT::Float, 0, FLT_MAX, ""},
+      {"F-MAX", VT::Float, 0, -FLT_MAX, ""},
+      {"FODD", VT::Float, 0, 16777215.0f, ""},
+      {"FINF", VT::Float, 0, inf, ""},
+      {"F-INF", VT::Float, 0, -inf, ""},
+      {"FNAN", VT::Float, 0, nan, ""},
+      {"NAME1", VT::Text, 0, 0, "无名氏"},
+      {"T-emoji", VT::Text, 0, 0, "⚔️🗡🐉 dragon"},
+      {"T-quotes", VT::Text, 0, 0, "say \"hi\" \\ back / slash"},
+      {"T-control", VT::Text, 0, 0, "line\nbreak\ttab\x01\x1f"},
+      {"T-empty", VT::Text, 0, 0, ""},
+      {"T-fullwidth", VT::Text, 0, 0, "\u3000攻击无视护甲・耐性％"},
+      {"T-nul", VT::Text, 0, 0, std::string("a\0b", 3)},
+      {"T-not-utf8", VT::Text, 0, 0, "\xff\xfe\xc3 half"},
+      {"键名", VT::Text, 0, 0, "a key in Chinese"},
+      {"", VT::Int, 42, 0, ""},
+  };
+}
+
+void saveCase(SaveStore& s, const ScalarCase& c) {
+  switch (c.type) {
+    case VT::Int:
+      s.SaveInt(c.key, static_cast<int32_t>(c.whole));
+      break;
+    case VT::Long:
+      s.SaveLong(c.key, c.whole);
+      break;
+    case VT::Float:
+      s.SaveFloat(c.key, c.real);
+      break;
+    default:
+      s.SaveString(c.key, c.text);
+      break;
+  }
+}
+
+void expectCase(const SaveStore& s, const ScalarCase& c) {
+  VT type{};
+  ASSERT_TRUE(s.typeOf(c.key, type));
+  EXPECT_EQ(type, c.type);
+  switch (c.type) {
+    case VT::Int:
+      EXPECT_EQ(s.LoadInt(c.key), c.whole);
+      break;
+    case VT::Long:
+      EXPECT_EQ(s.LoadLong(c.key), c.whole);
+      break;
+    case VT::Float:
+      EXPECT_EQ(std::bit_cast<uint32_t>(s.LoadFloat(c.key)), std::bit_cast<uint32_t>(c.real));
+      break;
+    default:
+      EXPECT_EQ(s.LoadString(c.key), c.text);
+      break;
+  }
+}
+
+TEST_F(SaveStoreTest, EveryValueTypeSurvivesSyncAndAFreshOpenBitForBit) {
+  const auto cases = scalarCases();
+  const EquipItem item = [] {
+    EquipItem i = everyFieldItem(0);
+    i.name = "龙之剑 \"Dragon\" 🐉";
+    i.desc = "bytes \xff\xfe that are not UTF-8";
+    i.crit_dmg_rate = std::numeric_limits<float>::quiet_NaN();
+    i.speed = -0.0f;
+    return i;
+  }();
+  DictData with_item{"龙之剑", "UI/Item/item001", "一把剑\n第二行",
+                     std::make_shared<EquipItem>(item)};
+  DictData monster{"史莱姆", "UI/Monster/m01", "", nullptr};
+
+  std::string first_bytes;
+  {
+    SaveStore s(sink());
+    EXPECT_EQ(s.open(dir_).source, SaveStore::Source::Nothing);
+    for (const auto& c : cases) saveCase(s, c);
+    s.SaveEquip("ITEM1", item);
+    s.SaveDict("DICTITEM0", with_item);
+    s.SaveDict("DICTENEMY0", monster);
+    ASSERT_TRUE(s.Sync());
+    first_bytes = s.serialize();
+  }
+  SaveStore s(sink());
+  EXPECT_EQ(s.open(dir_).source, SaveStore::Source::Main);
+  EXPECT_EQ(s.size(), cases.size() + 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    expectCase(s, c);
+  }
+  EXPECT_EQ(equipToJson(*s.LoadEquip("ITEM1"))
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            equipToJson(item).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  EXPECT_EQ(s.LoadEquip("ITEM1")->desc, item.desc);
+  EXPECT_TRUE(std::isnan(s.LoadEquip("ITEM1")->crit_dmg_rate));
+  EXPECT_TRUE(std::signbit(s.LoadEquip("ITEM1")->speed));
+
+  DictData d = s.LoadDict("DICTITEM0");
+  EXPECT_EQ(d.name, with_item.name);
+  EXPECT_EQ(d.image, with_item.image);
+  EXPECT_EQ(d.desc, with_item.desc);
+  ASSERT_TRUE(d.item);
+  EXPECT_EQ(d.item->mix_num, item.mix_num);
+  EXPECT_EQ(d.item->name, item.name);
+  DictData m = s.LoadDict("DICTENEMY0");
+  EXPECT_EQ(m.name, "史莱姆");
+  EXPECT_FALSE(m.item);
+
+  // What a reopened store writes is byte for byte what was read.
+  EXPECT_EQ(s.serialize(), first_bytes);
+  EXPECT_EQ(readBytes(mainFile()), first_bytes);
+  EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(SaveStoreTest, NothingReachesTheFileBeforeSyncAndDeletedKeysStayDeleted) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("A", 1);
+  s.SaveInt("B", 2);
+  ASSERT_TRUE(s.Sync());
+  s.SaveInt("C", 3);
+  s.DeleteKey("A");
+  s.DeleteKey("NEVER");  // deleting an absent key changes nothing
+  EXPECT_FALSE(s.KeyExists("A"));
+  {
+    SaveStore before(sink());
+    before.open(dir_);
+    EXPECT_TRUE(before.KeyExists("A"));
+    EXPECT_FALSE(before.KeyExists("C"));
+  }
+  ASSERT_TRUE(s.Sync());
+  SaveStore after(sink());
+  after.open(dir_);
+  EXPECT_FALSE(after.KeyExists("A"));
+  EXPECT_EQ(after.LoadInt("B"), 2);
+  EXPECT_EQ(after.LoadInt("C"), 3);
+  EXPECT_EQ(after.size(), 2u);
+}
+
+// ---- type discipline -----------------------------------------------------------------------
+
+struct Loader {
+  VT type;
+  const char* name;
+  std::function<void(const SaveStore&, const std::string&)> load;
+};
+
+const Loader kLoaders[] = {
+    {VT::Int, "LoadInt", [](const SaveStore& s, const std::string& k) { s.LoadInt(k); }},
+    {VT::Long, "LoadLong", [](const SaveStore& s, const std::string& k) { s.LoadLong(k); }},
+    {VT::Float, "LoadFloat", [](const SaveStore& s, const std::string& k) { s.LoadFloat(k); }},
+    {VT::Text, "LoadString", [](const SaveStore& s, const std::string& k) { s.LoadString(k); }},
+    {VT::Equip, "LoadEquip", [](const SaveStore& s, const std::string& k) { s.LoadEquip(k); }},
+    {VT::Dict, "LoadDict", [](const SaveStore& s, const std::string& k) { s.LoadDict(k); }},
+};
+
+TEST_F(SaveStoreTest, AValueReadsOnlyAsTheTypeItWasSavedWithAndMissingKeysThrow) {
+  SaveStore s(sink());
+  s.open(dir_);
+  const std::map<VT, std::string> key_of = {
+      {VT::Int, "K_INT"},   {VT::Long, "K_LONG"},   {VT::Float, "K_FLOAT"},
+      {VT::Text, "K_TEXT"}, {VT::Equip, "K_EQUIP"}, {VT::Dict, "K_DICT"},
+  };
+  s.SaveInt("K_INT", 5);
+  s.SaveLong("K_LONG", 5);
+  s.SaveFloat("K_FLOAT", 5);
+  s.SaveString("K_TEXT", "5");
+  s.SaveEquip("K_EQUIP", EquipItem{});
+  s.SaveDict("K_DICT", DictData{});
+  // Read from the file too, so int32 and int64 are shown distinct on disk, not only in memory.
+  ASSERT_TRUE(s.Sync());
+  SaveStore reopened(sink());
+  reopened.open(dir_);
+
+  for (const SaveStore* store : {&s, &reopened}) {
+    for (const auto& [saved_type, key] : key_of) {
+      for (const auto& loader : kLoaders) {
+        SCOPED_TRACE(key + " via " + loader.name);
+        if (loader.type == saved_type) {
+          EXPECT_NO_THROW(loader.load(*store, key));
+          continue;
+        }
+        try {
+          loader.load(*store, key);
+          ADD_FAILURE() << "no SaveError";
+        } catch (const SaveError& e) {
+          EXPECT_EQ(e.key(), key);
+          EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+        }
+      }
+    }
+    for (const auto& loader : kLoaders) {
+      SCOPED_TRACE(std::string("missing key via ") + loader.name);
+      try {
+        loader.load(*store, "ITEM17");
+        ADD_FAILURE() << "no SaveError";
+      } catch (const SaveError& e) {
+        EXPECT_EQ(e.key(), "ITEM17");
+        EXPECT_NE(std::string(e.what()).find("ITEM17"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(store->size(), 6u);
+    EXPECT_EQ(store->LoadInt("K_INT"), 5);
+    EXPECT_FALSE(store->KeyExists("ITEM17"));
+  }
+}
+
+TEST_F(SaveStoreTest, SavingReplacesTheValueAndItsType) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("COIN", 7);
+  s.SaveLong("COIN", 9000000000LL);
+  EXPECT_THROW(s.LoadInt("COIN"), SaveError);
+  EXPECT_EQ(s.LoadLong("COIN"), 9000000000LL);
+  EXPECT_EQ(s.size(), 1u);
+}
+
+// ---- snapshots -----------------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, SaveKeepsTheValueAsItWasAndEveryLoadIsAFreshRecord) {
+  SaveStore s(sink());
+  s.open(dir_);
+  auto item = std::make_shared<EquipItem>();
+  item->name = "铁剑";
+  item->mix_num = 1;
+  s.SaveEquip("ITEM1", *item);
+  DictData entry{"铁剑", "UI/Item/item002", "desc", item};
+  s.SaveDict("DICTITEM0", entry);
+
+  item->mix_num = 9;  // changed after saving
+  entry.name = "changed";
+
+  ItemPtr a = s.LoadEquip("ITEM1");
+  ItemPtr b = s.LoadEquip("ITEM1");
+  EXPECT_EQ(a->mix_num, 1);
+  EXPECT_NE(a.get(), b.get());
+  a->mix_num = 5;
+  EXPECT_EQ(s.LoadEquip("ITEM1")->mix_num, 1);
+
+  DictData d = s.LoadDict("DICTITEM0");
+  EXPECT_EQ(d.name, "铁剑");
+  ASSERT_TRUE(d.item);
+  EXPECT_EQ(d.item->mix_num, 1);
+  EXPECT_NE(d.item.get(), item.get());
+  EXPECT_NE(d.item.get(), s.LoadDict("DICTITEM0").item.get());
+}
+
+// ---- backup and fallback -------------------------------------------------------------------
+
+struct FallbackCase {
+  const char* name;
+  bool main_bad;  // otherwise missing when !main_kept
+  bool main_kept;
+  bool backup_bad;
+  SaveStore::Source source;
+  int64_t coin;  // 0 when empty
+  std::size_t moved;
+};
+
+TEST_F(SaveStoreTest, OpenFallsBackToTheBackupAndKeepsEveryBadFile) {
+  const FallbackCase cases[] = {
+      {"good save", false, true, true, SaveStore::Source::Main, 2, 0},
+      {"bad save, good backup", true, true, false, SaveStore::Source::Backup, 1, 1},
+      {"no save, good backup", false, false, false, SaveStore::Source::Backup, 1, 0},
+      {"both bad", true, true, true, SaveStore::Source::Nothing, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    {
+      SaveStore w(sink());
+      w.open(dir_);
+      w.SaveLong("COIN", 1);
+      ASSERT_TRUE(w.Sync());
+      w.SaveLong("COIN", 2);
+      ASSERT_TRUE(w.Sync());
+    }
+    const std::string garbage_main = "{\"format\":\"brightvale-save\" torn";
+    const std::string garbage_backup = "\x01\x02 not a save";
+    if (!c.main_kept) fs::remove(mainFile());
+    if (c.main_bad) writeBytes(mainFile(), garbage_main);
+    if (c.backup_bad) writeBytes(backupFile(), garbage_backup);
+
+    SaveStore s(sink());
+    auto report = s.open(dir_);
+    EXPECT_EQ(report.source, c.source);
+    EXPECT_EQ(report.moved_aside.size(), c.moved);
+    EXPECT_EQ(corruptFiles(dir_).size(), c.moved);
+    if (c.coin == 0) {
+      EXPECT_EQ(s.size(), 0u);
+    } else {
+      EXPECT_EQ(s.LoadLong("COIN"), c.coin);
+    }
+    for (const auto& moved : report.moved_aside) {
+      std::string bytes = readBytes(moved);
+      EXPECT_TRUE(bytes == garbage_main || bytes == garbage_backup) << moved;
+    }
+    // The game goes on from what it found, and the bad files stay as they were.
+    s.SaveLong("COIN", 3);
+    ASSERT_TRUE(s.Sync());
+    SaveStore again(sink());
+    EXPECT_EQ(again.open(dir_).source, SaveStore::Source::Main);
+    EXPECT_EQ(again.LoadLong("COIN"), 3);
+    EXPECT_EQ(corruptFiles(dir_).size(), c.moved);
+  }
+}
+
+TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  ASSERT_TRUE(s.Sync());
+  const std::string first = readBytes(mainFile());
+  s.SaveInt("GEN", 2);
+  ASSERT_TRUE(s.Sync());
+  EXPECT_EQ(readBytes(backupFile()), first);
+  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+  EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName));
+}
+
+TEST_F(SaveStoreTest, TwoBadFilesInARowAreBothKeptUnderNamesOfTheirOwn) {
+  for (const char* bytes : {"first bad file", "second bad file"}) {
+    writeBytes(mainFile(), bytes);
+    SaveStore s(sink());
+    s.open(dir_);
+  }
+  auto files = corruptFiles(dir_);
+  ASSERT_EQ(files.size(), 2u);
+  std::set<std::string> contents{readBytes(files[0]), readBytes(files[1])};
+  EXPECT_EQ(contents, (std::set<std::string>{"first bad file", "second bad file"}));
+}
+
+// ---- hostile files -------------------------------------------------------------------------
+
+std::string validFile() {
+  SaveStore s([](const std::string&) {});
+  s.SaveLong("COIN", 123456789);
+  s.SaveString("NAME1", "无名氏");
+  s.SaveEquip("ITEM1", everyFieldItem(3));
+  return s.serialize();
+}
+
+std::string entry(const std::string& key, const std::string& type, const std::string& value) {
+  return "\"" + key + "\":{\"t\":\"" + type + "\",\"v\":" + value + "}";
+}
+
+std::string equipWith(const std::string& field, const std::string& value) {
+  nlohmann::json j = equipToJson(EquipItem{});
+  std::string text = j.dump();
+  std::string needle = "\"" + field + "\":";
+  auto at = text.find(needle);
+  auto end = text.find_first_of(",}", at);
+  return text.substr(0, at + needle.size()) + value + text.substr(end);
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+TEST_F(SaveStoreTest, HostileFilesOpenEmptyWithoutACrashAndAreKeptAside) {
+  const HostileCase cases[] = {
+      {"empty file", [] { return std::string(); }},
+      {"truncated halfway",
+       [] {
+         std::string f = validFile();
+         return f.substr(0, f.size() / 2);
+       }},
+      {"last byte missing",
+       [] {
+         std::string f = validFile();
+         return f.substr(0, f.size() - 1);
+       }},
+      {"random bytes",
+       [] {
+         eng::SeededRandom r(99);
+         std::string f;
+         for (int i = 0; i < 4096; ++i) f.push_back(static_cast<char>(r.nextInt(0, 256)));
+         return f;
+       }},
+      {"edited by hand (checksum no longer matches)",
+       [] {
+         std::string f = validFile();
+         f.replace(f.find("123456789"), 9, "999999999");
+         return f;
+       }},
+      {"newer format version",
+       [] {
+         std::string f = validFile();
+         f.replace(f.find("\"version\":1"), 11, "\"version\":2");
+         return f;
+       }},
+      {"text where an int belongs", [] { return SaveStore::frame(entry("A", "int", "\"five\"")); }},
+      {"fraction where an int belongs", [] { return SaveStore::frame(entry("A", "int", "1.5")); }},
+      {"int beyond int32", [] { return SaveStore::frame(entry("A", "int", "2147483648")); }},
+      {"long beyond int64",
+       [] { return SaveStore::frame(entry("A", "long", "9223372036854775808")); }},
+      {"float beyond float32", [] { return SaveStore::frame(entry("A", "float", "1e300")); }},
+      {"float not a float32", [] { return SaveStore::frame(entry("A", "float", "0.1")); }},
+      {"huge number", [] { return SaveStore::frame(entry("A", "long", "1e999")); }},
+      {"unknown type", [] { return SaveStore::frame(entry("A", "bool", "true")); }},
+      {"entry without a type", [] { return SaveStore::frame("\"A\":{\"v\":1}"); }},
+      {"bad bytes marker",
+       [] { return SaveStore::frame(entry("A", "text", "{\"$bytes\":\"zz\"}")); }},
+      {"record missing a field",
+       [] { return SaveStore::frame(entry("ITEM1", "equip", "{\"name\":\"x\"}")); }},
+      {"record field of the wrong kind",
+       [] { return SaveStore::frame(entry("ITEM1", "equip", equipWith("mix_num", "\"9\""))); }},
+      {"record float beyond float32",
+       [] { return SaveStore::frame(entry("ITEM1", "equip", equipWith("damage", "1e300"))); }},
+      {"entry whose item is not a record",
+       [] {
+         return SaveStore::frame(
+             entry("DICTITEM0", "dict", "{\"name\":\"\",\"image\":\"\",\"desc\":\"\",\"item\":5}"));
+       }},
+      {"100000 nested arrays",
+       [] {
+         return SaveStore::frame(
+             entry("A", "int", std::string(100000, '[') + std::string(100000, ']')));
+       }},
+      {"50 MB file",
+       [] {
+         return SaveStore::frame(entry("A", "text", "\"" + std::string(50u << 20, 'x') + "\""));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    const std::string bytes = c.bytes();
+    writeBytes(mainFile(), bytes);
+
+    std::string error;
+    SaveStore direct(sink());
+    EXPECT_FALSE(direct.loadBytes(bytes, error));
+    EXPECT_FALSE(error.empty());
+
+    SaveStore s(sink());
+    auto report = s.open(dir_);
+    EXPECT_EQ(report.source, SaveStore::Source::Nothing);
+    EXPECT_EQ(s.size(), 0u);
+    ASSERT_EQ(report.moved_aside.size(), 1u);
+    EXPECT_FALSE(fs::exists(mainFile()));
+    EXPECT_TRUE(readBytes(report.moved_aside[0]) == bytes);
+    EXPECT_FALSE(logged_.empty());
+    logged_.clear();
+  }
+}
+
+TEST_F(SaveStoreTest, AFramedFileOfValidEntriesLoads) {
+  // The counterpart of the hostile cases: the same frame with well-formed entries is accepted,
+  // so the rejections above come from the entries, not from the frame.
+  const std::string bytes = SaveStore::frame(
+      entry("A", "int", "-2147483648") + ",\n" + entry("B", "long", "9223372036854775807") + ",\n" +
+      entry("C", "float", "0.5") + ",\n" + entry("D", "text", "{\"$bytes\":\"ff00\"}"));
+  SaveStore s(sink());
+  std::string error;
+  ASSERT_TRUE(s.loadBytes(bytes, error)) << error;
+  EXPECT_EQ(s.LoadInt("A"), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(s.LoadLong("B"), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(s.LoadFloat("C"), 0.5f);
+  EXPECT_EQ(s.LoadString("D"), std::string("\xff\0", 2));
+}
+
+// ---- failed syncs --------------------------------------------------------------------------
+
+struct BrokenFolderCase {
+  const char* name;
+  std::function<void(const fs::path&)> breakIt;
+  std::function<void(const fs::path&)> repair;
+  bool old_file_survives;
+};
+
+TEST_F(SaveStoreTest, AFailedSyncIsLoggedAndKeepsMemoryAndTheOldFile) {
+  const BrokenFolderCase cases[] = {
+      {"temporary name taken by a folder",
+       [](const fs::path& d) { fs::create_directory(d / SaveStore::kTempName); },
+       [](const fs::path& d) { fs::remove(d / SaveStore::kTempName); }, true},
+      {"save folder removed", [](const fs::path& d) { fs::remove_all(d); },
+       [](const fs::path& d) { fs::create_directory(d); }, false},
+      {"save folder replaced by a file",
+       [](const fs::path& d) {
+         fs::remove_all(d);
+         writeBytes(d, "a file");
+       },
+       [](const fs::path& d) {
+         fs::remove(d);
+         fs::create_directory(d);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    logged_.clear();
+    SaveStore s(sink());
+    s.open(dir_);
+    s.SaveInt("GEN", 1);
+    ASSERT_TRUE(s.Sync());
+    const std::string old_bytes = readBytes(mainFile());
+    s.SaveInt("GEN", 2);
+
+    c.breakIt(dir_);
+    EXPECT_FALSE(s.Sync());
+    EXPECT_FALSE(logged_.empty());
+    EXPECT_EQ(s.LoadInt("GEN"), 2);
+    if (c.old_file_survives) {
+      EXPECT_EQ(readBytes(mainFile()), old_bytes);
+      EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName / "x"));
+    }
+
+    c.repair(dir_);
+    EXPECT_TRUE(s.Sync());
+    SaveStore reopened(sink());
+    reopened.open(dir_);
+    EXPECT_EQ(reopened.LoadInt("GEN"), 2);
+  }
+}
+
+TEST_F(SaveStoreTest, OpeningAFileAsTheFolderStartsEmptyAndSyncFails) {
+  const fs::path not_a_folder = dir_ / "plain-file";
+  writeBytes(not_a_folder, "x");
+  SaveStore s(sink());
+  EXPECT_EQ(s.open(not_a_folder).source, SaveStore::Source::Nothing);
+  s.SaveInt("GEN", 1);
+  EXPECT_FALSE(s.Sync());
+  EXPECT_EQ(s.LoadInt("GEN"), 1);
+  EXPECT_EQ(readBytes(not_a_folder), "x");
+  EXPECT_FALSE(logged_.empty());
+
+  SaveStore never_opened(sink());
+  never_opened.SaveInt("GEN", 1);
+  EXPECT_FALSE(never_opened.Sync());
+}
+
+// ---- crash safety --------------------------------------------------------------------------
+
+constexpr int kCounters = 10;
+
+// Runs in a child process: resumes from the save, then syncs generation after generation,
+// every key holding the generation number, until it is killed. Reports each completed Sync.
+[[noreturn]] void runWriter(const fs::path& folder, int report_fd) {
+  try {
+    SaveStore s([](const std::string&) {});
+    s.open(folder);
+    int64_t gen = s.KeyExists("GEN") ? s.LoadLong("GEN") : 0;
+    EquipItem item = everyFieldItem(1);
+    for (;;) {
+      ++gen;
+      s.SaveLong("GEN", gen);
+      for (int k = 0; k < kCounters; ++k) {
+        s.SaveInt("INT" + std::to_string(k), static_cast<int32_t>(gen));
+        s.SaveString("TEXT" + std::to_string(k), "第" + std::to_string(gen) + "世");
+      }
+      s.SaveFloat("FLOAT", static_cast<float>(gen));
+      item.mix_num = static_cast<int32_t>(gen);
+      // A bag's worth of records so each write takes long enough to be interrupted.
+      for (int k = 1; k <= 200; ++k) s.SaveEquip("ITEM" + std::to_string(k), item);
+      if (!s.Sync()) _exit(3);
+      if (::write(report_fd, &gen, sizeof gen) != sizeof gen) _exit(4);
+    }
+  } catch (...) {
+    _exit(5);
+  }
+}
+
+// The last generation the writer reported before it died; `last` is what was read already.
+int64_t lastReported(int fd, int64_t last) {
+  std::string buf;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) buf.append(chunk, static_cast<size_t>(n));
+  for (std::size_t at = 0; at + sizeof last <= buf.size(); at += sizeof last) {
+    std::memcpy(&last, buf.data() + at, sizeof last);
+  }
+  return last;
+}
+
+TEST_F(SaveStoreTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
+  eng::SeededRandom delays(2026);
+  int64_t previous = 0;
+  int landed_between_rename_and_report = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      runWriter(dir_, fds[1]);
+    }
+    ::close(fds[1]);
+    // Let the writer finish one Sync of its own first, so every round kills a writer that is
+    // past its start, then kill it at a random moment of the following ones.
+    int64_t first = 0;
+    ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    ::usleep(static_cast<useconds_t>(delays.nextInt(0, 25000)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself, exit " << WEXITSTATUS(status);
+    const int64_t acked = lastReported(fds[0], first);
+    ::close(fds[0]);
+
+    SaveStore s(sink());
+    auto report = s.open(dir_);
+    EXPECT_TRUE(report.moved_aside.empty());
+    ASSERT_EQ(report.source, SaveStore::Source::Main);
+    const int64_t gen = s.LoadLong("GEN");
+    // Every Sync that returned is in the file; one more may have landed just before the kill.
+    EXPECT_GE(gen, acked);
+    EXPECT_LE(gen, acked + 1);
+    EXPECT_GT(gen, previous);
+    if (gen == acked + 1) ++landed_between_rename_and_report;
+    for (int k = 0; k < kCounters; ++k) {
+      EXPECT_EQ(s.LoadInt("INT" + std::to_string(k)), gen);
+      EXPECT_EQ(s.LoadString("TEXT" + std::to_string(k)), "第" + std::to_string(gen) + "世");
+    }
+    EXPECT_EQ(s.LoadFloat("FLOAT"), static_cast<float>(gen));
+    for (int k = 1; k <= 200; ++k) ASSERT_EQ(s.LoadEquip("ITEM" + std::to_string(k))->mix_num, gen);
+    previous = gen;
+  }
+  EXPECT_GE(previous, 40);
+  RecordProperty("landed_between_rename_and_report", landed_between_rename_and_report);
+}
+
+}  // namespace
+}  // namespace bv

@@ -1,0 +1,32 @@
+#include "app/game/game.h"
+
+#include "app/game/screen_order.h"
+
+namespace bv {
+
+void buildGameScene(eng::Engine& engine) {
+  eng::Resources& res = engine.resources();
+  // Creation order is the order here: the persistent data first, then the game manager,
+  // the sound player and the screen registry, then every screen.
+  res.instantiate("objects/GameData", nullptr);
+  res.instantiate("objects/GameManager", nullptr);
+  res.instantiate("objects/AudioManager", nullptr);
+  eng::Object* ui = res.instantiate("objects/UIManager", nullptr);
+  for (std::string_view name : kScreenOrder) res.instantiate("screens/" + std::string(name), nullptr);
+  eng::Object* notice = res.instantiate("objects/txtNoAdv", nullptr);
+  // Cards open under the screen registry's object, so it draws above every screen.
+  ui->toFront();
+  notice->toFront();
+}
+
+void installGame(eng::Engine& engine, const std::string& firstScene) {
+  registerGameComponents(engine.resources());
+  const std::string locale = engine.resources().assetPath("locale/");
+  engine.localization().loadFile("zh", locale + "zh.json");
+  engine.localization().loadFile("ja", locale + "ja.json");
+  engine.registerScene("Game", [](eng::Engine& e) { buildGameScene(e); });
+  engine.registerScene("Start", [](eng::Engine& e) { e.resources().instantiate("screens/StartPanel", nullptr); });
+  if (!firstScene.empty()) engine.loadScene(firstScene);
+}
+
+}  // namespace bv

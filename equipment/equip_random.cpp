@@ -57,7 +57,7 @@ ItemPtr EquipItem::get_rand(int param1, int enemyLevel, int param3, int param4, 
   const int L = enemyLevel;  // the quality cap of the source
   Candidates list(catalog);
   // True for sources below level 4: they get no open draw at tier 5.
-  bool noSecondTier5Gate = false;
+  bool noOpenTier5Draw = false;
 
   // Tier 1.
   if (L <= 4 && adv) list.addTier(1);
@@ -81,7 +81,7 @@ ItemPtr EquipItem::get_rand(int param1, int enemyLevel, int param3, int param4, 
   } else if (!adv) {
     list.addTier(3);
   } else {
-    noSecondTier5Gate = true;
+    noOpenTier5Draw = true;
     skipTier4 = true;
   }
   if (check && (rnd.nextInt(0, 4) == 0 || !adv)) list.addTier(3);
@@ -90,13 +90,13 @@ ItemPtr EquipItem::get_rand(int param1, int enemyLevel, int param3, int param4, 
   if (!skipTier4) {
     bool added = false;
     if (L >= 4) {
-      noSecondTier5Gate = false;
+      noOpenTier5Draw = false;
       if (rnd.nextInt(0, 6) == 0) {
         list.addTier(4);
         added = true;
       }
     } else {
-      noSecondTier5Gate = true;
+      noOpenTier5Draw = true;
     }
     if (!added && L >= 3 && rnd.nextInt(0, 10) == 0) {
       list.addTier(4);
@@ -112,7 +112,7 @@ ItemPtr EquipItem::get_rand(int param1, int enemyLevel, int param3, int param4, 
       list.addTier(5);
       added = true;
     }
-    if (!added && !noSecondTier5Gate && rnd.nextInt(0, 20) == 0) {
+    if (!added && !noOpenTier5Draw && rnd.nextInt(0, 20) == 0) {
       list.addTier(5);
       added = true;
     }

@@ -1,0 +1,22 @@
+#pragma once
+// Where the game keeps its save file. The app fills it in before the scene loads; tests
+// point it at a folder of their own.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace bv {
+
+// Settings of this run of the program that are not player settings.
+struct AppSettings {
+  // The folder the save store opens when the persistent-data object is created.
+  static std::filesystem::path saveFolder;
+
+  // The save folder a desktop app uses: "--save-dir <folder>" or "--save-dir=<folder>" on the
+  // command line, else the environment variable BV_SAVE_DIR when set and not empty, else
+  // `fallback` (the platform's per-user folder).
+  static std::filesystem::path chooseSaveFolder(int argc, const char* const* argv,
+                                                const std::filesystem::path& fallback);
+};
+
+}  // namespace bv

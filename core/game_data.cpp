@@ -1,0 +1,435 @@
+#include "core/game_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "battle/battler.h"
+#include "core/app_settings.h"
+#include "engine/engine.h"
+#include "equipment/element.h"
+#include "equipment/number_text.h"
+
+namespace bv {
+
+GameData* GameData::instance = nullptr;
+std::unique_ptr<SaveStore> GameData::file;
+
+namespace {
+
+std::string numbered(const std::string& key, int64_t n) {
+  return key + std::to_string(n);
+}
+
+// P(G(x)): the plain form of the general form.
+std::string plainText(float x) {
+  return ChangeDataToD(generalText(x));
+}
+
+}  // namespace
+
+GameData::~GameData() {
+  if (instance == this) {
+    instance = nullptr;
+    file.reset();
+  }
+}
+
+void GameData::onCreate() {
+  // Only the first object opens the store: opening again would throw away every write the
+  // running game has not flushed yet.
+  if (!instance) {
+    eng::Engine* eng = &engine();
+    auto store = std::make_unique<SaveStore>(
+        [eng](const std::string& message) { eng->log().error("save store: " + message); });
+    std::filesystem::path folder = AppSettings::saveFolder;
+    if (folder.empty()) {
+      eng->log().warning("no save folder set; the save file goes to the working folder");
+      folder = ".";
+    }
+    store->open(folder);
+    file = std::move(store);
+    instance = this;
+  }
+  engine().platform().keepScreenAwake(true);
+}
+
+void GameData::onShow() {
+  if (loaded_) return;
+  loaded_ = true;
+  loadSaved();
+}
+
+void GameData::loadSaved() {
+  SaveStore& s = store();
+  for (int p = 0; p <= 4; ++p) {
+    std::string key = numbered(Const::EQUIP, p);
+    if (s.KeyExists(key)) equips.push_back(s.LoadEquip(key));
+  }
+  for (int32_t k = 1; k - 1 < LoadInt(Const::ITEMCOUNT); ++k)
+    items.push_back(s.LoadEquip(numbered(Const::ITEM, k)));
+  for (int32_t i = 0; i < LoadInt(Const::DICTITEMCOUNT); ++i)
+    dict_items.push_back(s.LoadDict(numbered(Const::DICTITEM, i)));
+  for (int32_t i = 0; i < LoadInt(Const::DICTENEMYCOUNT); ++i)
+    dict_enemys.push_back(s.LoadDict(numbered(Const::DICTENEMY, i)));
+}
+
+SaveStore& GameData::store() {
+  if (!file) throw std::logic_error("the save store is not open (no GameData was created)");
+  return *file;
+}
+
+eng::Clock& GameData::clock() {
+  if (!instance) throw std::logic_error("no GameData: the device clock is unknown");
+  return instance->engine().clock();
+}
+
+// ---- Store wrappers
+
+int32_t GameData::LoadInt(std::string_view path) {
+  SaveStore& s = store();
+  if (s.KeyExists(path)) return s.LoadInt(path);
+  s.SaveInt(path, 0);
+  return 0;
+}
+
+int64_t GameData::LoadLong(std::string_view path) {
+  SaveStore& s = store();
+  if (s.KeyExists(path)) return s.LoadLong(path);
+  s.SaveLong(path, 0);
+  return 0;
+}
+
+std::optional<std::string> GameData::LoadString(std::string_view path) {
+  SaveStore& s = store();
+  if (s.KeyExists(path)) return s.LoadString(path);
+  return std::nullopt;
+}
+
+// ---- Properties
+
+int64_t GameData::coin() {
+  return LoadLong(Const::COIN);
+}
+
+int64_t GameData::getCoin() {
+  return LoadLong(Const::ALLGETCOIN);
+}
+void GameData::set_getCoin(int64_t v) {
+  store().SaveLong(Const::ALLGETCOIN, v);
+}
+
+int32_t GameData::getItem() {
+  return LoadInt(Const::ALLGETITEM);
+}
+void GameData::set_getItem(int32_t v) {
+  store().SaveInt(Const::ALLGETITEM, v);
+}
+
+int32_t GameData::century() {
+  int32_t v = LoadInt(Const::CENTURY);
+  if (v >= 2) return v;
+  store().SaveInt(Const::CENTURY, 1);
+  return 1;
+}
+void GameData::set_century(int32_t v) {
+  store().SaveInt(Const::CENTURY, v);
+}
+
+int32_t GameData::deadRole() {
+  return LoadInt(Const::DEADROLE);
+}
+void GameData::set_deadRole(int32_t v) {
+  store().SaveInt(Const::DEADROLE, v);
+}
+
+int32_t GameData::deadEnemy() {
+  return LoadInt(Const::DEADENEMY);
+}
+void GameData::set_deadEnemy(int32_t v) {
+  store().SaveInt(Const::DEADENEMY, v);
+}
+
+int32_t GameData::synthetic() {
+  return LoadInt(Const::SYNTHETIC);
+}
+void GameData::set_synthetic(int32_t v) {
+  store().SaveInt(Const::SYNTHETIC, v);
+}
+
+int32_t GameData::forging() {
+  return LoadInt(Const::FORGING);
+}
+void GameData::set_forging(int32_t v) {
+  store().SaveInt(Const::FORGING, v);
+}
+
+int32_t GameData::enchant() {
+  return LoadInt(Const::ENCHAT);
+}
+void GameData::set_enchant(int32_t v) {
+  store().SaveInt(Const::ENCHAT, v);
+}
+
+int32_t GameData::advCoin() {
+  int32_t v = LoadInt(Const::ADVCOIN);
+  if (v >= 500) return v;
+  store().SaveInt(Const::ADVCOIN, 500);
+  return 500;
+}
+
+int32_t GameData::bagCount() {
+  int32_t v = LoadInt(Const::BAGCOUNT);
+  return v >= 41 ? v : 40;
+}
+void GameData::set_bagCount(int32_t v) {
+  store().SaveInt(Const::BAGCOUNT, v);
+}
+
+bool GameData::isFreeEquip() {
+  std::optional<int64_t> elapsed = secondsSinceStamp(Const::FREEEQUIPT);
+  if (!elapsed) return true;
+  // Whole minutes, counted down toward zero; a clock set back gives a negative count.
+  return *elapsed / 60 > 15;
+}
+
+int32_t GameData::allLevel() {
+  return LoadInt(Const::ALLLEVEL);
+}
+void GameData::set_allLevel(int32_t v) {
+  store().SaveInt(Const::ALLLEVEL, v);
+}
+
+int32_t GameData::allNormalLevel() {
+  return LoadInt(Const::ALLLEVEL + "1");
+}
+void GameData::set_allNormalLevel(int32_t v) {
+  store().SaveInt(Const::ALLLEVEL + "1", v);
+}
+
+int32_t GameData::allHeadLevel() {
+  return LoadInt(Const::ALLLEVEL + "2");
+}
+void GameData::set_allHeadLevel(int32_t v) {
+  store().SaveInt(Const::ALLLEVEL + "2", v);
+}
+
+int32_t GameData::UnlimitedLevel() {
+  return LoadInt(Const::ALLLEVEL + "3");
+}
+void GameData::set_UnlimitedLevel(int32_t v) {
+  store().SaveInt(Const::ALLLEVEL + "3", v);
+}
+
+int32_t GameData::level_forge() {
+  int32_t v = LoadInt(Const::LEVELFORGE);
+  return v >= 2 ? v : 1;
+}
+void GameData::set_level_forge(int32_t v) {
+  store().SaveInt(Const::LEVELFORGE, v);
+}
+
+int32_t GameData::level_enchant() {
+  int32_t v = LoadInt(Const::LEVELENCHANT);
+  return v >= 2 ? v : 1;
+}
+void GameData::set_level_enchant(int32_t v) {
+  store().SaveInt(Const::LEVELENCHANT, v);
+}
+
+namespace {
+
+constexpr int64_t kPriceCap = 1000000000;
+
+// 2^power x 50000, held at the cap (the power can be as large as a stored level allows).
+int32_t doublingPrice(int32_t power) {
+  int64_t price = 50000;
+  for (int32_t i = 0; i < power && price < kPriceCap; ++i) price *= 2;
+  return static_cast<int32_t>(std::min(price, kPriceCap));
+}
+
+}  // namespace
+
+int32_t GameData::price_forge() {
+  switch (int32_t level = level_forge()) {
+    case 1:
+      return 10000;
+    case 2:
+      return 25000;
+    case 3:
+      return 50000;
+    case 10:
+      return static_cast<int32_t>(kPriceCap);
+    default:
+      return doublingPrice(level - 3);
+  }
+}
+
+int32_t GameData::price_enchant() {
+  return doublingPrice(level_enchant() - 1);
+}
+
+// ---- Time stamps
+
+void GameData::saveTimeStamp(std::string_view key) {
+  store().SaveString(key, clock().now().toText());
+}
+
+std::optional<int64_t> GameData::secondsSinceStamp(std::string_view key) {
+  std::optional<std::string> text = LoadString(key);
+  if (!text) return std::nullopt;
+  std::optional<eng::DateTime> stamp = eng::DateTime::parse(*text);
+  if (!stamp) throw SaveError(std::string(key), "\"" + *text + "\" is not a date and time");
+  return eng::secondsBetween(*stamp, clock().now());
+}
+
+bool GameData::videoWatchedLongEnough() {
+  std::optional<int64_t> elapsed = secondsSinceStamp(Const::ADVT);
+  if (!elapsed) throw SaveError(Const::ADVT, "no video was requested");
+  return *elapsed >= 10;
+}
+
+// ---- Bag storage
+
+void GameData::SortData(int32_t index) {
+  SaveStore& s = store();
+  for (const ItemPtr& item : items) {
+    if (item->index <= index) continue;
+    item->index -= 1;
+    s.SaveEquip(numbered(Const::ITEM, item->index), *item);
+  }
+  s.Sync();
+}
+
+void GameData::addToBag(const ItemPtr& item) {
+  items.push_back(item);
+  const auto count = static_cast<int32_t>(items.size());
+  item->index = count;
+  store().SaveEquip(numbered(Const::ITEM, count), *item);
+  store().SaveInt(Const::ITEMCOUNT, count);
+}
+
+void GameData::removeFromBag(const ItemPtr& taken) {
+  ItemPtr item = taken;  // `taken` may be the very element erased below
+  auto it = std::find(items.begin(), items.end(), item);
+  if (it == items.end()) return;
+  // The new count is saved before SortData's flush, so the file never holds the renumbered
+  // records with the old count (which would load the last item twice after a crash).
+  items.erase(it);
+  store().SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(items.size()));
+  SortData(item->index);
+}
+
+// ---- Collection book
+
+void GameData::add_dict_item(const ItemPtr& item) {
+  for (DictData& entry : dict_items) {
+    if (entry.name != item->name) continue;
+    entry.name = item->name;
+    entry.image = item->image;
+    entry.desc = item->explain();
+    entry.item = item;
+    return;
+  }
+  DictData entry;
+  entry.name = item->name;
+  entry.image = item->image;
+  entry.desc = item->explain();
+  entry.item = item;
+  const auto before = static_cast<int32_t>(dict_items.size());
+  store().SaveDict(numbered(Const::DICTITEM, before), entry);
+  dict_items.push_back(std::move(entry));
+  store().SaveInt(Const::DICTITEMCOUNT, before + 1);
+}
+
+void GameData::add_dict_enemy(const Battler& battler) {
+  for (DictData& entry : dict_enemys) {
+    if (entry.name != battler.name) continue;
+    entry.name = battler.name;
+    entry.image = battler.image;
+    entry.desc = battler.desc;
+    return;
+  }
+  DictData entry;
+  entry.name = battler.name;
+  entry.image = battler.image;
+  entry.desc = battler.desc;
+  const auto before = static_cast<int32_t>(dict_enemys.size());
+  store().SaveDict(numbered(Const::DICTENEMY, before), entry);
+  dict_enemys.push_back(std::move(entry));
+  store().SaveInt(Const::DICTENEMYCOUNT, before + 1);
+}
+
+// ---- Hero sheet
+
+ItemPtr GameData::equip_pos(int32_t slot) const {
+  for (const ItemPtr& item : equips)
+    if (item && item->pos == slot) return item;
+  return nullptr;
+}
+
+float GameData::rounder(float x) {
+  return std::nearbyint(x * 100.0f) / 100.0f;
+}
+
+std::string GameData::explain(int32_t level) const {
+  Battler b;
+  b.init(equips);
+  b.lv = level;
+
+  std::string s;
+  // label + P(G(R(v)))
+  auto line = [&s](const char* label, float v) { s += label + plainText(rounder(v)) + "\n"; };
+  // label + P(G(R(v x 100))) + "％"
+  auto percent = [&s](const char* label, float v) {
+    s += label + plainText(rounder(v * 100.0f)) + "％\n";
+  };
+  // label + G(R(v x 100)) + "％"
+  auto generalPercent = [&s](const char* label, float v) {
+    s += label + generalText(rounder(v * 100.0f)) + "％\n";
+  };
+
+  if (b.damage() != 0.0f) line("伤害 ", b.damage());
+  if (b.ignorearmor()) s += "攻击无视盾牌\n";
+  if (b.ignoreresist()) s += "攻击无视护甲・耐性\n";
+  for (int e = 1; e <= 5; ++e)
+    if (b.has_element(e)) s += Element::name(e) + "属性攻击\n";
+  if (b.hit() != 0.0f) line("命中 ", b.hit());
+  if (b.speed() != 0.0f) line("速度 ", b.speed());
+  if (b.crit_rate() != 0.0f) percent("暴击率 ", b.crit_rate());
+  if (b.crit_dmg_rate() != 3.0f) percent("暴击伤害 ", b.crit_dmg_rate());
+  if (b.poison() != 0.0f) percent("追加：毒 ", b.poison());
+  if (b.stun() != 0.0f) percent("追加：晕眩 ", b.stun());
+  if (b.paralyze() != 0.0f) percent("追加：麻痺 ", b.paralyze());
+  if (b.blind() != 0.0f) percent("追加：失明 ", b.blind());
+  if (b.fear() != 0.0f) percent("追加：恐惧 ", b.fear());
+  if (b.slow() != 0.0f) percent("追加：迟缓 ", b.slow());
+  if (b.dmg_break() != 0.0f) line("追加：武器破坏 ", b.dmg_break());
+  if (b.armor_break() != 0.0f) line("追加：护甲破坏 ", b.armor_break());
+  if (b.speed_break() != 0.0f) line("追加：速度破坏 ", b.speed_break());
+  if (b.capture() != 0.0f) generalPercent("捕获 ", b.capture());
+  if (b.hp_drain() != 0.0f) line("HP吸收 ", b.hp_drain());
+  if (b.hp_defeat() != 0.0f) line("击败时HP回复 ", b.hp_defeat());
+  if (b.shield() != 0.0f) line("格挡 ", b.shield());
+  if (b.armor() != 0.0f) line("护甲 ", b.armor());
+  if (b.dmglimit() != 0) s += "伤害上限 " + ChangeDataToD(std::to_string(b.dmglimit())) + "\n";
+  if (b.crit_red() != 0.0f) percent("暴击闪避 ", b.crit_red());
+  if (b.avoid() != 0.0f) line("闪避 ", b.avoid());
+  if (b.counter() != 0.0f) generalPercent("反击 ", b.counter());
+  if (b.spike() != 0.0f) line("伤害反射 ", b.spike());
+  if (b.spikerate() != 0.0f) percent("伤害比例反射 ", b.spikerate());
+  if (b.hp_max() != 0.0f) s += "最大HP " + plainText(b.hp_max()) + "\n";
+  if (b.auto_heal() != 0.0f) line("HP自动回复 ", b.auto_heal());
+  if (b.heal_rate() != 0.0f) percent("HP回复率 ", b.heal_rate());
+  if (b.exp_rate() != 0.0f) generalPercent("经验值获取率 ", b.exp_rate());
+  if (b.gold_rate() != 0.0f) generalPercent("金钱获取率 ", b.gold_rate());
+  if (b.drop_rate() != 0.0f) generalPercent("物品掉落率 ", b.drop_rate());
+  for (int e = 1; e <= 5; ++e)
+    if (b.resist(e) != 0.0f)
+      s += Element::name(e) + "耐性 " + plainText(rounder(b.resist(e))) + "\n";
+  if (b.resistdebuff() != 0.0f)
+    s += "异常状态耐性 " + plainText(rounder(b.resistdebuff() * 100.0f)) + "\n";
+  return s;
+}
+
+}  // namespace bv

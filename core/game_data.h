@@ -1,0 +1,131 @@
+#pragma once
+// The persistent-data object: opens the save store, holds the worn equipment, the bag and the
+// collection book, and offers typed accessors, floors, prices and texts over the stored keys.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/const.h"
+#include "core/dict_data.h"
+#include "core/save_store.h"
+#include "engine/clock.h"
+#include "engine/object.h"
+#include "equipment/equip_item.h"
+
+namespace bv {
+
+class Battler;
+
+// The one persistent-data object of the game, published through `instance`.
+class GameData : public eng::Component {
+ public:
+  // The first one created; cleared when that one goes.
+  static GameData* instance;
+  // The save store, opened on AppSettings::saveFolder when the first object is created and
+  // closed (without a flush) when that object goes.
+  static std::unique_ptr<SaveStore> file;
+
+  ~GameData() override;
+  void onCreate() override;
+  // The first activation loads the worn equipment, the bag and the collection book.
+  void onShow() override;
+
+  // Store wrappers. A missing int or long key is saved as 0 and read as 0; a missing text key
+  // reads as no text (std::nullopt, not the empty text) and nothing is written.
+  static int32_t LoadInt(std::string_view path);
+  static int64_t LoadLong(std::string_view path);
+  static std::optional<std::string> LoadString(std::string_view path);
+
+  // Properties over the stored keys. Setters write in memory only; none flushes.
+  static int64_t coin();
+  static int64_t getCoin();
+  static void set_getCoin(int64_t v);
+  static int32_t getItem();
+  static void set_getItem(int32_t v);
+  // The current generation, at least 1 (a lower stored value is replaced by 1).
+  static int32_t century();
+  static void set_century(int32_t v);
+  static int32_t deadRole();
+  static void set_deadRole(int32_t v);
+  static int32_t deadEnemy();
+  static void set_deadEnemy(int32_t v);
+  static int32_t synthetic();
+  static void set_synthetic(int32_t v);
+  static int32_t forging();
+  static void set_forging(int32_t v);
+  static int32_t enchant();
+  static void set_enchant(int32_t v);
+  // Gold of the next free-gold video, at least 500 (a lower stored value is replaced by 500).
+  static int32_t advCoin();
+  // Bag capacity: the stored value from 41 up, otherwise 40.
+  static int32_t bagCount();
+  static void set_bagCount(int32_t v);
+  // Whether the free item may be claimed: no claim yet, or more than 15 whole minutes since
+  // the last one. Throws SaveError when the stored stamp does not parse.
+  static bool isFreeEquip();
+  static int32_t allLevel();
+  static void set_allLevel(int32_t v);
+  static int32_t allNormalLevel();
+  static void set_allNormalLevel(int32_t v);
+  static int32_t allHeadLevel();
+  static void set_allHeadLevel(int32_t v);
+  static int32_t UnlimitedLevel();
+  static void set_UnlimitedLevel(int32_t v);
+  // Workshop levels: the stored value from 2 up, otherwise 1.
+  static int32_t level_forge();
+  static void set_level_forge(int32_t v);
+  static int32_t level_enchant();
+  static void set_level_enchant(int32_t v);
+  // Costs of raising the workshop levels.
+  static int32_t price_forge();
+  static int32_t price_enchant();
+
+  // Time stamps (FREEEQUIPT, ADVT, DAY) in the clock's text form.
+  // Saves the device's local time now under `key` (in memory).
+  static void saveTimeStamp(std::string_view key);
+  // Seconds from the stamp under `key` to now (negative when the clock was set back), or
+  // std::nullopt when the key is absent. Throws SaveError when the stamp does not parse.
+  static std::optional<int64_t> secondsSinceStamp(std::string_view key);
+  // The rule every video reward handler applies first: at least 10 whole seconds passed since
+  // the request stamped under ADVT. Throws SaveError when ADVT is absent or does not parse,
+  // so the handler grants nothing and the engine logs why.
+  static bool videoWatchedLongEnough();
+
+  // Bag storage: renumbers the bag after the item with this `index` was taken out, saving the
+  // moved records under their new keys, then flushes.
+  void SortData(int32_t index);
+  // Bag storage as every adder does it: append, number, save the record and the new count.
+  void addToBag(const ItemPtr& item);
+  // Bag storage as every remover does it: SortData, remove, save the new count.
+  void removeFromBag(const ItemPtr& item);
+
+  // Collection book.
+  void add_dict_item(const ItemPtr& item);
+  void add_dict_enemy(const Battler& battler);
+
+  // The first worn record in slot `slot`, or nullptr.
+  ItemPtr equip_pos(int32_t slot) const;
+  static bool twohand(const ItemPtr& item) { return item && item->twohand; }
+  // The hero statistics text of the hero sheet, for a hero of `level` wearing `equips`.
+  std::string explain(int32_t level) const;
+  // Two decimals, halves to the even neighbour (as EquipItem's rounding).
+  static float rounder(float x);
+
+  bool loaded() const { return loaded_; }
+
+  std::vector<ItemPtr> equips;
+  std::vector<ItemPtr> items;
+  std::vector<DictData> dict_items;
+  std::vector<DictData> dict_enemys;
+
+ private:
+  static SaveStore& store();
+  static eng::Clock& clock();
+  void loadSaved();
+  bool loaded_ = false;
+};
+
+}  // namespace bv

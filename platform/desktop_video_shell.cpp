@@ -1,0 +1,98 @@
+#include "platform/desktop_video_shell.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "engine/ui.h"
+
+namespace bv {
+
+namespace {
+
+eng::Object* addChild(eng::Object* parent, const char* name, eng::Rect rect) {
+  eng::Object* o = parent->addChild(name);
+  o->rect = rect;
+  return o;
+}
+
+}  // namespace
+
+void DesktopVideoShell::showVideo() {
+  if (!engine_) return;
+  if (engine_->find(kRootName)) return;
+  eng::Engine& e = *engine_;
+  e.beginBuild();
+  eng::Object* root = e.createRoot(kRootName);
+  root->rect = {0, 0, eng::kRefWidth, eng::kRefHeight};
+
+  // The full-screen picture is a pointer target, so nothing beneath it can be tapped.
+  eng::Object* back = addChild(root, "imgBack", {0, 0, eng::kRefWidth, eng::kRefHeight});
+  back->add<eng::Image>()->setColor({0, 0, 0, 230});
+
+  eng::Object* title = addChild(root, "txtTitle", {60, 520, 600, 80});
+  auto* titleText = title->add<eng::Text>();
+  titleText->setText("VIDEO");
+  titleText->size = 48;
+  titleText->color = {255, 255, 255, 255};
+
+  eng::Object* count = addChild(root, "txtCount", {60, 620, 600, 120});
+  auto* countText = count->add<eng::Text>();
+  countText->size = 96;
+  countText->color = {255, 255, 255, 255};
+
+  eng::Object* close = addChild(root, "btnClose", {600, 40, 80, 80});
+  auto* closeImage = close->add<eng::Image>();
+  closeImage->setColor({200, 200, 200, 255});
+  closeImage->setMaterial(eng::kGrayMaterial);
+  close->add<eng::Button>()->interactable = false;
+  eng::Object* closeLabel = addChild(close, "txtClose", {0, 0, 80, 80});
+  auto* label = closeLabel->add<eng::Text>();
+  label->setText("X");
+  label->color = {255, 255, 255, 255};
+
+  root->add<VideoStandInPanel>();
+  e.endBuild();
+}
+
+void VideoStandInPanel::onCreate() {
+  eng::Object* close = object().find("btnClose");
+  close->get<eng::Button>()->addClick([this] { CloseClick(); });
+}
+
+void VideoStandInPanel::onShow() {
+  startRoutine(play());
+}
+
+eng::Task VideoStandInPanel::play() {
+  constexpr int kLength = DesktopVideoShell::kLengthSeconds;
+  for (int elapsed = 0; elapsed < kLength; ++elapsed) {
+    left_ = kLength - elapsed;
+    showCount();
+    if (elapsed == DesktopVideoShell::kClosableAfterSeconds) {
+      eng::Object* close = object().find("btnClose");
+      close->get<eng::Button>()->interactable = true;
+      close->get<eng::Image>()->setMaterial("");
+    }
+    co_await eng::waitReal(1.0);
+  }
+  left_ = 0;
+  showCount();
+  finish();
+}
+
+void VideoStandInPanel::showCount() {
+  object().find("txtCount")->get<eng::Text>()->setText(std::to_string(left_));
+}
+
+void VideoStandInPanel::CloseClick() {
+  finish();
+}
+
+void VideoStandInPanel::finish() {
+  if (answered_) return;
+  answered_ = true;
+  object().destroy();
+  if (GameManager::instance) GameManager::instance->AdvCallBack();
+}
+
+}  // namespace bv

@@ -420,6 +420,13 @@ bool SaveStore::KeyExists(std::string_view key) const {
   return entries_.find(key) != entries_.end();
 }
 
+std::vector<std::string> SaveStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [key, entry] : entries_) out.push_back(key);
+  return out;
+}
+
 bool SaveStore::typeOf(std::string_view key, ValueType& type) const {
   auto it = entries_.find(key);
   if (it == entries_.end()) return false;

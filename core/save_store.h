@@ -90,6 +90,7 @@ class SaveStore {
   bool Sync();
 
   std::size_t size() const { return entries_.size(); }
+  std::vector<std::string> keys() const;
   bool typeOf(std::string_view key, ValueType& type) const;
   const std::filesystem::path& folder() const { return folder_; }
 

@@ -1,0 +1,54 @@
+// Replays the seed corpus of the save-loader fuzzers, so every test run checks what the
+// fuzzers check. A file named good-* must load, bad-* must be rejected; any other file (a
+// fuzzer finding added later) must only keep the loader's properties.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/fuzz/save_load_check.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CorpusFolder {
+  const char* name;
+  bool framed;  // the files are entries that the fuzzer frames with a matching checksum
+};
+
+TEST(SaveFuzzCorpus, EveryCorpusFileKeepsTheLoaderProperties) {
+  const CorpusFolder folders[] = {{"save_load", false}, {"save_entries", true}};
+  for (const auto& folder : folders) {
+    const fs::path dir = fs::path(BV_SOURCE_DIR) / "tools/fuzz/corpus" / folder.name;
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    int files = 0, good = 0, bad = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      SCOPED_TRACE(std::string(folder.name) + "/" + name);
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      const std::string file = folder.framed ? SaveStore::frame(bytes.str()) : bytes.str();
+      bool accepted = false;
+      EXPECT_EQ(fuzz::checkSaveBytes(file, accepted), "");
+      if (name.rfind("good-", 0) == 0) {
+        EXPECT_TRUE(accepted);
+        ++good;
+      } else if (name.rfind("bad-", 0) == 0) {
+        EXPECT_FALSE(accepted);
+        ++bad;
+      }
+      ++files;
+    }
+    EXPECT_GT(good, 0) << folder.name;
+    EXPECT_GT(bad, 0) << folder.name;
+    EXPECT_GE(files, good + bad);
+  }
+}
+
+}  // namespace
+}  // namespace bv

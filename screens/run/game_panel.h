@@ -1,11 +1,54 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/object.h"
+#include "engine/ui.h"
 
 namespace bv {
+
+class Battle;
 
 // The in-run screen: the battle, its heads-up texts, the speed button and the give-up button.
 class GamePanel : public eng::Component {
  public:
+  // The token of `txtLevel` that holds the floor ("第{level}层").
+  static constexpr const char* kLevelToken = "level";
+  static constexpr const char* kSpeedSprite = "UI/UI/game/speed";
+
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  // The chosen speed: SPEED, or 1 when it reads 0. Writing saves it without a flush.
+  int32_t addspeed() const;
+  void set_addspeed(int32_t v);
+  // Writes the floor into the `txtLevel` token.
+  void setLevelText(const std::string& floor);
+
+  void CloseStartText();
+  void SetClick();
+  void KillOneselfClick();
+  void AddSpeedClick();
+  void GuideClick();
+
+  eng::Button* btnSet = nullptr;
+  eng::Button* btnKillOneself = nullptr;
+  eng::LocalizedText* txtLevel = nullptr;
+  eng::Text* txtCoin = nullptr;
+  eng::Text* txtItemCount = nullptr;
+  eng::Text* txtGetItem = nullptr;
+  eng::Button* btnAddSpeed = nullptr;
+  eng::Button* btnGuide = nullptr;
+  eng::Text* txtAddPro = nullptr;
+  eng::Animator* aniBag = nullptr;
+  eng::Animator* aniCoin = nullptr;
+  eng::Text* txtGetCoin = nullptr;
+  eng::Object* guideGame = nullptr;
+  eng::Text* txtgameStart = nullptr;
+  Battle* battle = nullptr;
+
+ private:
+  void showSpeed(int32_t speed);
 };
 
 }  // namespace bv

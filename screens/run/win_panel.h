@@ -1,11 +1,17 @@
 #pragma once
 #include "engine/object.h"
+#include "engine/ui.h"
 
 namespace bv {
 
-// The victory banner after the last floor of a mode.
+// The memorial to the first hero who cleared floor 100, shown from the menu.
 class WinPanel : public eng::Component {
  public:
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  eng::Text* txtContent = nullptr;
 };
 
 }  // namespace bv

@@ -1,11 +1,48 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "core/music_control.h"
 #include "engine/object.h"
+#include "engine/ui.h"
 
 namespace bv {
 
-// The one player of background music and sound effects.
-class AudioManager : public eng::Component {
+// The one player of background music and sound effects. Effects are the AudioSource children
+// of its object, each named after its effect; the music source is the child "audBg".
+class AudioManager : public eng::Component, public MusicControl {
  public:
+  static constexpr const char* kMenuClip = "Audio/bg_Menu";
+  static constexpr const char* kMonsterClip = "Audio/bg_Monstor";
+  static constexpr const char* kBossClip = "Audio/bg_Boss";
+
+  // The first one created; cleared when that one goes.
+  static AudioManager* instance;
+
+  ~AudioManager() override;
+  void onCreate() override;
+  void onStart() override;
+
+  void PlayAud(const std::string& name);
+  void PlayBG();
+  void MusicStop() override;
+  void EffectStop();
+  void MusicUnStop() override;
+
+  // The floors that have boss music (not every boss floor: 30, 70 and 90 keep the monster
+  // track).
+  static bool isMusicBossFloor(int floor);
+
+  bool isMusic = true;
+  bool isEffect = true;
+  eng::AudioSource* audBg = nullptr;
+  std::vector<eng::AudioSource*> stopMusic;
+  std::vector<eng::AudioSource*> audios;
+
+ private:
+  // The track of the stored floor: boss or monster music.
+  static const char* floorClip();
+  void playClip(const char* clip);
 };
 
 }  // namespace bv

@@ -1,0 +1,198 @@
+#include "backends/sdl2/font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+
+// Characters a face must have to serve both languages and the numbers.
+const FcChar32 kProbe[] = {0x52C7 /*勇*/, 0x5251 /*剑*/, 0x306E /*の*/, 0x30A2 /*ア*/, 'L', '1'};
+
+bool coversProbe(FcPattern* font) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch) return false;
+  for (FcChar32 c : kProbe)
+    if (!FcCharSetHasChar(cs, c)) return false;
+  return true;
+}
+
+FontFile fileOf(FcPattern* font) {
+  FontFile f;
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return f;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  f.path = reinterpret_cast<const char*>(file);
+  f.index = index;
+  return f;
+}
+
+bool closingPunctuation(uint32_t c) {
+  switch (c) {
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0x2026:
+    case ',':
+    case '.':
+    case '!':
+    case '?':
+    case ')':
+    case ':':
+    case ';':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+FontFile findCjkFont() {
+  if (const char* env = std::getenv("BV_FONT"); env && *env) {
+    std::string v = env;
+    FontFile f{v, 0};
+    size_t colon = v.rfind(':');
+    if (colon != std::string::npos && colon + 1 < v.size() &&
+        v.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+      f.path = v.substr(0, colon);
+      f.index = std::atoi(v.c_str() + colon + 1);
+    }
+    return f;
+  }
+  FontFile result;
+  if (!FcInit()) return result;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK SC:lang=zh-cn"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
+    if (coversProbe(m)) result = fileOf(m);
+    FcPatternDestroy(m);
+  }
+  if (!result.found()) {
+    if (FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res)) {
+      for (int i = 0; i < set->nfont && !result.found(); ++i)
+        if (coversProbe(set->fonts[i])) result = fileOf(set->fonts[i]);
+      FcFontSetDestroy(set);
+    }
+  }
+  FcPatternDestroy(pat);
+  return result;
+}
+
+FontSet::FontSet(FontFile file) : file_(std::move(file)) {
+  if (!TTF_WasInit() && TTF_Init() != 0) error_ = TTF_GetError();
+  if (file_.path.empty()) error_ = "no font covering Chinese and Japanese was found";
+  if (error_.empty() && !at(28)) error_ = "cannot open " + file_.path + ": " + TTF_GetError();
+}
+
+FontSet::~FontSet() {
+  for (auto& [size, f] : sizes_)
+    if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* FontSet::at(int pixels) {
+  if (file_.path.empty()) return nullptr;
+  pixels = std::clamp(pixels, 4, 400);
+  auto it = sizes_.find(pixels);
+  if (it != sizes_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(file_.path.c_str(), pixels, file_.index);
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  sizes_[pixels] = f;
+  return f;
+}
+
+bool FontSet::covers(const std::string& utf8) {
+  TTF_Font* f = at(28);
+  if (!f) return false;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t c = nextCodepoint(utf8, i);
+    if (c == '\n' || c == ' ') continue;
+    if (!TTF_GlyphIsProvided32(f, c)) return false;
+  }
+  return true;
+}
+
+int FontSet::width(TTF_Font* font, const std::string& utf8) {
+  int w = 0, h = 0;
+  if (!font || utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+std::vector<std::string> FontSet::wrap(TTF_Font* font, const std::string& text, int maxWidth) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (maxWidth <= 0 || width(font, para) <= maxWidth) {
+      lines.push_back(para);
+    } else {
+      std::string line;
+      size_t lastSpace = std::string::npos;  // byte offset in `line` after the last space
+      for (size_t i = 0; i < para.size();) {
+        size_t at = i;
+        uint32_t cp = nextCodepoint(para, i);
+        std::string ch = para.substr(at, i - at);
+        std::string candidate = line + ch;
+        if (!line.empty() && cp != ' ' && !closingPunctuation(cp) &&
+            width(font, candidate) > maxWidth) {
+          if (lastSpace != std::string::npos && lastSpace < line.size() && cp < 0x2E80) {
+            // Move the unfinished Latin word down whole.
+            std::string head = line.substr(0, lastSpace);
+            while (!head.empty() && head.back() == ' ') head.pop_back();
+            lines.push_back(head);
+            line = line.substr(lastSpace) + ch;
+          } else {
+            lines.push_back(line);
+            line = ch;
+          }
+          lastSpace = std::string::npos;
+          continue;
+        }
+        line = std::move(candidate);
+        if (cp == ' ') lastSpace = line.size();
+      }
+      lines.push_back(line);
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace eng

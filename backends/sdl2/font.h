@@ -1,0 +1,55 @@
+#pragma once
+// The game's one CJK font: found through fontconfig, opened per pixel size, and the line
+// breaking of texts inside their rectangles.
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Where the font file is: a path and the face index inside a collection (.ttc).
+struct FontFile {
+  std::string path;
+  int index = 0;
+  bool found() const { return !path.empty(); }
+};
+
+// Looks for a face covering Chinese, Japanese and Latin: the BV_FONT environment variable
+// first ("path" or "path:index"), then "Noto Sans CJK SC", then any font fontconfig offers
+// for Chinese that also has kana.
+FontFile findCjkFont();
+
+// The opened font at every size asked for, and text measurement.
+class FontSet {
+ public:
+  explicit FontSet(FontFile file);
+  ~FontSet();
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+
+  const FontFile& file() const { return file_; }
+  bool ok() const { return !file_.path.empty() && error_.empty(); }
+  const std::string& error() const { return error_; }
+  // The font at `pixels` (clamped to 4..400); null when it cannot be opened.
+  TTF_Font* at(int pixels);
+  // Whether every character of the UTF-8 text has a glyph in the font.
+  bool covers(const std::string& utf8);
+
+  // Splits a text into lines no wider than `maxWidth` pixels (0: only at line breaks). Words of
+  // Latin text move whole when they can; CJK text breaks between any two characters, except
+  // that closing punctuation stays on the line before it.
+  std::vector<std::string> wrap(TTF_Font* font, const std::string& utf8, int maxWidth);
+  int width(TTF_Font* font, const std::string& utf8);
+
+ private:
+  FontFile file_;
+  std::string error_;
+  std::map<int, TTF_Font*> sizes_;
+};
+
+// Decodes one UTF-8 character at s[i], advancing i; malformed bytes read as U+FFFD.
+uint32_t nextCodepoint(const std::string& s, size_t& i);
+
+}  // namespace eng

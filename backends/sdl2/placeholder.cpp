@@ -1,0 +1,442 @@
+#include "backends/sdl2/placeholder.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+using K = PlaceholderKind;
+
+// Slots of the ordinary item pictures, by picture number ("UI/Item/item019" is 19). Numbers
+// run consecutively within each rank block; gaps between blocks are unused numbers.
+struct NumberRange {
+  int from, to;
+  K kind;
+};
+constexpr NumberRange kItemSlots[] = {
+    {1, 5, K::Weapon},      {6, 7, K::Shield},      {8, 9, K::Armour},      {10, 13, K::Accessory},
+    {14, 16, K::Carried},   {19, 25, K::Weapon},    {26, 27, K::Shield},    {28, 29, K::Armour},
+    {30, 33, K::Accessory}, {34, 36, K::Carried},   {39, 44, K::Weapon},    {45, 46, K::Shield},
+    {47, 48, K::Armour},    {49, 52, K::Accessory}, {53, 55, K::Carried},   {58, 63, K::Weapon},
+    {64, 65, K::Shield},    {66, 67, K::Armour},    {68, 71, K::Accessory}, {72, 74, K::Carried},
+    {80, 85, K::Weapon},    {86, 87, K::Shield},    {88, 89, K::Armour},    {90, 94, K::Accessory},
+    {95, 97, K::Carried},
+};
+// Slots of the boss treasure pictures, by "B" number.
+constexpr NumberRange kBossItemSlots[] = {
+    {1, 1, K::Carried},   {2, 2, K::Weapon},   {3, 4, K::Armour},      {5, 5, K::Carried},
+    {6, 6, K::Weapon},    {7, 7, K::Armour},   {8, 8, K::Weapon},      {9, 9, K::Armour},
+    {10, 12, K::Carried}, {13, 13, K::Weapon}, {14, 15, K::Carried},   {16, 16, K::Shield},
+    {17, 17, K::Carried}, {18, 18, K::Weapon}, {19, 19, K::Accessory}, {20, 20, K::Carried},
+    {21, 21, K::Weapon},
+};
+
+// Path prefixes and what a sprite under them stands for; the first match wins. A number
+// after the prefix is the picture's number. Items with a number outside their table are
+// shown as material.
+enum class Rule { Item, BossItem, Fixed };
+struct PathRule {
+  const char* prefix;
+  Rule rule;
+  K kind;
+};
+constexpr PathRule kPathRules[] = {
+    {"UI/Item/Boss/ItemB", Rule::BossItem, K::Material},
+    {"UI/Item/item", Rule::Item, K::Material},
+    {"UI/UI/NewlyIncreasedAt0826/Xing", Rule::Fixed, K::RankFrame},
+    {"UI/UI/NewlyIncreasedAt0826/GeneralEquipment", Rule::Fixed, K::EmptySlot},
+    {"UI/Enemy/Boss/Boss", Rule::Fixed, K::Boss},
+    {"UI/Enemy/Monster/Enemy", Rule::Fixed, K::Monster},
+    {"UI/Head/Head", Rule::Fixed, K::Portrait},
+};
+
+// Rank frame colours, rank 1 to 5: grey, green, blue, purple, orange.
+constexpr SDL_Color kRankColors[] = {
+    {150, 150, 150, 255}, {70, 190, 80, 255},  {60, 130, 235, 255},
+    {170, 80, 220, 255},  {245, 150, 30, 255},
+};
+
+int leadingNumber(std::string_view s) {
+  int n = 0;
+  bool any = false;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    any = true;
+    if (n > 1000000) break;
+  }
+  return any ? n : 0;
+}
+
+K slotOf(const NumberRange* begin, const NumberRange* end, int n) {
+  for (const NumberRange* r = begin; r != end; ++r)
+    if (n >= r->from && n <= r->to) return r->kind;
+  return K::Material;
+}
+
+// ---- A small software canvas with 4x supersampled shapes.
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+Rgba hsv(float h, float s, float v, float a = 1.0f) {
+  h = std::fmod(h, 360.0f) / 60.0f;
+  int i = static_cast<int>(h);
+  float f = h - static_cast<float>(i);
+  float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (i) {
+    case 0:
+      return {v, t, p, a};
+    case 1:
+      return {q, v, p, a};
+    case 2:
+      return {p, v, t, a};
+    case 3:
+      return {p, q, v, a};
+    case 4:
+      return {t, p, v, a};
+    default:
+      return {v, p, q, a};
+  }
+}
+Rgba rgb(SDL_Color c, float a = 1.0f) {
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, a};
+}
+
+using Shape = std::function<bool(float, float)>;  // in units of the canvas (0..w, 0..h)
+
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+  int w() const { return w_; }
+  int h() const { return h_; }
+
+  void fill(const Shape& inside, Rgba c, float x0 = 0, float y0 = 0, float x1 = 1e9f,
+            float y1 = 1e9f) {
+    int ix0 = std::max(0, static_cast<int>(x0) - 1), iy0 = std::max(0, static_cast<int>(y0) - 1);
+    int ix1 = std::min(w_, static_cast<int>(x1) + 2), iy1 = std::min(h_, static_cast<int>(y1) + 2);
+    static constexpr float kSub[4][2] = {
+        {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+    for (int y = iy0; y < iy1; ++y)
+      for (int x = ix0; x < ix1; ++x) {
+        int n = 0;
+        for (auto& s : kSub)
+          n += inside(static_cast<float>(x) + s[0], static_cast<float>(y) + s[1]);
+        if (n) blend(x, y, c, static_cast<float>(n) / 4.0f);
+      }
+  }
+
+  SDL_Surface* toSurface() const {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h_; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w_; ++x) {
+        const Rgba& p = px_[static_cast<size_t>(y) * w_ + x];
+        auto u = [](float v) {
+          return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+        };
+        float a = p.a > 0 ? p.a : 1.0f;
+        row[x] = (u(p.a) << 24) | (u(p.r / a) << 16) | (u(p.g / a) << 8) | u(p.b / a);
+      }
+    }
+    return s;
+  }
+
+ private:
+  // Premultiplied source-over.
+  void blend(int x, int y, Rgba c, float cover) {
+    Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
+    float a = c.a * cover;
+    d.r = c.r * a + d.r * (1 - a);
+    d.g = c.g * a + d.g * (1 - a);
+    d.b = c.b * a + d.b * (1 - a);
+    d.a = a + d.a * (1 - a);
+  }
+  int w_, h_;
+  std::vector<Rgba> px_;
+};
+
+Shape roundRect(float x0, float y0, float x1, float y1, float r) {
+  r = std::max(0.0f, std::min({r, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f}));
+  return [=](float x, float y) {
+    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+    float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  };
+}
+Shape circle(float cx, float cy, float r) {
+  return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Shape minus(Shape a, Shape b) {
+  return [=](float x, float y) { return a(x, y) && !b(x, y); };
+}
+// A thick segment with round ends.
+Shape stroke(float ax, float ay, float bx, float by, float width) {
+  return [=](float x, float y) {
+    float dx = bx - ax, dy = by - ay;
+    float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    float ex = ax + t * dx - x, ey = ay + t * dy - y;
+    return ex * ex + ey * ey <= width * width * 0.25f;
+  };
+}
+// Even-odd polygon.
+Shape polygon(std::vector<std::pair<float, float>> pts) {
+  return [pts = std::move(pts)](float x, float y) {
+    bool in = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+      auto [xi, yi] = pts[i];
+      auto [xj, yj] = pts[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+}
+
+// Draws in unit coordinates of a square area of side `s` at (ox, oy).
+struct Unit {
+  float ox, oy, s;
+  float X(float u) const { return ox + u * s; }
+  float Y(float v) const { return oy + v * s; }
+  float L(float d) const { return d * s; }
+  std::vector<std::pair<float, float>> pts(std::initializer_list<std::pair<float, float>> p) const {
+    std::vector<std::pair<float, float>> out;
+    for (auto [u, v] : p) out.push_back({X(u), Y(v)});
+    return out;
+  }
+};
+
+const Rgba kWhite{1, 1, 1, 1};
+const Rgba kInk{0.12f, 0.1f, 0.1f, 1};
+
+void drawSlotGlyph(Canvas& c, const Unit& u, K kind) {
+  switch (kind) {
+    case K::Weapon:
+      c.fill(stroke(u.X(0.32f), u.Y(0.68f), u.X(0.78f), u.Y(0.22f), u.L(0.11f)), kWhite);
+      c.fill(stroke(u.X(0.22f), u.Y(0.56f), u.X(0.44f), u.Y(0.78f), u.L(0.08f)), kInk);
+      c.fill(stroke(u.X(0.32f), u.Y(0.68f), u.X(0.2f), u.Y(0.8f), u.L(0.08f)), kInk);
+      break;
+    case K::Shield:
+      c.fill(polygon(u.pts(
+                 {{0.24f, 0.2f}, {0.76f, 0.2f}, {0.76f, 0.5f}, {0.5f, 0.84f}, {0.24f, 0.5f}})),
+             kWhite);
+      c.fill(polygon(u.pts(
+                 {{0.44f, 0.24f}, {0.56f, 0.24f}, {0.56f, 0.74f}, {0.5f, 0.8f}, {0.44f, 0.74f}})),
+             kInk);
+      break;
+    case K::Armour:
+      c.fill(polygon(u.pts({{0.3f, 0.2f},
+                            {0.42f, 0.2f},
+                            {0.5f, 0.3f},
+                            {0.58f, 0.2f},
+                            {0.7f, 0.2f},
+                            {0.84f, 0.36f},
+                            {0.72f, 0.46f},
+                            {0.72f, 0.82f},
+                            {0.28f, 0.82f},
+                            {0.28f, 0.46f},
+                            {0.16f, 0.36f}})),
+             kWhite);
+      c.fill(stroke(u.X(0.5f), u.Y(0.36f), u.X(0.5f), u.Y(0.78f), u.L(0.04f)), kInk);
+      break;
+    case K::Accessory:
+      c.fill(minus(circle(u.X(0.5f), u.Y(0.58f), u.L(0.24f)),
+                   circle(u.X(0.5f), u.Y(0.58f), u.L(0.15f))),
+             kWhite);
+      c.fill(polygon(u.pts({{0.5f, 0.16f}, {0.62f, 0.3f}, {0.5f, 0.42f}, {0.38f, 0.3f}})), kInk);
+      break;
+    case K::Carried:
+      c.fill(circle(u.X(0.5f), u.Y(0.62f), u.L(0.22f)), kWhite);
+      c.fill(roundRect(u.X(0.42f), u.Y(0.24f), u.X(0.58f), u.Y(0.46f), u.L(0.03f)), kWhite);
+      c.fill(roundRect(u.X(0.39f), u.Y(0.18f), u.X(0.61f), u.Y(0.27f), u.L(0.03f)), kInk);
+      break;
+    case K::Material:
+    default:
+      c.fill(polygon(u.pts({{0.5f, 0.18f}, {0.8f, 0.5f}, {0.5f, 0.82f}, {0.2f, 0.5f}})), kWhite);
+      c.fill(polygon(u.pts({{0.5f, 0.18f}, {0.8f, 0.5f}, {0.5f, 0.5f}})), Rgba{0, 0, 0, 0.25f});
+      break;
+  }
+}
+
+void drawCreature(Canvas& c, const Unit& u, bool boss, Rgba body) {
+  if (boss) {
+    c.fill(polygon(u.pts({{0.26f, 0.36f}, {0.2f, 0.08f}, {0.42f, 0.28f}})), kInk);
+    c.fill(polygon(u.pts({{0.74f, 0.36f}, {0.8f, 0.08f}, {0.58f, 0.28f}})), kInk);
+  }
+  c.fill(circle(u.X(0.5f), u.Y(0.52f), u.L(0.28f)), body);
+  c.fill(roundRect(u.X(0.22f), u.Y(0.52f), u.X(0.78f), u.Y(0.84f), u.L(0.06f)), body);
+  for (float ex : {0.4f, 0.6f}) {
+    c.fill(circle(u.X(ex), u.Y(0.48f), u.L(0.065f)), kWhite);
+    c.fill(circle(u.X(ex), u.Y(0.49f), u.L(0.03f)), boss ? Rgba{0.85f, 0.1f, 0.1f, 1} : kInk);
+  }
+}
+
+void writeNumber(SDL_Surface* s, TTF_Font* font, const std::string& label, bool bottomRight) {
+  if (!font || label.empty()) return;
+  SDL_Color white{255, 255, 255, 255}, shadow{0, 0, 0, 200};
+  SDL_Surface* sh = TTF_RenderUTF8_Blended(font, label.c_str(), shadow);
+  SDL_Surface* fg = TTF_RenderUTF8_Blended(font, label.c_str(), white);
+  if (sh && fg) {
+    int margin = std::max(2, s->w / 24);
+    SDL_Rect at{bottomRight ? s->w - fg->w - margin : (s->w - fg->w) / 2, s->h - fg->h - margin / 2,
+                fg->w, fg->h};
+    SDL_Rect sat{at.x + 2, at.y + 2, at.w, at.h};
+    SDL_BlitSurface(sh, nullptr, s, &sat);
+    SDL_BlitSurface(fg, nullptr, s, &at);
+  }
+  SDL_FreeSurface(sh);
+  SDL_FreeSurface(fg);
+}
+
+}  // namespace
+
+uint32_t placeholderHash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+const char* placeholderKindName(PlaceholderKind k) {
+  switch (k) {
+    case K::Weapon:
+      return "weapon";
+    case K::Shield:
+      return "shield";
+    case K::Armour:
+      return "armour";
+    case K::Accessory:
+      return "accessory";
+    case K::Carried:
+      return "carried";
+    case K::Material:
+      return "material";
+    case K::RankFrame:
+      return "rank frame";
+    case K::EmptySlot:
+      return "empty slot";
+    case K::Monster:
+      return "monster";
+    case K::Boss:
+      return "boss";
+    case K::Portrait:
+      return "portrait";
+    case K::Panel:
+      return "panel";
+  }
+  return "?";
+}
+
+bool placeholderIsSquare(PlaceholderKind k) {
+  return k != K::Panel;
+}
+
+PlaceholderInfo classifyPlaceholder(std::string_view path) {
+  for (const auto& r : kPathRules) {
+    std::string_view prefix(r.prefix);
+    if (path.substr(0, prefix.size()) != prefix) continue;
+    int n = leadingNumber(path.substr(prefix.size()));
+    switch (r.rule) {
+      case Rule::Item:
+        return {slotOf(std::begin(kItemSlots), std::end(kItemSlots), n), n, false};
+      case Rule::BossItem:
+        return {slotOf(std::begin(kBossItemSlots), std::end(kBossItemSlots), n), n, true};
+      case Rule::Fixed:
+        return {r.kind, n, false};
+    }
+  }
+  return {K::Panel, 0, false};
+}
+
+SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font) {
+  w = std::max(w, 4);
+  h = std::max(h, 4);
+  PlaceholderInfo info = classifyPlaceholder(path);
+  uint32_t hash = placeholderHash(path);
+  float hue = static_cast<float>(hash % 360);
+  Canvas c(w, h);
+  float W = static_cast<float>(w), H = static_cast<float>(h);
+  float side = std::min(W, H);
+  Unit u{(W - side) / 2, (H - side) / 2, side};
+  char num[16] = "";
+
+  switch (info.kind) {
+    case K::Weapon:
+    case K::Shield:
+    case K::Armour:
+    case K::Accessory:
+    case K::Carried:
+    case K::Material:
+      c.fill(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
+             hsv(hue, 0.5f, 0.72f));
+      if (info.bossItem)
+        c.fill(minus(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
+                     roundRect(u.X(0.1f), u.Y(0.1f), u.X(0.9f), u.Y(0.9f), u.L(0.1f))),
+               Rgba{0.95f, 0.78f, 0.2f, 1});
+      drawSlotGlyph(c, u, info.kind);
+      std::snprintf(num, sizeof num, info.bossItem ? "B%02d" : "%03d", info.number);
+      break;
+    case K::RankFrame: {
+      int rank = std::clamp(info.number, 1, 5);
+      Rgba col = rgb(kRankColors[rank - 1]);
+      Shape outer = roundRect(u.X(0.0f), u.Y(0.0f), u.X(1.0f), u.Y(1.0f), u.L(0.12f));
+      Shape inner = roundRect(u.X(0.08f), u.Y(0.08f), u.X(0.92f), u.Y(0.92f), u.L(0.08f));
+      c.fill(inner, Rgba{col.r, col.g, col.b, 0.22f});
+      c.fill(minus(outer, inner), col);
+      for (int i = 0; i < rank; ++i) {
+        float x = 0.5f + (static_cast<float>(i) - (rank - 1) / 2.0f) * 0.13f;
+        c.fill(circle(u.X(x), u.Y(0.04f), u.L(0.045f)), kWhite);
+      }
+      break;
+    }
+    case K::EmptySlot: {
+      Shape outer = roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.12f));
+      Shape inner = roundRect(u.X(0.07f), u.Y(0.07f), u.X(0.93f), u.Y(0.93f), u.L(0.08f));
+      c.fill(inner, Rgba{0.15f, 0.13f, 0.12f, 0.45f});
+      c.fill(minus(outer, inner), Rgba{0.55f, 0.52f, 0.48f, 1});
+      break;
+    }
+    case K::Monster:
+    case K::Boss:
+      c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.1f)),
+             info.kind == K::Boss ? Rgba{0.3f, 0.06f, 0.08f, 1} : hsv(hue, 0.35f, 0.3f));
+      drawCreature(c, u, info.kind == K::Boss, hsv(hue, 0.6f, 0.85f));
+      std::snprintf(num, sizeof num, "#%d", info.number);
+      break;
+    case K::Portrait:
+      c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f)),
+             hsv(hue, 0.3f, 0.55f));
+      c.fill(circle(u.X(0.5f), u.Y(0.4f), u.L(0.18f)), hsv(hue + 180, 0.25f, 0.95f));
+      c.fill(
+          [&](float x, float y) {
+            return circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f))(x, y) &&
+                   roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))(x, y);
+          },
+          hsv(hue + 180, 0.25f, 0.95f));
+      std::snprintf(num, sizeof num, "%d", info.number);
+      break;
+    case K::Panel: {
+      float r = std::min(24.0f, side * 0.12f);
+      float b = std::max(2.0f, std::min(6.0f, side * 0.04f));
+      c.fill(roundRect(0, 0, W, H, r), hsv(hue, 0.3f, 0.78f));
+      c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)), hsv(hue, 0.22f, 0.62f));
+      break;
+    }
+  }
+  SDL_Surface* s = c.toSurface();
+  if (s) writeNumber(s, font, num, info.kind != K::Portrait);
+  return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,344 @@
+#include "backends/sdl2/scene_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "backends/sdl2/placeholder.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+namespace {
+
+Color parseHex(const std::string& s) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+    throw std::runtime_error("colour \"" + s + "\" is not #rrggbb[aa]");
+  auto hex = [&](size_t i) {
+    return static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16));
+  };
+  Color c{hex(1), hex(3), hex(5), 255};
+  if (s.size() == 9) c.a = hex(7);
+  return c;
+}
+
+unsigned char mul(unsigned char a, unsigned char b) {
+  return static_cast<unsigned char>((a * b + 127) / 255);
+}
+unsigned char mulf(unsigned char a, float k) {
+  return static_cast<unsigned char>(std::clamp(a * k + 0.5f, 0.0f, 255.0f));
+}
+
+bool fileExists(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return static_cast<bool>(f);
+}
+
+// The object's drawn rectangle in reference units and its opacity: its own and its
+// ancestors' animator offsets, scales (about each one's centre) and fades applied.
+struct Placed {
+  Rect rect;
+  float alpha = 1.0f;
+  float scale = 1.0f;
+};
+Placed place(const Object& o) {
+  Placed p{o.worldRect()};
+  for (const Object* a = &o; a; a = a->parent()) {
+    if (a->animScale != 1.0f || a->animOffset.x != 0.0f || a->animOffset.y != 0.0f) {
+      Vec2 c = a->worldRect().center();
+      float s = a->animScale;
+      p.rect = {c.x + (p.rect.x - c.x) * s + a->animOffset.x,
+                c.y + (p.rect.y - c.y) * s + a->animOffset.y, p.rect.w * s, p.rect.h * s};
+      p.scale *= s;
+    }
+    p.alpha *= a->animAlpha;
+  }
+  return p;
+}
+
+SDL_FRect toF(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
+}  // namespace
+
+// ---- MaterialTable
+
+std::string MaterialTable::load(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return "no material table at " + path;
+  try {
+    nlohmann::json j = nlohmann::json::parse(in);
+    for (auto& [name, v] : j.items()) {
+      Material m;
+      m.gray = v.value("gray", false);
+      if (v.contains("tint")) m.tint = parseHex(v["tint"].get<std::string>());
+      table_[name] = m;
+    }
+  } catch (const std::exception& e) {
+    return path + ": " + e.what();
+  }
+  return {};
+}
+
+const Material* MaterialTable::find(const std::string& name) const {
+  auto it = table_.find(name);
+  return it == table_.end() ? nullptr : &it->second;
+}
+
+// ---- grey copies
+
+void grayOut(SDL_Surface* s) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      uint32_t p = row[x];
+      uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      uint32_t l = (r * 77 + g * 150 + b * 29) >> 8;
+      l = l * 200 / 255;  // a little darker than the lit picture
+      row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+// ---- SceneRenderer
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
+                             std::string assetsDir, Log& log)
+    : r_(renderer),
+      fonts_(fonts),
+      materials_(materials),
+      assetsDir_(std::move(assetsDir)),
+      log_(log) {}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [k, s] : sprites_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  for (auto& [k, t] : texts_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+}
+
+const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray, int pxW,
+                                                      int pxH) {
+  std::string key = path + (gray ? "|gray" : "");
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;  // a picture, or a square stand-in
+  std::string file = assetsDir_ + "/" + path + ".png";
+  auto known = pictureExists_.find(file);
+  bool exists =
+      known != pictureExists_.end() ? known->second : (pictureExists_[file] = fileExists(file));
+  bool square = placeholderIsSquare(classifyPlaceholder(path).kind);
+  if (!exists && !square) {
+    // Stretchable stand-ins are made at the size they are shown at, so corners stay round.
+    key += "|" + std::to_string(pxW) + "x" + std::to_string(pxH);
+    it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+  }
+
+  SpriteTex st;
+  SDL_Surface* surf = nullptr;
+  if (exists) {
+    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+      surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    } else {
+      log_.warning("picture " + file + " does not load: " + IMG_GetError());
+    }
+  }
+  if (!surf) {
+    st.placeholder = true;
+    st.square = square;
+    int w = square ? 128 : std::clamp(pxW, 8, 2048);
+    int h = square ? 128 : std::clamp(pxH, 8, 2048);
+    surf = makePlaceholder(path, w, h, fonts_.at(square ? 26 : 20));
+  }
+  if (surf) {
+    if (gray) grayOut(surf);
+    st.w = surf->w;
+    st.h = surf->h;
+    st.tex = SDL_CreateTextureFromSurface(r_, surf);
+    if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(surf);
+  }
+  return sprites_[key] = st;
+}
+
+const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, Color c, int wrapPx,
+                                                  Align a) {
+  uint32_t rgba = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a;
+  TextKey key{s, px, rgba, wrapPx, static_cast<int>(a)};
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = pass_;
+    return it->second;
+  }
+  TextTex tt;
+  tt.lastUsed = pass_;
+  TTF_Font* font = fonts_.at(px);
+  if (font) {
+    std::vector<std::string> lines = fonts_.wrap(font, s, wrapPx);
+    int skip = TTF_FontLineSkip(font);
+    tt.lineHeight = skip;
+    std::vector<SDL_Surface*> rendered;
+    int w = 1;
+    SDL_Color col{c.r, c.g, c.b, 255};
+    for (auto& line : lines) {
+      SDL_Surface* ls = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), col);
+      rendered.push_back(ls);
+      if (ls) w = std::max(w, ls->w);
+    }
+    int h = std::max(1, skip * static_cast<int>(lines.size()));
+    SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (all) {
+      SDL_FillRect(all, nullptr, 0);
+      for (size_t i = 0; i < rendered.size(); ++i) {
+        int lw = rendered[i] ? rendered[i]->w : 0;
+        int x = a == Align::Left ? 0 : a == Align::Right ? w - lw : (w - lw) / 2;
+        int y = static_cast<int>(i) * skip;
+        if (rendered[i]) {
+          SDL_SetSurfaceBlendMode(rendered[i], SDL_BLENDMODE_NONE);
+          SDL_Rect at{x, y, rendered[i]->w, rendered[i]->h};
+          SDL_BlitSurface(rendered[i], nullptr, all, &at);
+        }
+        if (i + 1 == rendered.size()) {
+          tt.lastLineWidth = x + lw;
+          tt.lastLineTop = y;
+        }
+      }
+      tt.w = w;
+      tt.h = h;
+      tt.tex = SDL_CreateTextureFromSurface(r_, all);
+      if (tt.tex) SDL_SetTextureBlendMode(tt.tex, SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(all);
+    }
+    for (SDL_Surface* ls : rendered) SDL_FreeSurface(ls);
+  }
+  return texts_[key] = tt;
+}
+
+void SceneRenderer::evictTexts() {
+  // Texts not drawn for a while go once the cache grows (counters, floating numbers).
+  if (texts_.size() < 384) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (pass_ - it->second.lastUsed > 60) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneRenderer::drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha) {
+  Color c = img.color();
+  const Material* mat = img.material().empty() ? nullptr : materials_.find(img.material());
+  if (mat) c = {mul(c.r, mat->tint.r), mul(c.g, mat->tint.g), mul(c.b, mat->tint.b), c.a};
+  if (auto* b = o.get<Button>(); b && b->pressed())
+    c = {mulf(c.r, 0.8f), mulf(c.g, 0.8f), mulf(c.b, 0.8f), c.a};
+  unsigned char a = mulf(c.a, alpha);
+  if (a == 0) return;
+  float fill = img.fillAmount();
+  if (img.sprite().empty()) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, a);
+    SDL_FRect fr{r.x, r.y, r.w * fill, r.h};
+    SDL_RenderFillRectF(r_, &fr);
+    return;
+  }
+  const SpriteTex& st = sprite(img.sprite(), mat && mat->gray, static_cast<int>(r.w + 0.5f),
+                               static_cast<int>(r.h + 0.5f));
+  if (!st.tex) return;
+  SDL_SetTextureColorMod(st.tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(st.tex, a);
+  SDL_FRect dst = r;
+  if (st.square && fill >= 1.0f) {
+    // Square stand-ins keep their shape inside any rectangle.
+    float side = std::min(r.w, r.h);
+    dst = {r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side};
+  }
+  SDL_Rect src{0, 0, st.w, st.h};
+  if (fill < 1.0f) {
+    src.w = static_cast<int>(static_cast<float>(st.w) * fill + 0.5f);
+    dst.w = r.w * fill;
+    if (src.w <= 0) return;
+  }
+  SDL_RenderCopyF(r_, st.tex, &src, &dst);
+}
+
+void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
+                             const Viewport& vp) {
+  // The glyphs are drawn at the base screen size and stretched by the animators' scale, so
+  // a popping number does not make a texture per frame.
+  float base = vp.scale;
+  int px = std::max(4, static_cast<int>(static_cast<float>(t.size) * base + 0.5f));
+  int wrapPx = t.wrap ? std::max(1, static_cast<int>(r.w / scale + 0.5f)) : 0;
+  const TextInput* editing = nullptr;
+  if (Object* p = o.parent())
+    if (auto* in = p->get<TextInput>(); in && in->editing() && o.name() == "Text") editing = in;
+  bool showsText = !t.text().empty() && !(editing && editing->text().empty());
+  const TextTex* tt = nullptr;
+  float x = r.x, y = r.y + r.h / 2, w = 0, h = 0;
+  if (showsText) {
+    tt = &text(t.text(), px, t.color, wrapPx, t.align);
+    w = static_cast<float>(tt->w) * scale;
+    h = static_cast<float>(tt->h) * scale;
+    x = t.align == Align::Left    ? r.x
+        : t.align == Align::Right ? r.x + r.w - w
+                                  : r.x + (r.w - w) / 2;
+    y = r.y + (r.h - h) / 2;
+    unsigned char a = mulf(t.color.a, alpha);
+    if (tt->tex && a > 0) {
+      SDL_SetTextureAlphaMod(tt->tex, a);
+      SDL_FRect dst{x, y, w, h};
+      SDL_RenderCopyF(r_, tt->tex, nullptr, &dst);
+    }
+  }
+  if (editing) {
+    // The caret sits after the last character typed.
+    float lineH = static_cast<float>(t.size) * base * 1.2f * scale;
+    float cx = t.align == Align::Left ? r.x : t.align == Align::Right ? r.x + r.w : r.x + r.w / 2;
+    float cy = r.y + (r.h - lineH) / 2;
+    if (tt && showsText) {
+      cx = x + static_cast<float>(tt->lastLineWidth) * scale + 1;
+      cy = y + static_cast<float>(tt->lastLineTop) * scale;
+      lineH = static_cast<float>(tt->lineHeight) * scale;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, t.color.r, t.color.g, t.color.b, mulf(255, alpha));
+    SDL_FRect caret{cx, cy + lineH * 0.1f, std::max(2.0f, base * 3), lineH * 0.8f};
+    SDL_RenderFillRectF(r_, &caret);
+  }
+}
+
+void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
+  ++pass_;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
+  SDL_RenderClear(r_);
+  SDL_FRect screen = toF(vp.toWindow({0, 0, kRefWidth, kRefHeight}));
+  SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
+  SDL_RenderFillRectF(r_, &screen);
+  SDL_Rect clip{static_cast<int>(screen.x), static_cast<int>(screen.y),
+                static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
+  SDL_RenderSetClipRect(r_, &clip);
+  engine.forEachVisible([&](Object& o) {
+    const Image* img = o.get<Image>();
+    const Text* txt = o.get<Text>();
+    if (!img && !txt) return;
+    Placed p = place(o);
+    if (p.alpha <= 0.0f) return;
+    SDL_FRect r = toF(vp.toWindow(p.rect));
+    if (img) drawImage(o, *img, r, p.alpha);
+    if (txt) drawText(o, *txt, r, p.alpha, p.scale, vp);
+  });
+  SDL_RenderSetClipRect(r_, nullptr);
+  evictTexts();
+}
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+#pragma once
+// Draws what the engine holds with an SDL renderer: images (sprite or placeholder, tint,
+// material, fill), texts in the CJK font, the pressed look of buttons and the caret of the
+// input being edited, all through the animators' offsets, scales and fades.
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "backends/sdl2/font.h"
+#include "backends/sdl2/viewport.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+// How a material changes a picture: greyed, and/or multiplied by a tint.
+struct Material {
+  bool gray = false;
+  Color tint;
+};
+
+// The material table, read from assets/materials.json ({"Materical/Red": {"tint": "#ff4b3c"}}).
+class MaterialTable {
+ public:
+  // Returns an error text, or empty when the file was read (a missing file is an error too).
+  std::string load(const std::string& path);
+  void set(const std::string& name, Material m) { table_[name] = m; }
+  const Material* find(const std::string& name) const;
+  size_t size() const { return table_.size(); }
+
+ private:
+  std::map<std::string, Material> table_;
+};
+
+// The scene drawer for one SDL renderer; it owns the textures it made for that renderer.
+class SceneRenderer {
+ public:
+  SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
+                std::string assetsDir, Log& log);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Clears the output, fills the reference screen with the backdrop colour and draws every
+  // visible object, parents before children.
+  void draw(const Engine& engine, const Viewport& vp);
+  size_t cachedTexts() const { return texts_.size(); }
+  size_t cachedSprites() const { return sprites_.size(); }
+
+  static constexpr Color kBackdrop{26, 24, 30, 255};
+  static constexpr Color kBars{0, 0, 0, 255};
+
+ private:
+  struct SpriteTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    bool placeholder = false;
+    bool square = false;
+  };
+  struct TextTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int lastLineWidth = 0;
+    int lastLineTop = 0;
+    int lineHeight = 0;
+    uint64_t lastUsed = 0;
+  };
+  using TextKey = std::tuple<std::string, int, uint32_t, int, int>;
+
+  void drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha);
+  void drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
+                const Viewport& vp);
+  const SpriteTex& sprite(const std::string& path, bool gray, int pxW, int pxH);
+  const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a);
+  void evictTexts();
+
+  SDL_Renderer* r_;
+  FontSet& fonts_;
+  const MaterialTable& materials_;
+  std::string assetsDir_;
+  Log& log_;
+  std::map<std::string, SpriteTex> sprites_;
+  std::map<std::string, bool> pictureExists_;
+  std::map<TextKey, TextTex> texts_;
+  uint64_t pass_ = 0;
+};
+
+// Makes a grey copy of a picture in place (ARGB8888 surfaces), dimmed slightly.
+void grayOut(SDL_Surface* s);
+
+}  // namespace eng

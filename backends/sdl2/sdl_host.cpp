@@ -1,0 +1,344 @@
+#include "backends/sdl2/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backends/sdl2/font.h"
+#include "backends/sdl2/input_map.h"
+#include "backends/sdl2/mixer_audio.h"
+#include "backends/sdl2/scene_renderer.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kDefaultWindowW = 405;
+constexpr int kDefaultWindowH = 720;
+
+bool videoDriverIsOffscreen() {
+  const char* d = std::getenv("SDL_VIDEODRIVER");
+  return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
+}
+
+uint64_t timeSeed() {
+  return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+void printNoDisplay() {
+  std::fprintf(
+      stderr,
+      "No display available. Take an offscreen screenshot instead: "
+      "SDL_VIDEODRIVER=offscreen build/app/brightvale --screenshot shot.png --frames 120\n");
+}
+
+}  // namespace
+
+void DesktopPlatform::keepScreenAwake(bool on) {
+  awake_ = on;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void ForwardingVideoShell::showVideo() {
+  if (target_) {
+    target_->showVideo();
+    return;
+  }
+  if (!warned_) log_.warning("a video was asked for, but no video shell is installed");
+  warned_ = true;
+}
+
+SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSeed()) {
+  offscreen_ = options_.offscreen || !options_.screenshotPath.empty() || videoDriverIsOffscreen();
+  // An offscreen run never needs a sound card.
+  if (offscreen_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
+    sdlStarted_ = true;
+  else
+    hostLog_.error(std::string("SDL does not start: ") + SDL_GetError());
+  if (!TTF_WasInit()) TTF_Init();
+  IMG_Init(IMG_INIT_PNG);
+
+  audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_);
+  fonts_ = std::make_unique<FontSet>(findCjkFont());
+  if (!fonts_->ok()) hostLog_.error("text will not show: " + fonts_->error());
+  materials_ = std::make_unique<MaterialTable>();
+  std::string err = materials_->load(options_.assetsDir + "/materials.json");
+  if (!err.empty()) hostLog_.warning(err + " (materials draw as plain pictures)");
+
+  Services s;
+  s.random = &random_;
+  s.clock = &clock_;
+  s.platform = &platform_;
+  s.audio = audio_.get();
+  s.analytics = &analytics_;
+  s.video = &video_;
+  engine_ = std::make_unique<Engine>(s, options_.assetsDir);
+}
+
+SdlHost::~SdlHost() {
+  shotScene_.reset();
+  if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
+  if (shotSurface_) SDL_FreeSurface(shotSurface_);
+  engine_.reset();
+  fonts_.reset();
+  audio_.reset();
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+void SdlHost::shotSize(int& w, int& h) const {
+  bool given = options_.width > 0 && options_.height > 0;
+  w = given ? options_.width : static_cast<int>(kRefWidth);
+  h = given ? options_.height : static_cast<int>(kRefHeight);
+}
+
+Viewport SdlHost::shotViewport() const {
+  int w, h;
+  shotSize(w, h);
+  return Viewport::fit(w, h);
+}
+
+void SdlHost::ensureShotRenderer() {
+  if (shotRenderer_) return;
+  int w, h;
+  shotSize(w, h);
+  shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shotSurface_) return;
+  shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
+  if (!shotRenderer_) return;
+  shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, *fonts_, *materials_,
+                                               options_.assetsDir, engine_->log());
+}
+
+bool SdlHost::renderToPng(const std::string& path) {
+  ensureShotRenderer();
+  if (!shotScene_) {
+    engine_->log().error(std::string("no software renderer: ") + SDL_GetError());
+    return false;
+  }
+  shotScene_->draw(*engine_, shotViewport());
+  SDL_RenderFlush(shotRenderer_);
+  if (IMG_SavePNG(shotSurface_, path.c_str()) != 0) {
+    engine_->log().error("cannot write " + path + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SdlHost::step(double dt) {
+  engine_->frame(dt);
+}
+
+int SdlHost::runScript(const std::vector<ScriptStep>& steps) {
+  using K = ScriptStep::Kind;
+  using T = InputEvent::Type;
+  auto push = [&](T type, Vec2 p = {}, std::string text = {}) {
+    engine_->pushInput({type, p, std::move(text)});
+    step();
+  };
+  for (const ScriptStep& s : steps) {
+    switch (s.kind) {
+      case K::Wait: {
+        long n = static_cast<long>(s.numbers[0] / kFrameSeconds + 0.5);
+        for (long i = 0; i < n; ++i) step();
+        break;
+      }
+      case K::Tap:
+        push(T::PointerDown, {s.numbers[0], s.numbers[1]});
+        push(T::PointerUp, {s.numbers[0], s.numbers[1]});
+        break;
+      case K::TapName: {
+        Object* o = engine_->find(s.text);
+        if (!o) {
+          engine_->log().error("script line " + std::to_string(s.line) + ": no object at \"" +
+                               s.text + "\"");
+          return kScriptFailed;
+        }
+        if (!o->visible())
+          engine_->log().warning("script line " + std::to_string(s.line) + ": \"" + s.text +
+                                 "\" is hidden; tapping where it would be");
+        Vec2 c = o->worldRect().center();
+        push(T::PointerDown, c);
+        push(T::PointerUp, c);
+        break;
+      }
+      case K::Drag: {
+        Vec2 a{s.numbers[0], s.numbers[1]}, b{s.numbers[2], s.numbers[3]};
+        push(T::PointerDown, a);
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+          float k = static_cast<float>(i) / kSteps;
+          push(T::PointerMove, {a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k});
+        }
+        push(T::PointerMove, b);
+        push(T::PointerUp, b);
+        break;
+      }
+      case K::Back:
+        push(T::Back);
+        break;
+      case K::Type:
+        push(T::Text, {}, s.text);
+        break;
+      case K::Backspace:
+        push(T::Backspace);
+        break;
+      case K::Submit:
+        push(T::Submit);
+        break;
+      case K::Shot:
+        if (!renderToPng(s.text)) return kRenderFailed;
+        std::printf("wrote %s\n", s.text.c_str());
+        break;
+    }
+  }
+  return 0;
+}
+
+int SdlHost::run() {
+  return offscreen_ ? runOffscreen() : runWindow();
+}
+
+int SdlHost::runOffscreen() {
+  bool scripted =
+      options_.frames > 0 || !options_.scriptPath.empty() || !options_.screenshotPath.empty();
+  if (!scripted) {
+    // No pictures asked for: the idle loop without a window (for measuring the idle cost).
+    ensureShotRenderer();
+    if (!shotScene_) return kRenderFailed;
+    return idleLoop(nullptr, shotRenderer_, *shotScene_);
+  }
+  for (int i = 0; i < options_.frames; ++i) step();
+  if (!options_.scriptPath.empty()) {
+    std::vector<ScriptStep> steps;
+    try {
+      steps = loadScript(options_.scriptPath);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return kScriptFailed;
+    }
+    if (int rc = runScript(steps); rc != 0) return rc;
+  }
+  std::string out = options_.screenshotPath;
+  if (out.empty() && options_.scriptPath.empty()) out = "screenshot.png";
+  if (!out.empty()) {
+    if (!renderToPng(out)) return kRenderFailed;
+    std::printf("wrote %s\n", out.c_str());
+  }
+  return 0;
+}
+
+int SdlHost::runWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    printNoDisplay();
+    return kNoDisplay;
+  }
+  int w = options_.width > 0 ? options_.width : kDefaultWindowW;
+  int h = options_.height > 0 ? options_.height : kDefaultWindowH;
+  SDL_Window* window = SDL_CreateWindow("Brightvale", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    printNoDisplay();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kNoDisplay;
+  }
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    engine_->log().error(std::string("no renderer: ") + SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kRenderFailed;
+  }
+  SDL_StopTextInput();
+  // The screen saver switch only works once video runs; apply what the game asked before.
+  platform_.keepScreenAwake(platform_.awake());
+  int rc;
+  {
+    SceneRenderer scene(renderer, *fonts_, *materials_, options_.assetsDir, engine_->log());
+    rc = idleLoop(window, renderer, scene);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return rc;
+}
+
+int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  auto started = last;
+  bool held = false;
+  bool redraw = true;
+  bool textOn = false;
+  auto viewport = [&] {
+    int w = 0, h = 0;
+    if (window)
+      SDL_GetWindowSize(window, &w, &h);
+    else
+      shotSize(w, h);
+    return Viewport::fit(w, h);
+  };
+  for (;;) {
+    double since = std::chrono::duration<double>(Clock::now() - last).count();
+    int waitMs = idleWaitMs(engine_->animating(), engine_->secondsUntilNextWake(), since);
+    SDL_Event ev;
+    bool have;
+    if (window) {
+      have = SDL_WaitEventTimeout(&ev, waitMs) != 0;
+    } else {
+      // The offscreen driver has no way to wait for events; nothing arrives but a quit.
+      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+      have = SDL_PollEvent(&ev) != 0;
+    }
+    Viewport vp = viewport();
+    while (have) {
+      if (ev.type == SDL_QUIT) return 0;
+      if (ev.type == SDL_WINDOWEVENT) redraw = true;
+      if (auto in = translateEvent(ev, vp, held)) engine_->pushInput(std::move(*in));
+      have = SDL_PollEvent(&ev) != 0;
+    }
+    auto now = Clock::now();
+    double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);
+    last = now;
+    engine_->frame(dt);
+
+    bool wantText = engine_->focused() != nullptr;
+    if (window && wantText != textOn) {
+      if (wantText) {
+        Rect r = vp.toWindow(engine_->focused()->object().worldRect());
+        SDL_Rect area{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                      static_cast<int>(r.h)};
+        SDL_SetTextInputRect(&area);
+        SDL_StartTextInput();
+      } else {
+        SDL_StopTextInput();
+      }
+      textOn = wantText;
+    }
+    if (engine_->consumeDirty() || redraw) {
+      scene.draw(*engine_, vp);
+      if (window)
+        SDL_RenderPresent(renderer);
+      else
+        SDL_RenderFlush(renderer);
+      redraw = false;
+    }
+    if (options_.seconds > 0 &&
+        std::chrono::duration<double>(now - started).count() >= options_.seconds)
+      return 0;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,145 @@
+#pragma once
+// The desktop host: runs the engine in an SDL2 window, or offscreen for screenshots.
+// backends/sdl2/ is the only code of the game that includes SDL.
+//
+// Implements:
+//  [x] Window of any size showing the 720x1280 portrait screen scaled to fit, letterboxed;
+//      resizable (default 405x720).
+//  [x] Mouse as the finger: left press/drag/release -> pointer down/move/up in reference
+//      coordinates. Escape -> back key. Typed text, Backspace and Return -> the focused input;
+//      SDL text input runs only while an input has the focus.
+//  [x] Drawing through Engine::forEachVisible: images (assets/<path>.png, else a generated
+//      stand-in, see placeholder.cpp), tint, fill amount from the left, materials from
+//      assets/materials.json (grey, damage tints); texts in one CJK font (fontconfig) with
+//      alignment, wrapping and colour, cached as textures; animator offset/scale/fade;
+//      pressed buttons darker; caret of the input being edited.
+//  [x] Sound through SDL2_mixer (mixer_audio.h); missing clips are silent.
+//  [x] Desktop services: system clock, random seeded from the time, platform "other" with
+//      keep-awake as the screen saver switch, analytics that do nothing, a video shell the
+//      game can replace.
+//  [x] Idle: sleeps until input or the next scheduled wake (at most 0.5 s) when nothing
+//      moves, and draws only when something changed; a frame's delta is at most 1 s.
+//  [x] Offscreen: software renderer on a surface, PNG after N frames or after an input
+//      script (script.h); an idle loop without a window for measurements.
+//  [ ] Not done: several fingers, gamepads, window icon, audio fades.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sdl2/script.h"
+#include "backends/sdl2/viewport.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace eng {
+
+class FontSet;
+class MaterialTable;
+class MixerAudio;
+class SceneRenderer;
+
+// The desktop platform: identity "other"; keeping the screen awake is the screen saver switch.
+class DesktopPlatform final : public Platform {
+ public:
+  PlatformId id() const override { return PlatformId::Other; }
+  void keepScreenAwake(bool on) override;
+  bool awake() const { return awake_; }
+
+ private:
+  bool awake_ = false;
+};
+
+// Analytics are not started on the desktop.
+class NullAnalytics final : public Analytics {
+ public:
+  void start(const std::string&, const std::string&) override {}
+};
+
+// Hands video requests to whatever shell the game installs; without one it logs once.
+class ForwardingVideoShell final : public VideoShell {
+ public:
+  explicit ForwardingVideoShell(Log& log) : log_(log) {}
+  void showVideo() override;
+  void setTarget(VideoShell* target) { target_ = target; }
+  VideoShell* target() const { return target_; }
+
+ private:
+  Log& log_;
+  VideoShell* target_ = nullptr;
+  bool warned_ = false;
+};
+
+class SdlHost {
+ public:
+  struct Options {
+    std::string assetsDir = "assets";
+    std::string saveDir;     // passed through for the game; the host does not use it
+    bool offscreen = false;  // software renderer on a surface, no window
+    int frames = 0;          // offscreen: frames of 1/60 s to run before the screenshot
+    std::string scriptPath;  // offscreen: input script to run after the frames
+    std::string screenshotPath;
+    double seconds = 0;  // idle loop: stop after this much real time (0: until closed)
+    int width = 0;       // window size (default 405x720) or screenshot size (720x1280)
+    int height = 0;
+  };
+  // What run() returns besides 0.
+  static constexpr int kNoDisplay = 3;
+  static constexpr int kScriptFailed = 4;
+  static constexpr int kRenderFailed = 5;
+
+  explicit SdlHost(Options options);
+  ~SdlHost();
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  Engine& engine() { return *engine_; }
+  const Options& options() const { return options_; }
+  // Offscreen when asked, with --screenshot, or when SDL_VIDEODRIVER is offscreen or dummy.
+  bool offscreen() const { return offscreen_; }
+
+  // The window loop, or the offscreen run (frames, script, screenshot).
+  int run();
+  // Draws the current scene with the software renderer and writes a PNG.
+  bool renderToPng(const std::string& path);
+  // Runs one frame of `dt` seconds (offscreen runs and tests).
+  void step(double dt = 1.0 / 60.0);
+  // Runs a parsed input script; returns 0 or kScriptFailed (message in the log).
+  int runScript(const std::vector<ScriptStep>& steps);
+
+  void setVideoShell(VideoShell* shell) { video_.setTarget(shell); }
+  FontSet& fonts() { return *fonts_; }
+  MixerAudio& audio() { return *audio_; }
+  DesktopPlatform& platform() { return platform_; }
+  const MaterialTable& materials() const { return *materials_; }
+  Viewport shotViewport() const;
+
+ private:
+  int runWindow();
+  int runOffscreen();
+  int idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene);
+  void ensureShotRenderer();
+  void shotSize(int& w, int& h) const;
+
+  Options options_;
+  bool offscreen_ = false;
+  bool sdlStarted_ = false;
+  SystemClock clock_;
+  SeededRandom random_;
+  DesktopPlatform platform_;
+  NullAnalytics analytics_;
+  Log hostLog_;
+  ForwardingVideoShell video_{hostLog_};
+  std::unique_ptr<MixerAudio> audio_;
+  std::unique_ptr<FontSet> fonts_;
+  std::unique_ptr<MaterialTable> materials_;
+  std::unique_ptr<Engine> engine_;
+  SDL_Surface* shotSurface_ = nullptr;
+  SDL_Renderer* shotRenderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> shotScene_;
+};
+
+}  // namespace eng

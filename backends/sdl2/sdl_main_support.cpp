@@ -1,0 +1,111 @@
+#include "backends/sdl2/sdl_main_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace eng {
+
+namespace {
+
+SdlHost::Options gCurrent;
+
+bool parseInt(const std::string& s, int& out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9)
+    return false;
+  out = std::atoi(s.c_str());
+  return true;
+}
+
+}  // namespace
+
+const char* desktopUsage() {
+  return "usage: brightvale [--assets DIR] [--save-dir DIR] [--size WxH] [--offscreen]\n"
+         "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n";
+}
+
+DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
+  DesktopArgs a;
+  if (const char* env = std::getenv("BV_ASSETS"); env && *env) a.options.assetsDir = env;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        a.error = flag + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--help" || flag == "-h") {
+      a.help = true;
+    } else if (flag == "--offscreen") {
+      a.options.offscreen = true;
+    } else if (flag == "--assets") {
+      if (!value(a.options.assetsDir)) break;
+    } else if (flag == "--save-dir") {
+      if (!value(a.options.saveDir)) break;
+    } else if (flag == "--screenshot") {
+      if (!value(a.options.screenshotPath)) break;
+    } else if (flag == "--script") {
+      if (!value(a.options.scriptPath)) break;
+    } else if (flag == "--frames") {
+      if (!value(v)) break;
+      if (!parseInt(v, a.options.frames)) {
+        a.error = "--frames wants a whole number, not \"" + v + "\"";
+        break;
+      }
+    } else if (flag == "--seconds") {
+      if (!value(v)) break;
+      char* end = nullptr;
+      a.options.seconds = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || a.options.seconds < 0) {
+        a.error = "--seconds wants a number of seconds, not \"" + v + "\"";
+        break;
+      }
+    } else if (flag == "--size") {
+      if (!value(v)) break;
+      size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+          w < 16 || h < 16 || w > 8192 || h > 8192) {
+        a.error = "--size wants WIDTHxHEIGHT (16 to 8192), not \"" + v + "\"";
+        break;
+      }
+      a.options.width = w;
+      a.options.height = h;
+    } else {
+      a.error = "unknown option \"" + flag + "\"";
+      break;
+    }
+  }
+  return a;
+}
+
+const SdlHost::Options& desktopOptions() {
+  return gCurrent;
+}
+
+int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame) {
+  DesktopArgs args = parseDesktopArgs(argc, argv);
+  if (args.help) {
+    std::fputs(desktopUsage(), stdout);
+    return 0;
+  }
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "%s\n%s", args.error.c_str(), desktopUsage());
+    return 2;
+  }
+  gCurrent = args.options;
+  SdlHost host(args.options);
+  try {
+    if (installGame) installGame(host.engine());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the game does not start: %s\n", e.what());
+    return 1;
+  }
+  return host.run();
+}
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop executable's start: reads the common flags, builds the SDL host, lets the game
+// install itself into the engine, and runs.
+//
+//   --assets DIR        assets folder (default: BV_ASSETS, else "assets")
+//   --save-dir DIR      where the game keeps its save file (read by the game)
+//   --size WxH          window size, or screenshot size offscreen
+//   --screenshot FILE   offscreen: write a PNG at the end
+//   --frames N          offscreen: frames of 1/60 s before the screenshot
+//   --script FILE       offscreen: input script (see script.h)
+//   --seconds S         stop after S seconds of the window or idle loop
+//   --offscreen         no window, even with a display
+//   --help
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "backends/sdl2/sdl_host.h"
+
+namespace eng {
+
+// The parsed command line, or the error text of a bad one.
+struct DesktopArgs {
+  SdlHost::Options options;
+  bool help = false;
+  std::string error;
+};
+DesktopArgs parseDesktopArgs(int argc, const char* const* argv);
+const char* desktopUsage();
+
+// The options of the desktop run in progress (valid inside installGame), so the game can
+// read --save-dir and the others.
+const SdlHost::Options& desktopOptions();
+
+// Returns the process exit code: 0, 2 for a bad command line, or SdlHost's codes.
+int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame);
+
+}  // namespace eng

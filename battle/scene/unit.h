@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "battle/battler.h"
 #include "engine/ui.h"
 
 namespace bv {
@@ -6,16 +9,57 @@ namespace bv {
 // A combatant's view on the battle screen: name, portrait, hit-point bar and floating text.
 class Unit : public eng::Component {
  public:
+  // Parts of the view, bound by name from its template.
+  eng::Text* txtName = nullptr;
+  eng::Text* txtHp = nullptr;
+  eng::Text* txtReHp = nullptr;
+  eng::Image* imgHp = nullptr;
+  eng::Image* imgHead = nullptr;
+  // The combatant shown; set by the battle.
+  BattlerPtr battle;
+  eng::Animator* atk = nullptr;
+
+  void onCreate() override;
+  void onFrame() override;
+
+  // Writes the floating text, coloured with the material of the striker's element, and plays
+  // its rise on the text's own animator.
+  void showText(const std::string& text, const std::string& material);
+  // Plays a state on the figure's animator ("PlayerATK", "BeATK").
+  void play(const std::string& state);
+  // Tints the portrait with a damage material; the empty material removes the tint.
+  void tint(const std::string& material);
+
+ protected:
+  // Hit-point text and bar, refreshed only while the combatant stands.
+  void refreshHp();
 };
 
-// The hero's view: adds the level and the experience bar.
+// The hero's view: adds the level and the experience bar, and opens the hero sheet when tapped.
 class Character : public Unit {
  public:
+  eng::Button* btnPlayer = nullptr;
+  eng::Image* imgLevelSlider = nullptr;
+  eng::Text* txtLevel = nullptr;
+  eng::Text* txtLevelPer = nullptr;
+
+  void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
+  void PlayerClick();
+
+  // The stored name cut to six characters (code points, never bytes), with "..." when cut.
+  static std::string displayName(const std::string& stored);
 };
 
 // The enemy's view.
 class Enemy : public Unit {
  public:
+  void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
+  // Shows the combatant's name and portrait (at the picture's own size).
+  void showIdentity();
 };
 
 }  // namespace bv

@@ -1,0 +1,651 @@
+#include "battle/scene/battle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "battle/enemy_generator.h"
+#include "battle/scene/hud.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "equipment/element.h"
+#include "equipment/number_text.h"
+#include "equipment/rules.h"
+
+namespace bv {
+
+Battle* Battle::instance = nullptr;
+
+namespace {
+
+SaveStore& store() {
+  if (!GameData::file) throw std::logic_error("the save store is not open");
+  return *GameData::file;
+}
+
+int32_t clampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Breaks stack with every landed blow; held at the int32 ends rather than overflowing.
+void addBreak(int32_t& into, float amount) {
+  into = clampToInt32(static_cast<int64_t>(into) + truncToInt32(amount));
+}
+
+std::string plain(int64_t v) {
+  return GameManager::ChangeDataToD(std::to_string(v));
+}
+
+float chance() {
+  return rules::random().nextFloat(0.0f, 1.0f);
+}
+
+bool leftToMenu() {
+  return GameManager::currentModel == GameModel::menu;
+}
+
+int mode() {
+  return GameManager::instance ? GameManager::instance->hard() : rules::hard();
+}
+
+}  // namespace
+
+Battle::~Battle() {
+  if (instance == this) instance = nullptr;
+}
+
+void Battle::onCreate() {
+  if (!instance) instance = this;
+}
+
+Unit* Battle::unitOf(const eng::ObjectRef& ref) {
+  eng::Object* o = ref.get();
+  if (!o || o->destroyed()) return nullptr;
+  return o->get<Unit>();
+}
+
+bool Battle::viewsAlive() const {
+  return unitOf(charaObj_) && unitOf(enemyObj_) && chara && enemy && chara->battle && enemy->battle;
+}
+
+void Battle::destroyViews() {
+  if (eng::Object* o = charaObj_.get()) o->destroy();
+  if (eng::Object* o = enemyObj_.get()) o->destroy();
+  charaObj_ = {};
+  enemyObj_ = {};
+  chara = nullptr;
+  enemy = nullptr;
+}
+
+void Battle::onHide() {
+  // Hiding stops the blow routines; none is in flight any more.
+  inBlow_ = false;
+}
+
+void Battle::onShow() {
+  SaveStore& s = store();
+  awaitingFloor_ = false;
+  inBlow_ = false;
+
+  destroyViews();
+  eng::Resources& res = engine().resources();
+  eng::Object* heroObj = res.instantiate("Prefab/PlayerPre", &object());
+  eng::Object* enemyView = res.instantiate("Prefab/EnemyPre", &object());
+  chara = heroObj->get<Character>();
+  enemy = enemyView->get<Enemy>();
+  if (!chara || !enemy) throw std::runtime_error("the combatant templates lack their views");
+  charaObj_ = heroObj;
+  enemyObj_ = enemyView;
+
+  chara->battle = std::make_shared<Battler>();
+  drops.clear();
+  tempEquip = GameData::instance ? &GameData::instance->equips : nullptr;
+  GameManager& gm = *GameManager::instance;
+  Battler& hero = *chara->battle;
+
+  if (GameData::LoadInt(Const::GAMING) == 1) {
+    gm.level = GameData::LoadInt(Const::LEVEL);
+    gm.set_hard(GameData::LoadInt(Const::HARD));
+
+    // Each saved drop comes back as a fresh copy of the catalog record of its name, so no bag
+    // item is ever a catalog row; a name the catalog lacks is left out.
+    const int32_t saved = GameData::LoadInt(Const::DROP);
+    for (int32_t i = 0; i < saved; ++i) {
+      std::optional<std::string> name = GameData::LoadString(Const::DROPNAME + std::to_string(i));
+      ItemPtr row = name ? gm.FindEquip(*name) : nullptr;
+      if (row) drops.push_back(std::make_shared<EquipItem>(*row));
+    }
+    if (static_cast<int32_t>(drops.size()) != saved) {
+      for (size_t i = 0; i < drops.size(); ++i)
+        s.SaveString(Const::DROPNAME + std::to_string(i), drops[i]->name);
+      s.SaveInt(Const::DROP, static_cast<int32_t>(drops.size()));
+    }
+
+    std::string enemyName = GameData::LoadString(Const::ENEMY).value_or("");
+    BattlerPtr foe = gm.FindEnemy(enemyName, gm.level);
+    if (foe) {
+      foe->name = enemyName;
+      enemy->battle = foe;
+      if (s.KeyExists(Const::ENEMYHP)) foe->set_hp(s.LoadFloat(Const::ENEMYHP));
+    } else {
+      // A save whose enemy is unknown: bring a new one for the floor rather than no enemy.
+      enemy->battle = get_rand(gm.level, gm.hard());
+      s.SaveString(Const::ENEMY, enemy->battle->name);
+      s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
+    }
+
+    sum_gold = GameData::LoadInt(Const::DROPCOIN);
+    hud::setItemCount(std::to_string(drops.size()));
+    hud::setCoin(std::to_string(sum_gold));
+
+    hero.set_exp(static_cast<float>(GameData::LoadInt(Const::CHARAEXE)));
+    // A level below 1 would divide the experience of every victory by zero.
+    hero.lv = std::max(1, GameData::LoadInt(Const::CHARALV));
+    if (s.KeyExists(Const::CHARAHP)) hero.set_hp(s.LoadFloat(Const::CHARAHP));
+  } else {
+    sum_gold = 0;
+    droprate = 0.0f;
+    hud::setItemCount("0");
+    hud::setCoin("0");
+    s.SaveInt(Const::GAMING, 1);
+    gm.level = 1;
+    s.SaveInt(Const::LEVEL, 1);
+    s.SaveInt(Const::DROP, 0);
+    s.SaveInt(Const::DROPCOIN, 0);
+    enemy->battle = get_rand(1, gm.hard());
+    s.SaveInt(Const::CHARAEXE, 0);
+    s.SaveInt(Const::CHARALV, 1);
+    s.SaveString(Const::ENEMY, enemy->battle->name);
+    s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
+    s.SaveFloat(Const::CHARAHP, hero.hp());
+  }
+  s.Sync();
+}
+
+BattlerPtr Battle::get_rand(int level, int hard) {
+  return EnemyGenerator::get_rand(level, hard);
+}
+
+bool Battle::finished() const {
+  return chara->battle->hp() <= 0 || enemy->battle->hp() <= 0;
+}
+
+bool Battle::win() const {
+  return chara->battle->hp() > 0 && enemy->battle->hp() <= 0;
+}
+
+void Battle::ATKPlay() {
+  // The chain never outlives the run: nothing once the run was left, the views are gone,
+  // the fight waits for the next floor, or another blow is already under way.
+  if (leftToMenu() || !viewsAlive() || awaitingFloor_ || inBlow_) return;
+  if (!finished()) {
+    proc();
+  } else if (win()) {
+    victory();
+  } else {
+    defeat();
+  }
+}
+
+BattlerPtr Battle::get_next_battler() {
+  Battler& hero = *chara->battle;
+  Battler& foe = *enemy->battle;
+  hero.add_speed();
+  foe.add_speed();
+  if (hero.speed_sum >= foe.speed_sum) {
+    hero.speed_sum = 0.0f;
+    return chara->battle;
+  }
+  foe.speed_sum = 0.0f;
+  return enemy->battle;
+}
+
+BattlerPtr Battle::get_target(const BattlerPtr& b) const {
+  return b == chara->battle ? enemy->battle : chara->battle;
+}
+
+void Battle::proc() {
+  BattlerPtr striker = get_next_battler();
+  const bool heroStrikes = striker == chara->battle;
+  eng::ObjectRef a = heroStrikes ? charaObj_ : enemyObj_;
+  eng::ObjectRef t = heroStrikes ? enemyObj_ : charaObj_;
+  startRoutine(attack(a, t, false));
+}
+
+// ---- the blow
+
+namespace {
+
+// Marks a blow as in flight for as long as its routine lives, unless a later blow took over.
+struct BlowMark {
+  bool* inBlow;
+  uint64_t* current;
+  uint64_t me;
+  BlowMark(bool* flag, uint64_t* cur, uint64_t id) : inBlow(flag), current(cur), me(id) {
+    *current = me;
+    *inBlow = true;
+  }
+  ~BlowMark() {
+    if (*current == me) *inBlow = false;
+  }
+  BlowMark(const BlowMark&) = delete;
+  BlowMark& operator=(const BlowMark&) = delete;
+};
+
+}  // namespace
+
+// A stunned attacker loses its blow: the stun mark is cleared (as paralysis is) and the blow
+// takes no draws, cannot be dodged and does no damage and no effects. Regeneration of both
+// combatants and the attacker's poison still run, there is no counter draw, and the turn goes
+// on through ATKPlay as after any blow, so a stun can never stop the fight.
+eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool counter) {
+  BlowMark mark(&inBlow_, &currentBlow_, ++blowSeq_);
+  Unit* av = unitOf(attacker);
+  Unit* tv = unitOf(target);
+  if (!av || !tv || !av->battle || !tv->battle) co_return;
+  BattlerPtr a = av->battle;
+  BattlerPtr t = tv->battle;
+
+  co_await eng::wait(1.0);
+  if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+  ++blows_;
+
+  const std::string hue = Element::dmgColor(a->element());
+  float damage = 0.0f;
+  bool is_crit = false;
+  int32_t spikedmg = 0;
+  int32_t spikeratedmg = 0;
+  bool lands = false;
+  const bool stunned = a->stuned;
+  if (a->stuned) a->stuned = false;
+  if (a->paralysed) a->paralysed = false;
+
+  if (!stunned) {
+    const float p = t->feared ? 0.0f : t->avoid_sum / a->hit();
+    if (chance() < p) {
+      t->avoid_sum = 0.0f;
+      tv->showText("闪避", hue);
+    } else {
+      float d = a->damage();
+      if (!a->ignoreresist()) d -= a->get_min_armor(*t);
+      float r = chance();
+      d = std::ceil(d * (r * 0.4f + 0.8f));
+      d = std::max(1.0f, d);
+      r = chance();
+      if (r < a->crit_rate() - t->crit_red()) {
+        d = d * a->crit_dmg_rate();
+        is_crit = true;
+      }
+      const float r1 = chance();
+      const float shield = t->shield();
+      const float r2 = chance();
+      if (r2 > 0.25f && !a->ignorearmor() && d < r1 * shield) d = 0.0f;
+      d = std::trunc(d);
+      damage = d;
+      if (d < 1.0f) {
+        co_await eng::wait(0.15);
+        if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+        tv->showText("格挡!", hue);
+        tv->play("PlayerATK");
+        hud::playAudio("block");
+      } else {
+        av->tint(hue);
+        av->play("PlayerATK");
+        co_await eng::wait(0.1);
+        if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+        lands = true;
+      }
+    }
+  }
+
+  if (lands) {
+    av->tint("");
+    hud::playAudio(is_crit ? "crit" : "hit");
+    t->set_hp(t->hp() - damage);
+    tv->showText("-" + GameManager::ChangeDataToD(generalText(damage)), hue);
+    tv->play("BeATK");
+
+    // The six chance effects, each with its own draw on every landed blow.
+    struct ChanceEffect {
+      float (Battler::*chanceOf)() const;
+      bool Battler::*markOf;
+      const char* text;
+      const char* sound;
+    };
+    static const ChanceEffect kEffects[] = {
+        {&Battler::poison, &Battler::poisoned, "毒!", "poison"},
+        {&Battler::stun, &Battler::stuned, "晕眩!", "stun"},
+        {&Battler::paralyze, &Battler::paralysed, "麻痺!", "paralyze"},
+        {&Battler::blind, &Battler::blinded, "失明!", nullptr},
+        {&Battler::slow, &Battler::slowed, "迟缓!", "slow"},
+        {&Battler::fear, &Battler::feared, "恐惧!", "fear"},
+    };
+    for (const ChanceEffect& e : kEffects) {
+      const float r = chance();
+      if (!(r < ((*a).*e.chanceOf)() - t->resistdebuff() && !((*t).*e.markOf) && t->hp() > 0))
+        continue;
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      tv->showText(e.text, hue);
+      tv->play("PlayerATK");
+      tv->tint(hue);
+      (*t).*e.markOf = true;
+      if (e.markOf == &Battler::paralysed) t->speed_sum = 0.0f;
+      if (e.sound) hud::playAudio(e.sound);
+    }
+
+    struct BreakEffect {
+      float (Battler::*amountOf)() const;
+      int32_t Battler::*into;
+      const char* text;
+      const char* sound;
+    };
+    static const BreakEffect kBreaks[] = {
+        {&Battler::dmg_break, &Battler::breaked_dmg, "武器破坏!", "break"},
+        {&Battler::armor_break, &Battler::breaked_armor, "护甲破坏!", "stun"},
+        {&Battler::speed_break, &Battler::breaked_speed, "速度破坏!", "break"},
+    };
+    for (const BreakEffect& b : kBreaks) {
+      const float amount = ((*a).*b.amountOf)();
+      if (!(amount > 0 && t->hp() > 0)) continue;
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      tv->showText(b.text, hue);
+      tv->play("PlayerATK");
+      tv->tint(hue);
+      addBreak((*t).*b.into, amount);
+      hud::playAudio(b.sound);
+    }
+
+    if (a->hp_drain() > 0 && a->hp() < a->hp_max()) {
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      tv->showText("吸血!", hue);
+      tv->play("PlayerATK");
+      tv->tint(hue);
+      a->set_hp(a->hp() + static_cast<float>(roundEven(a->hp_drain() * a->heal_rate())));
+      hud::playAudio("hpDrain");
+    }
+
+    if (t->spike() > 0 && a->hp() > 0) {
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      tv->showText("伤害反射!", hue);
+      tv->play("PlayerATK");
+      tv->tint(hue);
+      spikedmg = truncToInt32(std::min(t->spike(), t->hp_max()));
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      a->set_hp(a->hp() - static_cast<float>(spikedmg));
+      av->showText("-" + std::to_string(spikedmg), hue);
+      av->play("PlayerATK");
+      hud::playAudio("spike");
+    }
+
+    if (t->spikerate() > 0 && damage > 0 && a->hp() > 0) {
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      tv->showText("伤害反射!", hue);
+      tv->play("PlayerATK");
+      tv->tint(hue);
+      spikeratedmg = truncToInt32(std::min(damage * t->spikerate(), t->hp_max()));
+      co_await eng::wait(0.15);
+      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+      av->showText("-" + std::to_string(spikeratedmg), hue);
+      av->play("PlayerATK");
+      a->set_hp(a->hp() - static_cast<float>(spikeratedmg));
+      hud::playAudio("spike");
+    }
+  }
+
+  // End of the blow.
+  for (Unit* who : {av, tv}) {
+    Battler& b = *who->battle;
+    if (b.auto_heal() > 0 && b.hp() > 0 && b.hp() < b.hp_max()) {
+      const int32_t h = roundEven(b.auto_heal() * b.heal_rate());
+      b.set_hp(b.hp() + static_cast<float>(h));
+      who->showText("+" + plain(h), hue);
+      who->play("PlayerATK");
+    }
+  }
+  if (a->poisoned && a->hp() > 0) {
+    const int32_t p = roundEven(a->hp_max() / 20.0f);
+    a->set_hp(a->hp() - static_cast<float>(p));
+    av->showText("-" + plain(p), hue);
+    av->play("PlayerATK");
+  }
+
+  if (!counter && !stunned) {
+    // A fallen combatant does not strike back: the draw is always taken, the counter-blow
+    // only while both still stand.
+    const float r = chance();
+    if (r < t->counter() && a->hp() > 0 && t->hp() > 0) {
+      co_await eng::wait(0.15);
+      if (!unitOf(attacker) || !unitOf(target)) co_return;
+      ++blowsEnded_;
+      if (!leftToMenu()) {
+        startRoutine(attack(target, attacker, true));
+        a->avoid_sum += a->avoid();
+      }
+      co_return;
+    }
+  }
+
+  a->avoid_sum += a->avoid();
+  co_await eng::wait(0.15);
+  if (!unitOf(attacker) || !unitOf(target)) co_return;
+  ++blowsEnded_;
+  inBlow_ = false;
+  if (!leftToMenu()) ATKPlay();
+}
+
+// ---- settling a fight
+
+void Battle::writeLevelBar() {
+  const Battler& hero = *chara->battle;
+  chara->imgLevelSlider->setFillAmount(hero._exp / 100.0f);
+  chara->txtLevelPer->setText(std::to_string(truncToInt32(hero._exp)) + "/100");
+}
+
+void Battle::saveHeroProgress() {
+  SaveStore& s = store();
+  s.SaveInt(Const::CHARAEXE, truncToInt32(chara->battle->_exp));
+  s.SaveInt(Const::CHARALV, chara->battle->lv);
+}
+
+void Battle::healHero(int32_t h) {
+  Battler& hero = *chara->battle;
+  hero.set_hp(hero.hp() + static_cast<float>(h));
+  chara->showText("+" + plain(h), Element::dmgColor(Element::ELEMENT_NONE));
+  hud::playAudio("GetHP");
+}
+
+void Battle::addGold(int64_t g) {
+  // Sums of the run are taken in 64 bits and held to the int32 range the run keeps.
+  sum_gold = clampToInt32(static_cast<int64_t>(sum_gold) + g);
+  hud::setCoin(plain(sum_gold));
+  hud::setBackGold(sum_gold);
+  if (g > 0) {
+    hud::setGetCoin("+" + plain(g));
+    hud::playCoin();
+    hud::playAudio("getCoin");
+  }
+}
+
+void Battle::victory() {
+  SaveStore& s = store();
+  GameManager& gm = *GameManager::instance;
+  Battler& hero = *chara->battle;
+  BattlerPtr foe = enemy->battle;
+  const int32_t L = gm.level;
+
+  // 1. The drop.
+  float c = hero.drop_rate() * 0.1f * foe->drop_rate();
+  if (L <= 10) c += droprate;
+  droprate = c;
+  if (chance() < droprate) {
+    droprate = 0.0f;
+    ItemPtr item = EquipItem::get_rand(L, foe->rank, 0, 0, true);
+    if (foe->treasure && chance() < 0.1f) {
+      // The treasure is the boss's own record: the bag gets a copy of it, equal in every value.
+      item = std::make_shared<EquipItem>(*foe->treasure);
+    }
+    item->is_new = true;
+    if (GameData::instance) GameData::instance->add_dict_item(item);
+    item->set_seal(L, 0);
+    GameData::set_getItem(GameData::getItem() + 1);
+    drops.push_back(item);
+    const int32_t count = static_cast<int32_t>(drops.size());
+    s.SaveString(Const::DROPNAME + std::to_string(count - 1), item->name);
+    s.SaveInt(Const::DROP, count);
+    hud::playAudio("getItem");
+    hud::playBag();
+    hud::setItemCount(std::to_string(count));
+  }
+
+  // 2-3. Experience, level and the random heal.
+  const float g = std::min(foe->get_exp(hero), 200.0f);
+  hero.set_exp(hero._exp + g);
+  writeLevelBar();
+  saveHeroProgress();
+  if (hero.lvup >= 1) {
+    hero.lvup = 0;
+    chara->txtLevel->setText("LV:" + std::to_string(hero.lv));
+    writeLevelBar();
+    hud::playAudio("UpLevel");
+    saveHeroProgress();
+  } else {
+    const float r = chance();
+    if ((r < hero.heal_rate() * 0.1f || foe->boss) && hero.hp() < hero.hp_max())
+      healHero(roundEven(hero.hp_max() * 0.3f * hero.heal_rate()));
+  }
+
+  // 4-5. Gold.
+  int64_t gold = static_cast<int64_t>(roundEven(
+                     hero.gold_rate() * static_cast<float>(foe->drop_gold()) * foe->gold_rate())) *
+                 10;
+  const int m = gm.hard();
+  const int64_t cap = m == 0 ? 1600 : m == 1 ? 10000 : 50000;
+  gold = std::min(gold, cap);
+  addGold(gold);
+  GameData::set_deadEnemy(clampToInt32(static_cast<int64_t>(GameData::deadEnemy()) + 1));
+  s.SaveInt(Const::DROPCOIN, sum_gold);
+
+  // 6. Victory healing.
+  if (hero.hp_defeat() > 0 && hero.hp() < hero.hp_max())
+    healHero(roundEven(hero.hp_defeat() * hero.heal_rate()));
+
+  // 7. Loot order and the collection book.
+  GameManager::ItemSort(drops);
+  if (GameData::instance) GameData::instance->add_dict_enemy(*foe);
+
+  // 8. The next floor's enemy, chosen and saved now; the view keeps the old name and portrait
+  // until the floor begins.
+  enemy->battle = get_rand(L + 1, m);
+  chara->tint("");
+  enemy->tint("");
+  s.SaveString(Const::ENEMY, enemy->battle->name);
+  s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
+
+  // 9. The floor check.
+  const bool tenth = L % 10 == 0;
+  if (tenth && (L <= 99 || m == 3)) {
+    awaitingFloor_ = true;
+    hud::showIfBack();
+    GameManager::currentModel = GameModel::pause;
+    s.SaveFloat(Const::CHARAHP, hero.hp());
+    // The victory's drop, gold and experience must survive a restart while the offer shows.
+    s.Sync();
+  } else if (tenth && L >= 100) {
+    clear();
+  } else {
+    s.SaveFloat(Const::CHARAHP, hero.hp());
+    awaitingFloor_ = true;
+    appearEnemy();
+  }
+}
+
+void Battle::clear() {
+  SaveStore& s = store();
+  GameManager& gm = *GameManager::instance;
+  const std::string label = chara->txtName->text();
+  for (const std::string& key : {Const::ONEPASS, Const::ONEPASS + "1", Const::ONEPASS + "2"})
+    if (!s.KeyExists(key)) s.SaveString(key, label);
+  const int m = gm.hard();
+  if (m == 0) GameData::set_allLevel(100);
+  if (m == 1) GameData::set_allNormalLevel(100);
+  if (m == 2) GameData::set_allHeadLevel(100);
+  const std::string c = std::to_string(GameData::century());
+  s.SaveInt(Const::HARD + c, m);
+  s.SaveInt(Const::CENTURY + c + "LIEV", 1);
+  s.SaveInt(Const::DEADLEVEL + c, gm.level);
+  GameManager::currentModel = GameModel::menu;
+  GameData::set_century(GameData::century() + 1);
+  GameManager::GameSaveDelete();
+  hud::showBack();
+}
+
+void Battle::loseEquipment() {
+  if (!GameData::instance) return;
+  lostEquip_ = std::move(GameData::instance->equips);
+  GameData::instance->equips = std::vector<ItemPtr>();
+  tempEquip = &lostEquip_;
+}
+
+void Battle::defeat() {
+  SaveStore& s = store();
+  GameManager& gm = *GameManager::instance;
+  const int32_t L = gm.level;
+  const int m = gm.hard();
+  const std::string c = std::to_string(GameData::century());
+  s.SaveInt(Const::HARD + c, m);
+  s.SaveInt(Const::CENTURY + c + "LIEV", 0);
+  s.SaveString(Const::ENEMYNAME + c, enemy->battle->name);
+  s.SaveInt(Const::DEADLEVEL + c, L);
+  if (m == 0) {
+    GameData::set_allLevel(std::max(GameData::allLevel(), L));
+  } else if (m == 1) {
+    GameData::set_allNormalLevel(std::max(GameData::allNormalLevel(), L));
+  } else if (m == 2) {
+    GameData::set_allHeadLevel(std::max(GameData::allHeadLevel(), L));
+  } else {
+    GameData::set_UnlimitedLevel(L);
+  }
+  for (int p = 0; p < 5; ++p) s.DeleteKey(Const::EQUIP + std::to_string(p));
+  loseEquipment();
+  gm.level = 1;
+  s.SaveInt(Const::LEVEL, 1);
+  GameManager::ItemSort(drops);
+  hud::setDeadGold(sum_gold);
+  destroyViews();
+  GameData::set_deadRole(clampToInt32(static_cast<int64_t>(GameData::deadRole()) + 1));
+  GameData::set_century(GameData::century() + 1);
+  GameManager::GameSaveDelete();
+  engine().setTimeScale(1.0f);
+  hud::showDead();
+  GameManager::currentModel = GameModel::menu;
+  s.Sync();
+}
+
+void Battle::appearEnemy() {
+  if (!awaitingFloor_ || !viewsAlive()) return;
+  awaitingFloor_ = false;
+  SaveStore& s = store();
+  GameManager& gm = *GameManager::instance;
+  Battler& hero = *chara->battle;
+  if (hero.slowed) hero.slowed = false;
+  if (hero.poisoned) hero.poisoned = false;
+  if (gm.level < std::numeric_limits<int32_t>::max()) gm.level += 1;
+  s.SaveInt(Const::LEVEL, gm.level);
+  hud::setLevel(std::to_string(gm.level));
+  if (gm.level > 10 && GameData::allLevel() <= 9) hud::unlockSpeed();
+  enemy->showIdentity();
+  hud::playBG();
+  s.Sync();
+  ATKPlay();
+}
+
+}  // namespace bv

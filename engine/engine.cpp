@@ -277,6 +277,12 @@ void Engine::runFrameSteps() {
     // An earlier step may have hidden or destroyed this one.
     Object* o = ref.get();
     if (!o || !c->shown_) continue;
+    if (!c->started_) {
+      // Added or shown after this frame's start steps ran: start it before its first step.
+      c->started_ = true;
+      guard(o, "started", [c] { c->onStart(); });
+      if (!ref || !c->shown_) continue;
+    }
     guard(o, "frame step", [c] { c->onFrame(); });
   }
 }
@@ -362,7 +368,8 @@ void Engine::flushDestroyed() {
           scheduler_.stopOwner(c.get());
           if (c->created_) guard(cur, "destroyed", [&] { c->onDestroy(); });
         }
-        for (size_t i = 0; i < cur->childCount(); ++i) stack.push_back(cur->child(i));
+        // Children pushed last-first, so they are told in tree order.
+        for (size_t i = cur->childCount(); i-- > 0;) stack.push_back(cur->child(i));
       }
       persistent_.erase(o);
       if (hovered_.get() == o) hovered_ = nullptr;

@@ -8,6 +8,9 @@
 namespace eng {
 
 namespace {
+// How far before its wake time a routine still counts as due (far below one frame).
+constexpr double kTimeSlack = 1e-6;
+
 // A delayed call is a routine like any other, so it is owned and stopped the same way.
 Task delayedCall(double seconds, bool realTime, std::function<void()> fn) {
   if (realTime) {
@@ -67,6 +70,7 @@ void Scheduler::suspendOn(Routine* r, TimeStream stream, double seconds) {
   r->stream = stream;
   if (stream == TimeStream::Frame || seconds <= 0.0) {
     r->stream = stream == TimeStream::Frame ? TimeStream::Frame : stream;
+    r->frameAsked = engine_.frameCount();
     frameWaiters_[r->id] = r;
   } else {
     r->wake = r->cursor + seconds;
@@ -133,10 +137,19 @@ size_t Scheduler::countOwned(const Component* owner) const {
 void Scheduler::tick(double gameNow, double realNow) {
   gameNow_ = gameNow;
   realNow_ = realNow;
-  // Routines that asked for the next frame, in start order. Those that ask again during
-  // this pass wait for the frame after.
+  // Routines that asked for the next frame, in start order. Those that asked during this
+  // frame (from an input handler, a frame step, or again during this pass) wait for the
+  // frame after.
+  const uint64_t thisFrame = engine_.frameCount();
   std::map<uint64_t, Routine*> frame;
-  frame.swap(frameWaiters_);
+  for (auto it = frameWaiters_.begin(); it != frameWaiters_.end();) {
+    if (it->second->frameAsked < thisFrame) {
+      frame.insert(*it);
+      it = frameWaiters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto& [id, r] : frame) {
     if (routines_.count(id) == 0 || r->killed) continue;
     r->cursor = r->stream == TimeStream::Real ? realNow_ : gameNow_;
@@ -147,7 +160,8 @@ void Scheduler::tick(double gameNow, double realNow) {
     // Bounded so that a routine looping on tiny waits cannot hang the frame.
     for (int guardCount = 0; guardCount < 100000 && !queue.empty(); ++guardCount) {
       auto it = queue.begin();
-      if (it->first.first > now) break;
+      // Times are sums of frame deltas: sixty frames of 1/60 s must reach a 1 s wake.
+      if (it->first.first > now + kTimeSlack) break;
       Routine* r = it->second;
       queue.erase(it);
       r->cursor = r->wake;

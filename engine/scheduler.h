@@ -23,6 +23,7 @@ struct Routine {
   double cursor = 0.0;  // the logical time this routine is at, in its wait's stream
   double wake = 0.0;
   TimeStream stream = TimeStream::Frame;
+  uint64_t frameAsked = 0;  // the frame in which a next-frame wait was asked for
   bool queued = false;
   bool running = false;
   bool killed = false;

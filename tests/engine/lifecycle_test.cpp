@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using enginetest::Journal;
+using enginetest::only;
+using enginetest::Probe;
+
+// A scene "Main": Root{A, B(hidden){C}, D}, each with a probe.
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng.registerScene("Main", [j = journal](eng::Engine& e) {
+      eng::Object* root = e.createRoot("Root");
+      root->add<Probe>(j, "Root");
+      root->addChild("A")->add<Probe>(j, "A");
+      eng::Object* b = root->addChild("B");
+      b->add<Probe>(j, "B");
+      b->setActive(false);
+      b->addChild("C")->add<Probe>(j, "C");
+      root->addChild("D")->add<Probe>(j, "D");
+    });
+  }
+  eng::HeadlessHost host;
+  eng::Engine& eng = host.engine();
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+};
+
+TEST_F(LifecycleTest, SceneLoadCreatesAllInTreeOrderThenShowsTheVisible) {
+  eng.loadScene("Main");
+  EXPECT_EQ(*journal, (Journal{"Root:create", "A:create", "B:create", "C:create", "D:create",
+                               "Root:show", "A:show", "D:show"}));
+  journal->clear();
+  host.step();
+  EXPECT_EQ(*journal,
+            (Journal{"Root:start", "A:start", "D:start", "Root:frame", "A:frame", "D:frame"}));
+  journal->clear();
+  host.step();
+  EXPECT_EQ(*journal, (Journal{"Root:frame", "A:frame", "D:frame"}));
+}
+
+TEST_F(LifecycleTest, ShowHideAgainAndStartOnlyOnce) {
+  eng.loadScene("Main");
+  host.step();
+  journal->clear();
+  host.at("Root/B").setActive(true);
+  EXPECT_EQ(*journal, (Journal{"B:show", "C:show"}));
+  host.step();
+  EXPECT_EQ(only(*journal, "start"), (Journal{"B:start", "C:start"}));
+
+  // Hiding an ancestor hides the whole subtree, parents first; no frame steps while hidden.
+  journal->clear();
+  host.at("Root").setActive(false);
+  EXPECT_EQ(*journal, (Journal{"Root:hide", "A:hide", "B:hide", "C:hide", "D:hide"}));
+  EXPECT_FALSE(host.at("Root/B/C").visible());
+  EXPECT_TRUE(host.at("Root/B/C").activeSelf());
+  journal->clear();
+  host.frames(3);
+  EXPECT_TRUE(journal->empty());
+
+  host.at("Root").setActive(true);
+  host.step();
+  EXPECT_EQ(only(*journal, "show").size(), 5u);
+  EXPECT_TRUE(only(*journal, "start").empty());
+  EXPECT_EQ(only(*journal, "frame").size(), 5u);
+}
+
+TEST_F(LifecycleTest, ComponentAddedAtRuntimeIsCreatedAndShownAtOnce) {
+  eng.loadScene("Main");
+  host.step();
+  journal->clear();
+  host.at("Root/A").add<Probe>(journal, "A2");
+  host.at("Root/B").add<Probe>(journal, "B2");  // hidden: created only
+  EXPECT_EQ(*journal, (Journal{"A2:create", "A2:show", "B2:create"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringStartIsStartedBeforeItsFirstFrame) {
+  // A controller that adds another component from its start step.
+  struct Spawner : eng::Component {
+    std::shared_ptr<Journal> j;
+    explicit Spawner(std::shared_ptr<Journal> jj) : j(std::move(jj)) {}
+    void onStart() override { object().add<Probe>(j, "Late"); }
+  };
+  eng.loadScene("Main");
+  host.at("Root/A").add<Spawner>(journal);
+  journal->clear();
+  host.frames(2);
+  Journal late;
+  for (auto& e : *journal)
+    if (e.rfind("Late:", 0) == 0) late.push_back(e);
+  ASSERT_GE(late.size(), 3u);
+  EXPECT_EQ(late[0], "Late:create");
+  EXPECT_EQ(late[1], "Late:show");
+  EXPECT_EQ(late[2], "Late:start");
+}
+
+TEST_F(LifecycleTest, VisibleNeedsSelfAndEveryAncestorActiveAndNotDestroyed) {
+  struct Case {
+    const char* what;
+    void (*change)(eng::HeadlessHost&);
+    bool cVisible;
+  };
+  const Case cases[] = {
+      {"shown chain", [](eng::HeadlessHost& h) { h.at("Root/B").setActive(true); }, true},
+      {"parent hidden", [](eng::HeadlessHost& h) {}, false},
+      {"self hidden",
+       [](eng::HeadlessHost& h) {
+         h.at("Root/B").setActive(true);
+         h.at("Root/B/C").setActive(false);
+       },
+       false},
+      {"root hidden",
+       [](eng::HeadlessHost& h) {
+         h.at("Root/B").setActive(true);
+         h.at("Root").setActive(false);
+       },
+       false},
+      {"parent destroyed, not yet freed",
+       [](eng::HeadlessHost& h) {
+         h.at("Root/B").setActive(true);
+         eng::Object& c = h.at("Root/B/C");
+         h.at("Root/B").destroy();
+         EXPECT_FALSE(c.visible());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::HeadlessHost h;
+    h.engine().registerScene("Main", [](eng::Engine& e) {
+      eng::Object* root = e.createRoot("Root");
+      eng::Object* b = root->addChild("B");
+      b->setActive(false);
+      b->addChild("C");
+    });
+    h.engine().loadScene("Main");
+    c.change(h);
+    EXPECT_EQ(h.visible("Root/B/C"), c.cVisible);
+  }
+}
+
+TEST_F(LifecycleTest, DestroyHidesAtOnceAndFreesAtTheEndOfTheFrame) {
+  eng.loadScene("Main");
+  host.step();
+  journal->clear();
+  eng::Object& b = host.at("Root/B");
+  b.setActive(true);
+  std::weak_ptr<bool> alive = b.aliveToken();
+  eng::ObjectRef ref(&b);
+  journal->clear();
+
+  b.destroy();
+  EXPECT_EQ(*journal, (Journal{"B:hide", "C:hide"}));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(host.tryAt("Root/B"), nullptr);
+  EXPECT_FALSE(alive.expired());  // still in memory until the frame ends
+  journal->clear();
+  host.step();
+  EXPECT_EQ(only(*journal, "destroy"), (Journal{"B:destroy", "C:destroy"}));
+  EXPECT_TRUE(only(*journal, "frame") == (Journal{"Root:frame", "A:frame", "D:frame"}));
+  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(host.at("Root").childCount(), 2u);
+}
+
+TEST_F(LifecycleTest, HandlerMayDestroyItsOwnObject) {
+  eng.loadScene("Main");
+  eng::Button* btn = enginetest::button(&host.at("Root"), "btnGo", {0, 0, 100, 100});
+  btn->object().add<Probe>(journal, "Go");
+  int clicks = 0;
+  btn->addClick([btn, &clicks] {
+    ++clicks;
+    btn->object().destroy();
+  });
+  btn->addClick([&clicks] { ++clicks; });  // the object is gone: not run
+  host.step();
+  journal->clear();
+  EXPECT_TRUE(host.tap("Root/btnGo"));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(only(*journal, "destroy"), (Journal{"Go:destroy"}));
+  EXPECT_EQ(host.tryAt("Root/btnGo"), nullptr);
+  EXPECT_TRUE(eng.log().errors().empty());
+}
+
+TEST_F(LifecycleTest, NextSceneDestroysTheOldOneButNotKeptRoots) {
+  eng.registerScene(
+      "Other", [j = journal](eng::Engine& e) { e.createRoot("Other")->add<Probe>(j, "Other"); });
+  eng.loadScene("Main");
+  eng::Object* keep = eng.createRoot("Keep");
+  keep->add<Probe>(journal, "Keep");
+  eng.keepAcrossScenes(keep);
+  host.step();
+  journal->clear();
+  eng.loadScene("Other");
+  EXPECT_EQ(only(*journal, "destroy"),
+            (Journal{"Root:destroy", "A:destroy", "B:destroy", "C:destroy", "D:destroy"}));
+  EXPECT_EQ(only(*journal, "create"), (Journal{"Other:create"}));
+  EXPECT_NE(host.tryAt("Keep"), nullptr);
+  EXPECT_EQ(host.tryAt("Root"), nullptr);
+  EXPECT_EQ(eng.sceneName(), "Other");
+
+  // Asked from inside a frame, the change waits for the end of that frame.
+  struct Loader : eng::Component {
+    void onFrame() override { engine().loadScene("Main"); }
+  };
+  host.at("Other").add<Loader>();
+  journal->clear();
+  host.step();
+  EXPECT_EQ(only(*journal, "frame"), (Journal{"Keep:frame", "Other:frame"}));
+  EXPECT_EQ(eng.sceneName(), "Main");
+}
+
+TEST_F(LifecycleTest, BuildBatchDefersCreationUntilItEnds) {
+  eng.beginBuild();
+  eng::Object* r = eng.createRoot("Batch");
+  r->add<Probe>(journal, "P");
+  eng::Object* child = r->addChild("Q");
+  child->add<Probe>(journal, "Q");
+  EXPECT_TRUE(journal->empty());
+  eng.endBuild();
+  EXPECT_EQ(*journal, (Journal{"P:create", "Q:create", "P:show", "Q:show"}));
+}
+
+}  // namespace

@@ -374,6 +374,9 @@ float GameData::rounder(float x) {
 
 std::string GameData::explain(int32_t level) const {
   Battler b;
+  // The hero is exempt from the mode multiplier; without this the sheet would show the
+  // hero's damage, armor and hit points ten to two thousand times too high outside easy mode.
+  b.isPlayer = true;
   b.init(equips);
   b.lv = level;
 

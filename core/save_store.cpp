@@ -59,20 +59,51 @@ bool typeFromName(const std::string& name, SaveStore::ValueType& t) {
   return false;
 }
 
-uint64_t fnv1a64(std::string_view bytes) {
+// FNV-1a over little-endian 64-bit words (the last one zero-padded), then the length, then a
+// final mix so every input bit reaches every output bit. A word at a time rather than a byte
+// keeps the checksum well under the cost of writing the file.
+uint64_t checksum64(std::string_view bytes) {
+  constexpr uint64_t kPrime = 0x100000001b3ULL;
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ULL;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  auto word = [](const unsigned char* q, std::size_t len) {
+    uint64_t w = 0;
+    for (std::size_t i = 0; i < len; ++i) w |= static_cast<uint64_t>(q[i]) << (8 * i);
+    return w;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    h ^= word(p, 8);
+    h *= kPrime;
   }
+  h ^= word(p, n);
+  h *= kPrime;
+  h ^= static_cast<uint64_t>(bytes.size());
+  h *= kPrime;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
   return h;
 }
 
+constexpr std::string_view kChecksumTag = "fnv1a64w:";
+constexpr std::size_t kChecksumHexDigits = 16;
+
+void writeChecksumHex(uint64_t h, char* out) {
+  static const char* digits = "0123456789abcdef";
+  for (int i = static_cast<int>(kChecksumHexDigits) - 1; i >= 0; --i) {
+    out[i] = digits[h & 15];
+    h >>= 4;
+  }
+}
+
 std::string checksumText(std::string_view payload) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "fnv1a64:%016llx",
-                static_cast<unsigned long long>(fnv1a64(payload)));
-  return buf;
+  std::string text(kChecksumTag);
+  text.resize(kChecksumTag.size() + kChecksumHexDigits);
+  writeChecksumHex(checksum64(payload), text.data() + kChecksumTag.size());
+  return text;
 }
 
 bool validUtf8(std::string_view s) {
@@ -270,7 +301,7 @@ int nestingDepth(std::string_view text, int limit) {
 }
 
 // Checks one parsed value against its type and turns it into its in-memory form.
-bool decodeValue(SaveStore::ValueType t, const json& v, json& out, std::string& why) {
+bool decodeValue(SaveStore::ValueType t, json& v, json& out, std::string& why) {
   using VT = SaveStore::ValueType;
   switch (t) {
     case VT::Int:
@@ -321,37 +352,32 @@ bool decodeValue(SaveStore::ValueType t, const json& v, json& out, std::string& 
       break;
     case VT::Text:
       if (v.is_string()) {
-        out = v;
+        out = std::move(v);
         return true;
       }
-      if (v.is_object()) {
-        json copy = v;
-        if (decodeMarkers(copy) && copy.is_string()) {
-          out = std::move(copy);
-          return true;
-        }
+      if (v.is_object() && decodeMarkers(v) && v.is_string()) {
+        out = std::move(v);
+        return true;
       }
       break;
     case VT::Equip:
     case VT::Dict: {
-      if (!v.is_object()) break;
-      json copy = v;
-      if (!decodeMarkers(copy)) break;
-      if (!recordNumbersFit(copy)) {
+      if (!v.is_object() || !decodeMarkers(v)) break;
+      if (!recordNumbersFit(v)) {
         why = "a number is out of range for a float32 field";
         return false;
       }
       try {
         if (t == VT::Equip) {
-          (void)equipFromJson(copy);
+          (void)equipFromJson(v);
         } else {
-          (void)dictFromJson(copy);
+          (void)dictFromJson(v);
         }
       } catch (const std::exception& e) {
         why = e.what();
         return false;
       }
-      out = std::move(copy);
+      out = std::move(v);
       return true;
     }
   }
@@ -526,33 +552,56 @@ void SaveStore::DeleteKey(std::string_view key) {
   dirty_ = true;
 }
 
+namespace {
+
+// The file frame around the entries: a header line, the entries one per line, and the closing
+// braces. The checksum covers the bytes between the header line and the closing line.
+std::string frameHeader() {
+  std::string head = "{\"format\":\"";
+  head += kFormatName;
+  head += "\",\"version\":";
+  head += std::to_string(SaveStore::kFormatVersion);
+  head += ",\"checksum\":\"";
+  head += kChecksumTag;
+  head.append(kChecksumHexDigits, '0');
+  head += "\",\"entries\":{\n";
+  return head;
+}
+
+// Fills in the checksum of a file built as header + payload + tail.
+void sealFrame(std::string& file, std::size_t head_size) {
+  const std::string_view payload(file.data() + head_size, file.size() - head_size - kTail.size());
+  const std::size_t at = file.find(kChecksumTag) + kChecksumTag.size();
+  writeChecksumHex(checksum64(payload), file.data() + at);
+}
+
+}  // namespace
+
 std::string SaveStore::frame(std::string_view payload) {
-  std::string out;
-  out.reserve(payload.size() + 128);
-  out += "{\"format\":\"";
-  out += kFormatName;
-  out += "\",\"version\":";
-  out += std::to_string(kFormatVersion);
-  out += ",\"checksum\":\"";
-  out += checksumText(payload);
-  out += "\",\"entries\":{\n";
+  std::string out = frameHeader();
+  const std::size_t head_size = out.size();
+  out.reserve(head_size + payload.size() + kTail.size());
   out += payload;
   out += kTail;
+  sealFrame(out, head_size);
   return out;
 }
 
 std::string SaveStore::serialize() const {
-  std::size_t total = 0;
+  std::string out = frameHeader();
+  const std::size_t head_size = out.size();
+  std::size_t total = head_size + kTail.size();
   for (const auto& [key, entry] : entries_) total += entry.line.size() + 2;
-  std::string payload;
-  payload.reserve(total);
+  out.reserve(total);
   bool first = true;
   for (const auto& [key, entry] : entries_) {
-    if (!first) payload += ",\n";
+    if (!first) out += ",\n";
     first = false;
-    payload += entry.line;
+    out += entry.line;
   }
-  return frame(payload);
+  out += kTail;
+  sealFrame(out, head_size);
+  return out;
 }
 
 bool SaveStore::loadBytes(std::string_view bytes, std::string& error) {
@@ -593,28 +642,31 @@ bool SaveStore::loadBytes(std::string_view bytes, std::string& error) {
     error = "checksum mismatch (torn or edited file)";
     return false;
   }
-  const json& entries = doc["entries"];
+  json& entries = doc["entries"];
   if (!entries.is_object()) {
     error = "entries are not an object";
     return false;
   }
   Map loaded;
   for (auto it = entries.begin(); it != entries.end(); ++it) {
-    const json& e = it.value();
+    json& e = it.value();
     ValueType type;
     std::string why;
     json value;
-    if (!e.is_object() || e.size() != 2 || !e.contains("t") || !e.contains("v") ||
-        !e["t"].is_string() || !typeFromName(e["t"].get_ref<const std::string&>(), type)) {
+    auto t = e.is_object() ? e.find("t") : e.end();
+    auto v = e.is_object() ? e.find("v") : e.end();
+    if (!e.is_object() || e.size() != 2 || t == e.end() || v == e.end() || !t->is_string() ||
+        !typeFromName(t->get_ref<const std::string&>(), type)) {
       error = "key " + quoteKey(it.key()) + ": malformed entry";
       return false;
     }
-    if (!decodeValue(type, e["v"], value, why)) {
+    // The line is the value as written, before its markers are decoded.
+    std::string line = entryLine(json(it.key()).dump(), type, v->dump());
+    if (!decodeValue(type, *v, value, why)) {
       error = "key " + quoteKey(it.key()) + ": " + why;
       return false;
     }
-    std::string line = entryLine(json(it.key()).dump(), type, e["v"].dump());
-    loaded.emplace(it.key(), Entry{type, std::move(value), std::move(line)});
+    loaded.emplace_hint(loaded.end(), it.key(), Entry{type, std::move(value), std::move(line)});
   }
   entries_ = std::move(loaded);
   dirty_ = true;

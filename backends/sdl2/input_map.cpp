@@ -60,7 +60,8 @@ int idleWaitMs(bool animating, double untilWake, double sinceLast) {
     wait = std::min(untilWake - sinceLast, kMaxIdleSeconds);
   }
   if (wait <= 0) return 0;
-  return static_cast<int>(std::ceil(wait * 1000.0));
+  // Rounded up to whole milliseconds, ignoring the last bits of floating-point noise.
+  return static_cast<int>(std::ceil(wait * 1000.0 - 1e-6));
 }
 
 }  // namespace eng

@@ -1,0 +1,150 @@
+#include "backends/sdl2/input_map.h"
+
+#include <gtest/gtest.h>
+
+#include "backends/sdl2/viewport.h"
+
+namespace eng {
+namespace {
+
+TEST(ViewportTest, MapsWindowPixelsToReferenceWithLetterboxing) {
+  struct Case {
+    const char* what;
+    int winW, winH;
+    float mx, my;
+    Vec2 want;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"reference size, origin", 720, 1280, 0, 0, {0, 0}, true},
+      {"reference size, centre", 720, 1280, 360, 640, {360, 640}, true},
+      {"default window, centre", 405, 720, 202.5f, 360, {360, 640}, true},
+      {"default window, corner", 405, 720, 405, 720, {720, 1280}, false},
+      {"wide window: bars left and right", 1000, 640, 320, 0, {0, 0}, true},
+      {"wide window: right edge of the screen", 1000, 640, 680, 640, {720, 1280}, false},
+      {"wide window: in the left bar", 1000, 640, 100, 320, {-440, 640}, false},
+      {"tall window: bars above and below", 360, 1000, 0, 180, {0, 0}, true},
+      {"tall window: in the top bar", 360, 1000, 180, 90, {360, -180}, false},
+      {"tall window: centre", 360, 1000, 180, 500, {360, 640}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Viewport vp = Viewport::fit(c.winW, c.winH);
+    Vec2 got = vp.toReference(c.mx, c.my);
+    EXPECT_NEAR(got.x, c.want.x, 0.01f);
+    EXPECT_NEAR(got.y, c.want.y, 0.01f);
+    EXPECT_EQ(vp.insideReference(got), c.inside);
+    // And back: the reference point lands where the mouse was.
+    Rect w = vp.toWindow({got.x, got.y, 0, 0});
+    EXPECT_NEAR(w.x, c.mx, 0.01f);
+    EXPECT_NEAR(w.y, c.my, 0.01f);
+  }
+}
+
+SDL_Event mouse(Uint32 type, Uint8 button, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  return e;
+}
+
+SDL_Event key(SDL_Keycode k, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = k;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+TEST(InputMapTest, MouseIsTheFingerAndKeysAreThePhoneKeys) {
+  using T = InputEvent::Type;
+  Viewport vp = Viewport::fit(405, 720);  // 0.5625 window pixels per reference pixel
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "张");
+  struct Case {
+    const char* what;
+    SDL_Event e;
+    bool expect;
+    T type;
+    Vec2 pos;
+  };
+  // One gesture in order: hover (ignored), press, drag, right click (ignored), release.
+  const Case cases[] = {
+      {"hover without a press", mouse(SDL_MOUSEMOTION, 0, 100, 100), false, T::PointerMove, {}},
+      {"release without a press",
+       mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 9, 9),
+       false,
+       T::PointerUp,
+       {}},
+      {"left press",
+       mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 202, 360),
+       true,
+       T::PointerDown,
+       {202 / 0.5625f, 640}},
+      {"drag", mouse(SDL_MOUSEMOTION, 0, 45, 72), true, T::PointerMove, {80, 128}},
+      {"right press",
+       mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1),
+       false,
+       T::PointerDown,
+       {}},
+      {"left release",
+       mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 45, 72),
+       true,
+       T::PointerUp,
+       {80, 128}},
+      {"hover after release", mouse(SDL_MOUSEMOTION, 0, 50, 50), false, T::PointerMove, {}},
+      {"escape", key(SDLK_ESCAPE), true, T::Back, {}},
+      {"escape held down", key(SDLK_ESCAPE, true), false, T::Back, {}},
+      {"android back", key(SDLK_AC_BACK), true, T::Back, {}},
+      {"backspace repeats", key(SDLK_BACKSPACE, true), true, T::Backspace, {}},
+      {"return", key(SDLK_RETURN), true, T::Submit, {}},
+      {"keypad enter", key(SDLK_KP_ENTER), true, T::Submit, {}},
+      {"a letter key (the text event carries it)", key(SDLK_a), false, T::Text, {}},
+      {"typed text", text, true, T::Text, {}},
+  };
+  bool held = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto got = translateEvent(c.e, vp, held);
+    ASSERT_EQ(got.has_value(), c.expect);
+    if (!got) continue;
+    EXPECT_EQ(got->type, c.type);
+    EXPECT_NEAR(got->pos.x, c.pos.x, 0.01f);
+    EXPECT_NEAR(got->pos.y, c.pos.y, 0.01f);
+    if (c.type == T::Text) {
+      EXPECT_EQ(got->text, "张");
+    }
+  }
+}
+
+TEST(InputMapTest, IdleLoopSleepsUntilTheNextWakeAtMostHalfASecond) {
+  struct Case {
+    const char* what;
+    bool animating;
+    double untilWake, sinceLast;
+    int wantMs;
+  };
+  const Case cases[] = {
+      {"nothing scheduled", false, -1, 0, 500},
+      {"wake far away", false, 3.0, 0.1, 500},
+      {"wake soon", false, 0.2, 0.05, 150},
+      {"wake overdue", false, 0.2, 0.3, 0},
+      {"animating: rest of a frame", true, -1, 0.006, 11},
+      {"animating and late", true, 5, 0.02, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(idleWaitMs(c.animating, c.untilWake, c.sinceLast), c.wantMs);
+  }
+}
+
+}  // namespace
+}  // namespace eng

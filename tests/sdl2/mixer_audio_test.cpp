@@ -1,0 +1,108 @@
+#include "backends/sdl2/mixer_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/sdl2/sdl_test_env.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes a 16-bit mono tone of `seconds` as a WAV file.
+void writeTone(const fs::path& file, double seconds) {
+  const uint32_t rate = 22050;
+  const uint32_t n = static_cast<uint32_t>(seconds * rate);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + n * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(n * 2);
+  for (uint32_t i = 0; i < n; ++i)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.05))));
+}
+
+class MixerAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useOffscreenSdl();
+    dir_ = fs::path(BV_BINARY_DIR) / "audio_assets";
+    fs::create_directories(dir_ / "Audio");
+    writeTone(dir_ / "Audio" / "bg_Menu.wav", 3.0);
+    writeTone(dir_ / "Audio" / "click.wav", 3.0);
+    log_.setEcho(false);
+    audio_ = std::make_unique<MixerAudio>(dir_.string(), log_);
+  }
+  int linesMentioning(const std::string& s) const {
+    int n = 0;
+    for (auto& l : log_.lines()) n += l.find(s) != std::string::npos;
+    return n;
+  }
+  fs::path dir_;
+  Log log_;
+  std::unique_ptr<MixerAudio> audio_;
+};
+
+TEST_F(MixerAudioTest, SourcesPauseResumeAndStopOnTheirOwn) {
+  ASSERT_TRUE(audio_->deviceOpen()) << "the dummy sound driver should open";
+  EXPECT_EQ(audio_->clipFile("Audio/bg_Menu"), (dir_ / "Audio" / "bg_Menu.wav").string());
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->play("AudioManager/click", "Audio/click", false);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/click"));
+
+  audio_->pause("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/click")) << "pausing one source pauses only it";
+  audio_->resume("AudioManager/audBg");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+
+  audio_->stop("AudioManager/click");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/click"));
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->resume("AudioManager/click");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/click")) << "a stopped source does not resume";
+
+  // Playing again on the same source replaces its clip rather than adding a second sound.
+  audio_->play("AudioManager/audBg", "Audio/click", true);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_FALSE(audio_->isPlaying("never/played"));
+}
+
+TEST_F(MixerAudioTest, MissingClipIsSilentAndReportedOnce) {
+  audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
+  audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
+  audio_->play("AudioManager/hit", "Audio/bg_Boss", false);
+  EXPECT_EQ(linesMentioning("Audio/bg_Boss"), 1);
+  EXPECT_TRUE(log_.errors().empty());
+  // A silent looping track still reads as playing until stopped, as the game expects of a
+  // track it started; a silent one-shot is over at once.
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/hit"));
+  audio_->pause("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->resume("AudioManager/audBg");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->stop("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+}  // namespace
+}  // namespace eng

@@ -1,0 +1,106 @@
+#include "backends/sdl2/placeholder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace eng {
+namespace {
+
+using K = PlaceholderKind;
+
+struct PathCase {
+  const char* path;
+  PlaceholderInfo want;
+};
+
+TEST(PlaceholderTest, KindAndNumberComeFromThePath) {
+  const PathCase cases[] = {
+      // Each rank block runs weapon, shield, armour, accessory, carried.
+      {"UI/Item/item001", {K::Weapon, 1, false}},
+      {"UI/Item/item005", {K::Weapon, 5, false}},
+      {"UI/Item/item006", {K::Shield, 6, false}},
+      {"UI/Item/item009", {K::Armour, 9, false}},
+      {"UI/Item/item012", {K::Accessory, 12, false}},
+      {"UI/Item/item016", {K::Carried, 16, false}},
+      {"UI/Item/item019", {K::Weapon, 19, false}},
+      {"UI/Item/item036", {K::Carried, 36, false}},
+      {"UI/Item/item045", {K::Shield, 45, false}},
+      {"UI/Item/item071", {K::Accessory, 71, false}},
+      {"UI/Item/item086", {K::Shield, 86, false}},
+      {"UI/Item/item097", {K::Carried, 97, false}},
+      // Numbers between blocks are not item pictures.
+      {"UI/Item/item017", {K::Material, 17, false}},
+      {"UI/Item/item077", {K::Material, 77, false}},
+      // Boss treasures have their own order.
+      {"UI/Item/Boss/ItemB001", {K::Carried, 1, true}},
+      {"UI/Item/Boss/ItemB002", {K::Weapon, 2, true}},
+      {"UI/Item/Boss/ItemB004", {K::Armour, 4, true}},
+      {"UI/Item/Boss/ItemB016", {K::Shield, 16, true}},
+      {"UI/Item/Boss/ItemB019", {K::Accessory, 19, true}},
+      {"UI/Item/Boss/ItemB021", {K::Weapon, 21, true}},
+      {"UI/UI/NewlyIncreasedAt0826/Xing1ZhuangBei", {K::RankFrame, 1, false}},
+      {"UI/UI/NewlyIncreasedAt0826/Xing5ZhuangBei", {K::RankFrame, 5, false}},
+      {"UI/UI/NewlyIncreasedAt0826/GeneralEquipment", {K::EmptySlot, 0, false}},
+      {"UI/Enemy/Monster/Enemy038", {K::Monster, 38, false}},
+      {"UI/Enemy/Boss/Boss009", {K::Boss, 9, false}},
+      {"UI/Head/Head3", {K::Portrait, 3, false}},
+      {"UI/Panel/bgBagPanel", {K::Panel, 0, false}},
+      {"", {K::Panel, 0, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PlaceholderInfo got = classifyPlaceholder(c.path);
+    EXPECT_EQ(placeholderKindName(got.kind), std::string(placeholderKindName(c.want.kind)));
+    EXPECT_EQ(got.number, c.want.number);
+    EXPECT_EQ(got.bossItem, c.want.bossItem);
+  }
+}
+
+// Reads the pixel at (x, y) of an ARGB8888 surface.
+uint32_t pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+TEST(PlaceholderTest, PicturesOfDifferentThingsLookDifferent) {
+  // Same slot, different items: the background colour differs. Different slots: the glyph
+  // differs. Rank frames differ by colour and keep their centre see-through.
+  const char* paths[] = {"UI/Item/item001", "UI/Item/item002", "UI/Item/item006",
+                         "UI/Enemy/Monster/Enemy001", "UI/Head/Head1"};
+  std::set<std::vector<uint32_t>> seen;
+  for (const char* p : paths) {
+    SCOPED_TRACE(p);
+    SDL_Surface* s = makePlaceholder(p, 64, 64, nullptr);
+    ASSERT_NE(s, nullptr);
+    std::vector<uint32_t> px(static_cast<size_t>(64 * 64));
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) px[static_cast<size_t>(y * 64 + x)] = pixel(s, x, y);
+    EXPECT_TRUE(seen.insert(px).second) << "same picture as an earlier path";
+    SDL_FreeSurface(s);
+  }
+
+  std::set<uint32_t> frameColours;
+  for (int rank = 1; rank <= 5; ++rank) {
+    SCOPED_TRACE(rank);
+    std::string p = "UI/UI/NewlyIncreasedAt0826/Xing" + std::to_string(rank) + "ZhuangBei";
+    SDL_Surface* s = makePlaceholder(p, 100, 100, nullptr);
+    ASSERT_NE(s, nullptr);
+    uint32_t border = pixel(s, 2, 50);
+    uint32_t centre = pixel(s, 50, 50);
+    EXPECT_EQ(border >> 24, 255u) << "the frame is opaque";
+    EXPECT_LT(centre >> 24, 128u) << "the item shows through the middle";
+    frameColours.insert(border);
+    SDL_FreeSurface(s);
+  }
+  EXPECT_EQ(frameColours.size(), 5u);
+}
+
+TEST(PlaceholderTest, HashIsStable) {
+  EXPECT_EQ(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item001"));
+  EXPECT_NE(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item002"));
+  EXPECT_EQ(placeholderHash(""), 2166136261u);
+}
+
+}  // namespace
+}  // namespace eng

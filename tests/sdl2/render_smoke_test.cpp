@@ -1,0 +1,201 @@
+// Renders scenes offscreen to PNG and reads the pixels back: texts must leave ink, stand-ins
+// must fill their rects, bars must be black, grey must be grey. No picture is compared
+// pixel by pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backends/sdl2/font.h"
+#include "backends/sdl2/scene_renderer.h"
+#include "backends/sdl2/sdl_host.h"
+#include "tests/sdl2/sdl_test_env.h"
+
+namespace eng {
+namespace {
+
+const char* kZh = "勇者之剑 Lv.12";
+const char* kJa = "勇者の剣 ひらがな";
+
+// A picture read back from disk, in reference coordinates of its viewport.
+class Shot {
+ public:
+  explicit Shot(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (raw) s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+  }
+  ~Shot() { SDL_FreeSurface(s_); }
+  bool ok() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  Color at(int x, int y) const {
+    uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s_->pixels) +
+                                                   y * s_->pitch)[x];
+    return {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+            static_cast<unsigned char>(p), 255};
+  }
+  // Share of pixels in the window rect that differ from `bg`, and of those how many are grey.
+  struct Count {
+    int ink = 0, grey = 0, total = 0;
+    double share() const { return total ? static_cast<double>(ink) / total : 0; }
+  };
+  Count count(const Rect& r, Color bg) const {
+    Count c;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        ++c.total;
+        Color p = at(x, y);
+        if (std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) > 30) {
+          ++c.ink;
+          c.grey += std::abs(p.r - p.g) < 4 && std::abs(p.g - p.b) < 4;
+        }
+      }
+    return c;
+  }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+class RenderSmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::useOffscreenSdl(); }
+
+  std::unique_ptr<SdlHost> makeHost(int w = 0, int h = 0) {
+    SdlHost::Options o;
+    o.assetsDir = test::sourceAssets();
+    o.offscreen = true;
+    o.width = w;
+    o.height = h;
+    auto host = std::make_unique<SdlHost>(o);
+    host->engine().log().setEcho(false);
+    return host;
+  }
+
+  Object* add(Engine& e, const std::string& name, Rect r) {
+    Object* o = e.find("Root")->addChild(name);
+    o->rect = r;
+    return o;
+  }
+  void text(Engine& e, const std::string& name, Rect r, const std::string& s) {
+    auto* t = add(e, name, r)->add<Text>();
+    t->setText(s);
+    t->size = 40;
+    t->color = {255, 255, 255, 255};
+  }
+  void image(Engine& e, const std::string& name, Rect r, const std::string& sprite,
+             const std::string& material = "", float fill = 1.0f) {
+    auto* img = add(e, name, r)->add<Image>();
+    img->setSprite(sprite);
+    img->setMaterial(material);
+    img->setFillAmount(fill);
+  }
+  std::string out(const std::string& name) {
+    std::filesystem::create_directories(BV_BINARY_DIR "/shots");
+    return std::string(BV_BINARY_DIR) + "/shots/" + name;
+  }
+};
+
+TEST_F(RenderSmokeTest, ChineseAndJapaneseTextsAndStandInsShow) {
+  auto host = makeHost();
+  ASSERT_TRUE(host->fonts().ok()) << host->fonts().error();
+  EXPECT_TRUE(host->fonts().covers(kZh)) << host->fonts().file().path;
+  EXPECT_TRUE(host->fonts().covers(kJa)) << host->fonts().file().path;
+
+  Engine& e = host->engine();
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  text(e, "zh", {40, 100, 640, 80}, kZh);
+  text(e, "ja", {40, 250, 640, 80}, kJa);
+  image(e, "item", {40, 400, 200, 200}, "UI/Item/item019");
+  image(e, "grey", {300, 400, 200, 200}, "UI/Item/item019", "Materical/Gray");
+  image(e, "bar", {40, 700, 640, 40}, "", "", 0.5f);
+  text(e, "hidden", {40, 800, 640, 80}, kZh);
+  e.find("Root/hidden")->setActive(false);
+  e.endBuild();
+  host->step();
+
+  std::string path = out("smoke.png");
+  ASSERT_TRUE(host->renderToPng(path));
+  Shot shot(path);
+  ASSERT_TRUE(shot.ok());
+  ASSERT_EQ(shot.w(), 720);
+  ASSERT_EQ(shot.h(), 1280);
+  Color bg = SceneRenderer::kBackdrop;
+
+  struct Case {
+    const char* what;
+    Rect rect;
+    double minShare, maxShare;
+  };
+  const Case cases[] = {
+      {"Chinese text", {40, 100, 640, 80}, 0.04, 0.6},
+      {"Japanese text", {40, 250, 640, 80}, 0.04, 0.6},
+      {"item stand-in", {40, 400, 200, 200}, 0.6, 1.0},
+      {"left half of the bar", {40, 700, 320, 40}, 0.99, 1.0},
+      {"right half of the bar", {362, 700, 318, 40}, 0.0, 0.0},
+      {"hidden text", {40, 800, 640, 80}, 0.0, 0.0},
+      {"empty space", {40, 900, 640, 300}, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    double share = shot.count(c.rect, bg).share();
+    EXPECT_GE(share, c.minShare);
+    EXPECT_LE(share, c.maxShare);
+  }
+  // The item in colour is mostly coloured; under the grey material it is all grey.
+  auto lit = shot.count({40, 400, 200, 200}, bg);
+  auto grey = shot.count({300, 400, 200, 200}, bg);
+  EXPECT_LT(lit.grey, lit.ink / 2);
+  EXPECT_GT(grey.ink, grey.total * 6 / 10);
+  // (Only anti-aliased edge pixels, mixed with the backdrop, may be off grey.)
+  EXPECT_GE(grey.grey, grey.ink * 99 / 100);
+}
+
+TEST_F(RenderSmokeTest, WideOutputIsLetterboxedAndTextsStayInTheirRects) {
+  auto host = makeHost(1000, 640);
+  Engine& e = host->engine();
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  text(e, "zh", {0, 0, 720, 100}, kZh);
+  e.endBuild();
+  host->step();
+  std::string path = out("letterbox.png");
+  ASSERT_TRUE(host->renderToPng(path));
+  Shot shot(path);
+  ASSERT_TRUE(shot.ok());
+  // Scale 0.5: the screen is 360 wide, from x = 320.
+  Viewport vp = host->shotViewport();
+  EXPECT_FLOAT_EQ(vp.scale, 0.5f);
+  EXPECT_FLOAT_EQ(vp.offsetX, 320.0f);
+  EXPECT_EQ(shot.count({0, 0, 318, 640}, SceneRenderer::kBars).ink, 0) << "left bar";
+  EXPECT_EQ(shot.count({682, 0, 318, 640}, SceneRenderer::kBars).ink, 0) << "right bar";
+  EXPECT_GT(shot.count({320, 0, 360, 50}, SceneRenderer::kBackdrop).share(), 0.04);
+  EXPECT_EQ(shot.count({320, 60, 360, 580}, SceneRenderer::kBackdrop).ink, 0);
+}
+
+TEST_F(RenderSmokeTest, ScriptDrivesTheSceneAndTakesShots) {
+  auto host = makeHost();
+  Engine& e = host->engine();
+  int clicks = 0;
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  Object* btn = add(e, "btnGo", {100, 100, 200, 100});
+  btn->add<Image>();
+  btn->add<Button>()->addClick([&] { ++clicks; });
+  e.endBuild();
+  std::string path = out("script_shot.png");
+  auto steps =
+      parseScript("tap-name Root/btnGo\ntap 200 150\ntap 600 600\nshot " + path + "\n", "inline");
+  EXPECT_EQ(host->runScript(steps), 0);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(host->runScript(parseScript("tap-name Root/nothing\n", "inline")),
+            SdlHost::kScriptFailed);
+  EXPECT_FALSE(e.log().errors().empty());
+}
+
+}  // namespace
+}  // namespace eng

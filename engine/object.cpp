@@ -201,6 +201,9 @@ void Object::destroy() {
   engine_->toDestroy_.push_back(this);
   // Hidden at once for the pointer and for drawing; freed at the end of the frame.
   bool wasVisible = visible();
+  // Drop zones let go first, while references to this object still resolve, so their leave
+  // handlers are told which object went.
+  if (wasVisible) engine_->objectHidden(this);
   destroyed_ = true;
   if (wasVisible) propagateVisibility(false);
   markDirty();

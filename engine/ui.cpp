@@ -310,7 +310,9 @@ void Animator::onFrame() {
 // ---- DropZone
 
 DropZone::~DropZone() {
-  engine().removeDropZone(this);
+  // Only a created zone is registered; a zone that never joined an object (the probe that
+  // layout "set" compares types with) has no engine to leave.
+  if (isCreated()) engine().removeDropZone(this);
 }
 
 void DropZone::onCreate() {

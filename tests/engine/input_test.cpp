@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using enginetest::button;
+using enginetest::image;
+using enginetest::Journal;
+using enginetest::place;
+
+// Writes the pointer events its object receives.
+class PointerProbe : public eng::Component {
+ public:
+  PointerProbe(std::shared_ptr<Journal> j, std::string name)
+      : j_(std::move(j)), name_(std::move(name)) {}
+  bool wantsPointer() const override { return true; }
+  void onPointerDown() override { j_->push_back(name_ + ":down"); }
+  void onPointerUp() override { j_->push_back(name_ + ":up"); }
+  void onPointerClick() override { j_->push_back(name_ + ":click"); }
+  void onPointerEnter() override { j_->push_back(name_ + ":enter"); }
+  void onPointerExit() override { j_->push_back(name_ + ":exit"); }
+
+ private:
+  std::shared_ptr<Journal> j_;
+  std::string name_;
+};
+
+// A screen with a background, two buttons (A has a label and an icon child) and a hidden
+// full-screen overlay root drawn above it.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Object* ui = eng.createRoot("UI");
+    image(ui, "Background", {0, 0, 720, 1280});
+    btnA = button(ui, "btnA", {100, 100, 200, 80});
+    place(&btnA->object(), "Text", {0, 0, 200, 80})->add<eng::Text>();
+    image(&btnA->object(), "Icon", {10, 10, 40, 40});
+    btnB = button(ui, "btnB", {100, 400, 200, 80});
+    btnA->addClick([this] { journal->push_back("A:1"); });
+    btnA->addClick([this] { journal->push_back("A:2"); });
+    btnB->addClick([this] { journal->push_back("B:1"); });
+    overlay = eng.createRoot("Overlay");
+    image(overlay, "Mask", {0, 0, 720, 1280});
+    overlay->setActive(false);
+    host.step();
+  }
+  eng::Vec2 centre(eng::Button* b) { return b->object().worldRect().center(); }
+
+  eng::HeadlessHost host;
+  eng::Engine& eng = host.engine();
+  eng::Button* btnA = nullptr;
+  eng::Button* btnB = nullptr;
+  eng::Object* overlay = nullptr;
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+};
+
+TEST_F(InputTest, TapRunsTheClickHandlersInOrder) {
+  EXPECT_TRUE(host.tap("UI/btnA"));
+  EXPECT_TRUE(host.tap("UI/btnB"));
+  EXPECT_EQ(*journal, (Journal{"A:1", "A:2", "B:1"}));
+}
+
+TEST_F(InputTest, TapOnAChildReachesTheButton) {
+  // The icon is an image (a pointer target) without pointer components of its own.
+  EXPECT_TRUE(host.tap("UI/btnA/Icon"));
+  EXPECT_EQ(*journal, (Journal{"A:1", "A:2"}));
+}
+
+TEST_F(InputTest, OverlayKeepsTapsFromTheScreenBeneath) {
+  overlay->setActive(true);
+  EXPECT_EQ(eng.pick(centre(btnA)), overlay->find("Mask"));
+  EXPECT_FALSE(host.tap("UI/btnA"));
+  EXPECT_TRUE(journal->empty());
+  overlay->setActive(false);
+  EXPECT_TRUE(host.tap("UI/btnA"));
+  EXPECT_EQ(journal->size(), 2u);
+}
+
+TEST_F(InputTest, LaterSiblingDrawsOnTopAndTakesThePointer) {
+  eng::Object* cover = image(&host.at("UI"), "Cover", {150, 90, 100, 100});
+  host.step();
+  EXPECT_FALSE(host.tap("UI/btnA"));
+  EXPECT_TRUE(journal->empty());
+  // Brought under the button, the cover no longer takes the tap.
+  btnA->object().toFront();
+  EXPECT_TRUE(host.tap("UI/btnA"));
+  EXPECT_EQ(journal->size(), 2u);
+  // A non-raycast picture lets the pointer through.
+  cover->toFront();
+  cover->pointerTarget = false;
+  EXPECT_TRUE(host.tap("UI/btnA"));
+  EXPECT_EQ(journal->size(), 4u);
+}
+
+TEST_F(InputTest, NoClickWhenNotInteractableOrHidden) {
+  struct Case {
+    const char* what;
+    void (*set)(eng::Button*);
+  };
+  const Case cases[] = {
+      {"not interactable", [](eng::Button* b) { b->interactable = false; }},
+      {"hidden", [](eng::Button* b) { b->object().setActive(false); }},
+      {"parent hidden", [](eng::Button* b) { b->object().parent()->setActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal->clear();
+    c.set(btnA);
+    host.tap("UI/btnA");
+    btnA->click();  // as the back key or a tool would
+    EXPECT_TRUE(journal->empty());
+    btnA->interactable = true;
+    btnA->object().setActive(true);
+    host.at("UI").setActive(true);
+    host.tap("UI/btnA");
+    EXPECT_EQ(*journal, (Journal{"A:1", "A:2"}));
+  }
+}
+
+TEST_F(InputTest, ClickNeedsTheReleaseOverTheReceiverThatGotThePress) {
+  eng::Object* pad = place(&host.at("UI"), "Pad", {400, 700, 200, 200});
+  pad->pointerTarget = true;
+  pad->add<PointerProbe>(journal, "Pad");
+  eng::Vec2 in = pad->worldRect().center();
+  eng::Vec2 out = centre(btnB);
+
+  host.pressAt(in);
+  host.moveTo(out);
+  host.releaseAt(out);
+  EXPECT_EQ(*journal, (Journal{"Pad:down", "Pad:exit", "Pad:up"}));
+
+  journal->clear();
+  host.pressAt(in);
+  host.moveTo({in.x + 5, in.y});
+  host.releaseAt({in.x + 5, in.y});
+  EXPECT_EQ(*journal, (Journal{"Pad:down", "Pad:up", "Pad:click"}));
+
+  // Pressed elsewhere, released on the pad: no click.
+  journal->clear();
+  host.pressAt(out);
+  host.moveTo(in);
+  host.releaseAt(in);
+  EXPECT_EQ(*journal, (Journal{"Pad:enter"}));
+}
+
+TEST_F(InputTest, ButtonLetsGoWhenThePointerMovesOff) {
+  host.pressAt(centre(btnA));
+  EXPECT_TRUE(btnA->pressed());
+  host.moveTo(centre(btnB));
+  EXPECT_FALSE(btnA->pressed());
+  host.releaseAt(centre(btnB));
+  EXPECT_TRUE(journal->empty());
+}
+
+TEST_F(InputTest, BackKeyIsSeenInItsFrameOnly) {
+  struct BackWatcher : eng::Component {
+    std::vector<uint64_t> frames;
+    void onFrame() override {
+      if (engine().backPressedThisFrame()) frames.push_back(engine().frameCount());
+    }
+  };
+  auto* w = host.at("UI").add<BackWatcher>();
+  host.back();
+  uint64_t backFrame = eng.frameCount();
+  host.frames(2);
+  EXPECT_EQ(w->frames, (std::vector<uint64_t>{backFrame}));
+}
+
+TEST_F(InputTest, HandlerThatDestroysItsButtonEndsTheTapCleanly) {
+  btnB->removeAllClicks();
+  btnB->addClick([this] { btnB->object().destroy(); });
+  EXPECT_TRUE(host.tap("UI/btnB"));
+  EXPECT_EQ(host.tryAt("UI/btnB"), nullptr);
+  host.step();
+  // The pointer now lands on the background where the button was.
+  EXPECT_EQ(eng.pick({200, 440}), host.tryAt("UI/Background"));
+  EXPECT_TRUE(eng.log().errors().empty());
+}
+
+}  // namespace

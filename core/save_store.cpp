@@ -785,6 +785,9 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
       main_untrusted_ = true;
     }
   }
+  // What was loaded is already on disk; the first Sync only writes once something changed, so
+  // the backup keeps the state before this session until then.
+  dirty_ = report.source == Source::Nothing;
   return report;
 }
 

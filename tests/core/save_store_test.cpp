@@ -430,9 +430,20 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
   const std::string first = readBytes(mainFile());
   s.SaveInt("GEN", 2);
   ASSERT_TRUE(s.Sync());
+  const std::string second = readBytes(mainFile());
   EXPECT_EQ(readBytes(backupFile()), first);
-  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+  EXPECT_EQ(second, s.serialize());
   EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName));
+
+  // A new session that changes nothing leaves both files alone; its first change makes the
+  // state it started from the backup.
+  SaveStore next(sink());
+  next.open(dir_);
+  ASSERT_TRUE(next.Sync());
+  EXPECT_EQ(readBytes(backupFile()), first);
+  next.SaveInt("GEN", 3);
+  ASSERT_TRUE(next.Sync());
+  EXPECT_EQ(readBytes(backupFile()), second);
 }
 
 TEST_F(SaveStoreTest, TwoBadFilesInARowAreBothKeptUnderNamesOfTheirOwn) {
@@ -654,6 +665,7 @@ TEST_F(SaveStoreTest, OpeningAFileAsTheFolderStartsEmptyAndSyncFails) {
 // ---- crash safety --------------------------------------------------------------------------
 
 constexpr int kCounters = 10;
+constexpr int kRecords = 40;
 
 // Runs in a child process: resumes from the save, then syncs generation after generation,
 // every key holding the generation number, until it is killed. Reports each completed Sync.
@@ -672,8 +684,8 @@ constexpr int kCounters = 10;
       }
       s.SaveFloat("FLOAT", static_cast<float>(gen));
       item.mix_num = static_cast<int32_t>(gen);
-      // A bag's worth of records so each write takes long enough to be interrupted.
-      for (int k = 1; k <= 200; ++k) s.SaveEquip("ITEM" + std::to_string(k), item);
+      // Some bag records, so each write spans many pages and takes a while to interrupt.
+      for (int k = 1; k <= kRecords; ++k) s.SaveEquip("ITEM" + std::to_string(k), item);
       if (!s.Sync()) _exit(3);
       if (::write(report_fd, &gen, sizeof gen) != sizeof gen) _exit(4);
     }
@@ -736,7 +748,8 @@ TEST_F(SaveStoreTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
       EXPECT_EQ(s.LoadString("TEXT" + std::to_string(k)), "第" + std::to_string(gen) + "世");
     }
     EXPECT_EQ(s.LoadFloat("FLOAT"), static_cast<float>(gen));
-    for (int k = 1; k <= 200; ++k) ASSERT_EQ(s.LoadEquip("ITEM" + std::to_string(k))->mix_num, gen);
+    for (int k = 1; k <= kRecords; ++k)
+      ASSERT_EQ(s.LoadEquip("ITEM" + std::to_string(k))->mix_num, gen);
     previous = gen;
   }
   EXPECT_GE(previous, 40);

@@ -53,10 +53,15 @@ const nlohmann::json& Resources::layout(const std::string& path) {
 Object* Resources::instantiate(const std::string& path, Object* parent) {
   const nlohmann::json& data = layout(path);
   engine_.beginBuild();
+  size_t before = parent ? parent->childCount() : engine_.rootCount();
   Object* o = nullptr;
   try {
     o = build(data, parent, path);
   } catch (...) {
+    // Nothing half-built stays in the scene: what this call added goes before any of it is
+    // created.
+    size_t now = parent ? parent->childCount() : engine_.rootCount();
+    for (size_t i = before; i < now; ++i) (parent ? parent->child(i) : engine_.root(i))->destroy();
     engine_.endBuild();
     throw;
   }
@@ -73,6 +78,7 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
     const nlohmann::json& tpl = layout(node["prefab"].get<std::string>());
     o = build(tpl, parent, node["prefab"].get<std::string>());
     if (!name.empty()) o->setName(name);
+    name = o->name();  // errors below name the object as placed
   } else {
     if (name.empty()) bad(source, "?", "field \"name\" is missing");
     o = parent ? parent->addChild(name) : engine_.createRoot(name);

@@ -165,11 +165,17 @@ void TextInput::setText(const std::string& t) {
   if (t == text_) return;
   if (changeDepth_ > 8)
     throw std::runtime_error("text input change handlers keep replacing the text");
-  text_ = t;
+  const std::string value = t;
+  text_ = value;
   refreshLabel();
   ++changeDepth_;
   std::vector<Handler> handlers = onChange_;
-  for (auto& h : handlers) engine().guard(&object(), "text change", [&] { h(text_); });
+  for (auto& h : handlers) {
+    engine().guard(&object(), "text change", [&] { h(value); });
+    // A handler replaced the text: that newer change has already told every handler, so
+    // the rest must not hear of this stale one.
+    if (text_ != value) break;
+  }
   --changeDepth_;
 }
 

@@ -412,6 +412,8 @@ bool fsyncFolder(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
+  // Some file systems cannot flush a folder; their renames are as durable as they get.
+  if (!ok && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP)) ok = true;
   int saved = errno;
   if (::close(fd) != 0 && ok) return false;
   errno = saved;
@@ -486,11 +488,21 @@ std::string SaveStore::LoadString(std::string_view key) const {
 }
 
 ItemPtr SaveStore::LoadEquip(std::string_view key) const {
-  return std::make_shared<EquipItem>(equipFromJson(find(key, ValueType::Equip).value));
+  const Entry& e = find(key, ValueType::Equip);
+  try {
+    return std::make_shared<EquipItem>(equipFromJson(e.value));
+  } catch (const std::exception& ex) {
+    throw SaveError(std::string(key), std::string("cannot be read: ") + ex.what());
+  }
 }
 
 DictData SaveStore::LoadDict(std::string_view key) const {
-  return dictFromJson(find(key, ValueType::Dict).value);
+  const Entry& e = find(key, ValueType::Dict);
+  try {
+    return dictFromJson(e.value);
+  } catch (const std::exception& ex) {
+    throw SaveError(std::string(key), std::string("cannot be read: ") + ex.what());
+  }
 }
 
 void SaveStore::put(std::string_view key, ValueType type, json value) {
@@ -734,15 +746,14 @@ bool SaveStore::moveAside(const fs::path& path, fs::path& moved_to) {
       return true;
     }
     if (errno == EEXIST) continue;
-    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
-      // A file system without hard links: rename, after checking that the name is free.
-      std::error_code ec;
-      if (fs::exists(dest, ec)) continue;
-      if (::rename(path.c_str(), dest.c_str()) == 0) {
-        fsyncFolder(folder_);
-        moved_to = dest;
-        return true;
-      }
+    // No hard link here (a file system without them, or a sandbox that forbids them, which
+    // answers EACCES): rename, after checking that the name is free.
+    std::error_code ec;
+    if (fs::exists(dest, ec)) continue;
+    if (::rename(path.c_str(), dest.c_str()) == 0) {
+      fsyncFolder(folder_);
+      moved_to = dest;
+      return true;
     }
     log(errnoText("cannot move aside", path));
     return false;
@@ -815,19 +826,16 @@ bool SaveStore::writeFile() {
     return false;
   }
 
-  // The file being replaced is the last good save: it becomes the backup.
+  // The file being replaced is the last good save: it becomes the backup, as a hard link so
+  // that the save itself never goes missing. Where hard links are not allowed it is renamed
+  // instead; a crash before the next rename then leaves only the backup, which open() reads.
   struct stat st {};
   if (::lstat(main.c_str(), &st) == 0) {
     if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
       failure = errnoText("cannot remove", backup);
-    } else if (::link(main.c_str(), backup.c_str()) != 0) {
-      if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
-        failure = errnoText("cannot keep a backup of", main);
-      } else if (::rename(main.c_str(), backup.c_str()) != 0) {
-        // Without hard links the save is renamed to the backup; a crash before the next
-        // rename leaves only the backup, which open() falls back to.
-        failure = errnoText("cannot keep a backup of", main);
-      }
+    } else if (::link(main.c_str(), backup.c_str()) != 0 &&
+               ::rename(main.c_str(), backup.c_str()) != 0) {
+      failure = errnoText("cannot keep a backup of", main);
     }
   } else if (errno != ENOENT) {
     failure = errnoText("cannot stat", main);

@@ -59,6 +59,13 @@ void GamePanel::setLevelText(const std::string& floor) {
 void GamePanel::showSpeed(int32_t speed) {
   if (auto* img = btnAddSpeed->object().get<eng::Image>())
     img->setSprite(kSpeedSprite + std::to_string(speed));
+  showSpeedLabel(speed);
+}
+
+void GamePanel::showSpeedLabel(int32_t speed) {
+  // The speed in words too, for when the speed pictures are not there.
+  if (eng::Object* label = btnAddSpeed->object().find("txtSpeed"))
+    if (auto* t = label->get<eng::Text>()) t->setText("×" + std::to_string(speed));
 }
 
 void GamePanel::onShow() {
@@ -85,6 +92,7 @@ void GamePanel::onShow() {
     GameData::file->Sync();
   }
 
+  showSpeedLabel(addspeed());
   txtGetItem->object().setActive(false);
   txtgameStart->object().setActive(true);
   txtgameStart->object().toFront();

@@ -49,6 +49,7 @@ class GamePanel : public eng::Component {
 
  private:
   void showSpeed(int32_t speed);
+  void showSpeedLabel(int32_t speed);
 };
 
 }  // namespace bv

@@ -124,6 +124,8 @@ TEST_F(InRun, SpeedCyclesOneTwoFourEightAndBackWithItsPicture) {
     ASSERT_TRUE(w.host().tap(kSpeedButton));
     EXPECT_EQ(w.engine().timeScale(), static_cast<float>(expected));
     EXPECT_EQ(w.host().sprite(kSpeedButton), "UI/UI/game/speed" + std::to_string(expected));
+    EXPECT_EQ(w.host().text(std::string(kSpeedButton) + "/txtSpeed"),
+              "×" + std::to_string(expected));
     EXPECT_EQ(onDisk(w, Const::SPEED), expected);  // flushed at once
   }
 }

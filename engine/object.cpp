@@ -155,6 +155,9 @@ void Object::propagateVisibility(bool parentVisible) {
   // Parents are told before their children, in both directions.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
+    // A routine belongs to a shown object, even one its component started before it was
+    // first shown (from its creation step).
+    if (!vis && !c->shown_ && engine_->scheduler().count() > 0) engine_->scheduler().stopOwner(c);
     if (!c->created_ || c->shown_ == vis) continue;
     c->shown_ = vis;
     if (vis) {

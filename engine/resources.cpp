@@ -102,6 +102,10 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
       o->addComponent(std::move(comp));
     }
   }
+  // A picture makes its object a pointer target when created; "target" has the last word.
+  if (node.contains("target"))
+    for (auto& comp : o->components())
+      if (auto* img = dynamic_cast<Image*>(comp.get())) img->raycast = o->pointerTarget;
   // Settings for components the template already has: {"set": {"Text": {"text": "..."}}}.
   if (node.contains("set")) {
     for (auto& [type, fields] : node["set"].items()) {

@@ -258,3 +258,37 @@ TEST_F(RoutineTest, StopRoutinesEndsOnlyThatComponentsRoutines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts a routine as soon as it is created.
+class EagerStarter : public eng::Component {
+ public:
+  EagerStarter(std::shared_ptr<int> destroyed, std::shared_ptr<Trace> t)
+      : destroyed_(std::move(destroyed)), t_(std::move(t)) {}
+  void onCreate() override { startRoutine(guarded(0.2, destroyed_, t_)); }
+
+ private:
+  std::shared_ptr<int> destroyed_;
+  std::shared_ptr<Trace> t_;
+};
+
+// Hides its own object when created, as a controller that starts its panel closed.
+class StartsClosed : public eng::Component {
+ public:
+  void onCreate() override { object().setActive(false); }
+};
+
+TEST_F(RoutineTest, RoutineOfAComponentNotYetShownStopsWhenItsObjectIsHidden) {
+  eng.beginBuild();
+  eng::Object* o = panel->addChild("Closed");
+  o->add<EagerStarter>(destroyed, trace);
+  o->add<StartsClosed>();
+  eng.endBuild();
+  EXPECT_FALSE(o->visible());
+  EXPECT_EQ(*destroyed, 1);
+  host.run(0.5);
+  EXPECT_EQ(trace->steps, (std::vector<std::string>{"before"}));
+}
+
+}  // namespace

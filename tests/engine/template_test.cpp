@@ -176,3 +176,16 @@ TEST(LocalizationFormatTest, FillsKnownPlaceholdersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateTest, TargetFalseLetsThePointerThroughAPicture) {
+  res.defineTemplate("T/Glow", json::parse(R"({"name": "Glow", "rect": [0, 0, 100, 100],
+      "target": false, "components": [{"type": "Image"}]})"));
+  eng::Object* under = enginetest::image(ui, "Under", {0, 0, 100, 100});
+  eng::Object* glow = res.instantiate("T/Glow", ui);
+  EXPECT_FALSE(glow->pointerTarget);
+  EXPECT_EQ(eng.pick({50, 50}), under);
+}
+
+}  // namespace

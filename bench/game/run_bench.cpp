@@ -1,0 +1,147 @@
+// Whole runs played headless with the whole scene running: how many blows and how many game
+// seconds the game gets through per real second, and a soak of 10,000 unlimited floors that
+// watches the resident memory.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "battle/scene/battle.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "core/save_store.h"
+#include "screens/run/ui_manager.h"
+#include "tests/screens/game_world.h"
+
+namespace {
+
+using bv::Const;
+
+long residentKiB() {
+  std::ifstream in("/proc/self/statm");
+  long size = 0, resident = 0;
+  in >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void seed(const std::filesystem::path& folder, int mode, bool strongHero) {
+  bv::SaveStore s([](const std::string&) {});
+  s.open(folder);
+  s.SaveString(Const::GUIDE, "PASS");
+  s.SaveInt(Const::GUIDE + "GAME", 1);
+  s.SaveString(Const::NAME + "1", "勇者");
+  s.SaveString(Const::HEAD + "1", "Head1");
+  s.SaveInt(Const::SPEED, 8);
+  s.SaveInt(Const::HARD, mode);
+  if (strongHero) {
+    // A hero no unlimited monster can hurt more than a point a blow, who kills in one.
+    bv::EquipItem it;
+    it.name = "试炼之剑";
+    it.damage = 1e12f;
+    it.speed = 1e12f;
+    it.hit = 1e9f;
+    it.armor = 1e15f;
+    it.resist1 = it.resist2 = it.resist3 = it.resist4 = it.resist5 = 1e15f;
+    it.resistdebuff = 1000;
+    it.max_hp = 1e8f;
+    it.auto_heal = 1e6f;
+    s.SaveEquip(Const::EQUIP + "0", it);
+  }
+  s.Sync();
+}
+
+struct RunStats {
+  uint64_t blows = 0;
+  double gameSeconds = 0;
+  int floors = 0;
+};
+
+// Plays until the run ends or `floors` floors have been cleared; continues at every offer.
+RunStats play(bv::testing::GameWorld& w, int floors, double dt) {
+  eng::Engine& e = w.engine();
+  w.start();
+  if (!w.host().at("GamePanel").activeSelf()) w.host().at("GamePanel").setActive(true);
+  bv::GameManager::currentModel = bv::GameModel::game;
+  e.setTimeScale(8.0f);
+  bv::Battle& b = *bv::Battle::instance;
+  const double startTime = e.gameTime();
+  const int startFloor = bv::GameManager::instance->level;
+  while (bv::GameData::LoadInt(Const::GAMING) == 1 &&
+         bv::GameManager::instance->level - startFloor < floors) {
+    w.host().step(dt);
+    if (b.awaitingNextFloor() && bv::GameManager::currentModel == bv::GameModel::pause) {
+      bv::GameManager::currentModel = bv::GameModel::game;
+      e.setTimeScale(8.0f);
+      if (bv::UIManager::instance->ifBackPanel)
+        bv::UIManager::instance->ifBackPanel->setActive(false);
+      b.appearEnemy();
+    }
+  }
+  RunStats r;
+  r.blows = b.blowsEnded();
+  r.gameSeconds = e.gameTime() - startTime;
+  r.floors = bv::GameManager::instance->level - startFloor;
+  bv::GameManager::currentModel = bv::GameModel::menu;
+  return r;
+}
+
+void BM_WholeEasyRun(benchmark::State& state) {
+  uint64_t blows = 0;
+  double game = 0;
+  int64_t floors = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bv::testing::GameWorld w;
+    w.host().seeded.seed(static_cast<uint64_t>(state.iterations()) + 7);
+    w.engine().log().setEcho(false);
+    seed(w.folder(), 0, false);
+    state.ResumeTiming();
+    RunStats r = play(w, 1000, 0.5);
+    blows += r.blows;
+    game += r.gameSeconds;
+    floors += r.floors;
+    state.PauseTiming();
+  }
+  state.counters["blows_per_s"] =
+      benchmark::Counter(static_cast<double>(blows), benchmark::Counter::kIsRate);
+  state.counters["game_s_per_s"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
+  state.counters["floors_per_run"] =
+      benchmark::Counter(static_cast<double>(floors), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeEasyRun)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SoakUnlimitedTenThousandFloors(benchmark::State& state) {
+  for (auto _ : state) {
+    bv::testing::GameWorld w;
+    w.engine().log().setEcho(false);
+    seed(w.folder(), 3, true);
+    const long before = residentKiB();
+    // The first thousand floors warm every cache (catalog records, texture-free layouts).
+    RunStats warm = play(w, 1000, 2.0);
+    const long warmed = residentKiB();
+    bv::Battle& b = *bv::Battle::instance;
+    bv::GameManager::currentModel = bv::GameModel::game;
+    int startFloor = bv::GameManager::instance->level;
+    while (bv::GameManager::instance->level - startFloor < 9000 &&
+           bv::GameData::LoadInt(Const::GAMING) == 1) {
+      w.host().step(2.0);
+      if (b.awaitingNextFloor() && bv::GameManager::currentModel == bv::GameModel::pause) {
+        bv::GameManager::currentModel = bv::GameModel::game;
+        w.engine().setTimeScale(8.0f);
+        bv::UIManager::instance->ifBackPanel->setActive(false);
+        b.appearEnemy();
+      }
+    }
+    const long after = residentKiB();
+    state.counters["floors"] = warm.floors + bv::GameManager::instance->level - startFloor;
+    state.counters["rss_before_KiB"] = static_cast<double>(before);
+    state.counters["rss_at_1000_KiB"] = static_cast<double>(warmed);
+    state.counters["rss_after_KiB"] = static_cast<double>(after);
+    state.counters["drops"] = static_cast<double>(b.drops.size());
+    bv::GameManager::currentModel = bv::GameModel::menu;
+  }
+}
+BENCHMARK(BM_SoakUnlimitedTenThousandFloors)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "screens/town/menu_panel.h"
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+namespace {
+void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+}  // namespace
+
+size_t MenuPanel::charCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if (!isContinuation(c)) ++n;
+  return n;
+}
+
+std::string MenuPanel::firstChars(const std::string& s, size_t n) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (isContinuation(static_cast<unsigned char>(s[i]))) continue;
+    if (seen == n) return s.substr(0, i);
+    ++seen;
+  }
+  return s;
+}
+
+std::string MenuPanel::shortName(const std::string& s) {
+  if (charCount(s) <= kNameShown) return s;
+  return firstChars(s, kNameShown) + "...";
+}
+
+std::string MenuPanel::nameLine(const std::string& name, int century) {
+  return name + GameManager::CenturtTransform(std::to_string(century)) + "世";
+}
+
+void MenuPanel::onCreate() {
+  const eng::Object& s = object();
+  btnSet = bindElement<eng::Button>(s, "btnSet");
+  btnBag = bindElement<eng::Button>(s, "btnBag");
+  btnAddCoin = bindElement<eng::Button>(s, "btnAddCoin");
+  btnPlayer = bindElement<eng::Button>(s, "btnPlayer");
+  btnCemtery = bindElement<eng::Button>(s, "btnCemtery");
+  btnLibrary = bindElement<eng::Button>(s, "btnLibrary");
+  btnHistory = bindElement<eng::Button>(s, "btnHistory");
+  btnEquipment = bindElement<eng::Button>(s, "btnEquipment");
+  btnBulletinboard = bindElement<eng::Button>(s, "btnBulletinboard");
+  btnFighting = bindElement<eng::Button>(s, "btnFighting");
+  btnDayGift = bindElement<eng::Button>(s, "btnDayGift");
+  btnHero = bindElement<eng::Button>(s, "btnHero");
+  btnGetEquip = bindElement<eng::Button>(s, "btnGetEquip");
+  txtCoin = bindElement<eng::Text>(s, "txtCoin");
+  txtName = bindElement<eng::Text>(s, "txtName");
+  txtCemtery = bindElement<eng::Text>(s, "txtCemtery");
+  txtLibrary = bindElement<eng::Text>(s, "txtLibrary");
+  txtHistory = bindElement<eng::Text>(s, "txtHistory");
+  txtEquipment = bindElement<eng::Text>(s, "txtEquipment");
+  txtBulletinboard = bindElement<eng::Text>(s, "txtBulletinboard");
+
+  UpdateCoin();
+  if (GameManager* gm = GameManager::instance) {
+    gm->coinUpdate.add([this] { UpdateCoin(); });
+    gm->nameChange.add([this] { NameChange(); });
+  }
+  btnSet->addClick([this] { SetClick(); });
+  btnBag->addClick([this] { BagClick(); });
+  btnAddCoin->addClick([this] { AddCoinClick(); });
+  btnPlayer->addClick([this] { PlayerClick(); });
+  btnCemtery->addClick([this] { CemtertyClick(); });
+  btnLibrary->addClick([this] { LibrartClick(); });
+  btnHistory->addClick([this] { HistoryClick(); });
+  btnEquipment->addClick([this] { EquipmentClick(); });
+  btnBulletinboard->addClick([this] { BulletinboardClick(); });
+  btnFighting->addClick([this] { FightClick(); });
+  btnHero->addClick([this] { HeroClick(); });
+  btnDayGift->addClick([this] { DayGiftclick(); });
+  btnGetEquip->addClick([this] { AdvEquipClick(); });
+
+  if (GameData::LoadInt(Const::ALLLEVEL) == 100) btnHero->object().setActive(true);
+}
+
+void MenuPanel::onShow() {
+  GameManager* gm = GameManager::instance;
+  if (gm && !gm->isGuide) {
+    gm->coinUpdate();
+    gm->nameChange();
+    HeadUp();
+    engine().setTimeScale(1.0f);
+  }
+  btnGetEquip->object().setActive(GameData::LoadInt(Const::ADVEQUIP) == 1);
+
+  if (GameData::LoadInt(Const::GAMING) == 1) {
+    if (gm) gm->set_hard(GameData::LoadInt(Const::HARD));
+  } else {
+    if (gm) gm->set_hard(0);
+    GameData::file->SaveInt(Const::HARD, 0);
+  }
+
+  const int32_t allLevel = GameData::LoadInt(Const::ALLLEVEL);
+  if (allLevel > 1) {
+    unlock(btnEquipment, txtEquipment);
+    unlock(btnLibrary, txtLibrary);
+  }
+  for (int32_t k = GameData::century() - 1; k >= 1; --k) {
+    if (GameData::LoadInt(Const::CENTURY + std::to_string(k) + "LIEV") != 0)
+      unlock(btnHistory, txtHistory);
+    else
+      unlock(btnCemtery, txtCemtery);
+  }
+  if (allLevel > 9) unlock(btnBulletinboard, txtBulletinboard);
+
+  if (AudioManager::instance) AudioManager::instance->PlayBG();
+}
+
+bool MenuPanel::locked(const eng::Button* b) const {
+  const eng::Image* img = b->object().get<eng::Image>();
+  return img && img->material() == gray;
+}
+
+void MenuPanel::unlock(eng::Button* b, eng::Text* label) {
+  if (eng::Image* img = b->object().get<eng::Image>()) img->setMaterial("");
+  label->object().setActive(false);
+}
+
+void MenuPanel::open(eng::Object* screen) {
+  playClick();
+  if (screen) screen->setActive(true);
+}
+
+void MenuPanel::UpdateCoin() {
+  txtCoin->setText(std::to_string(GameData::coin()));
+}
+
+void MenuPanel::HeadUp() {
+  const std::string cen = std::to_string(GameData::century());
+  txtName->setText(
+      nameLine(GameData::LoadString(Const::NAME + cen).value_or(""), GameData::century()));
+  if (eng::Image* img = btnPlayer->object().get<eng::Image>()) {
+    img->setSprite("UI/Head/" + GameData::LoadString(Const::HEAD + cen).value_or(""));
+    img->setNativeSize();
+  }
+}
+
+void MenuPanel::NameChange() {
+  const int32_t century = GameData::century();
+  const std::string cen = std::to_string(century);
+  const std::string prev = std::to_string(century - 1);
+  SaveStore& store = *GameData::file;
+  // A generation inherits what the previous one had; nothing is saved when that is absent too.
+  if (!GameData::LoadString(Const::HEAD + cen))
+    if (auto head = GameData::LoadString(Const::HEAD + prev))
+      store.SaveString(Const::HEAD + cen, *head);
+  std::string name;
+  if (auto own = GameData::LoadString(Const::NAME + cen)) {
+    name = *own;
+  } else if (auto inherited = GameData::LoadString(Const::NAME + prev)) {
+    store.SaveString(Const::NAME + cen, *inherited);
+    name = *inherited;
+  }
+  txtName->setText(nameLine(shortName(name), century));
+  store.Sync();
+}
+
+void MenuPanel::SetClick() {
+  open(UIManager::instance ? UIManager::instance->setPanel : nullptr);
+}
+
+void MenuPanel::BagClick() {
+  open(UIManager::instance ? UIManager::instance->bagPanel : nullptr);
+}
+
+void MenuPanel::AddCoinClick() {
+  eng::Object* screen = UIManager::instance ? UIManager::instance->freeCoinPanel : nullptr;
+  open(screen);
+  if (!screen) return;
+  // The plain form: the offer itself, not the "not enough gold" notice.
+  if (eng::Object* o = screen->findDeep("txtGetName")) o->setActive(true);
+  if (eng::Object* o = screen->findDeep("txtNoEnough")) o->setActive(false);
+}
+
+void MenuPanel::PlayerClick() {
+  open(UIManager::instance ? UIManager::instance->informationPanel : nullptr);
+}
+
+void MenuPanel::CemtertyClick() {
+  if (locked(btnCemtery)) return;
+  open(UIManager::instance ? UIManager::instance->cemeteryPanel : nullptr);
+}
+
+void MenuPanel::LibrartClick() {
+  if (locked(btnLibrary)) return;
+  open(UIManager::instance ? UIManager::instance->libraryPanel : nullptr);
+}
+
+void MenuPanel::HistoryClick() {
+  if (locked(btnHistory)) return;
+  open(UIManager::instance ? UIManager::instance->historyPanel : nullptr);
+}
+
+void MenuPanel::EquipmentClick() {
+  if (locked(btnEquipment)) return;
+  open(UIManager::instance ? UIManager::instance->equipmentPanel : nullptr);
+}
+
+void MenuPanel::BulletinboardClick() {
+  if (locked(btnBulletinboard)) return;
+  open(UIManager::instance ? UIManager::instance->bulletinboardPanel : nullptr);
+}
+
+void MenuPanel::FightClick() {
+  playClick();
+  UIManager* ui = UIManager::instance;
+  if (GameData::allLevel() >= 100) {
+    if (ui && ui->selectGamePanel) ui->selectGamePanel->setActive(true);
+    return;
+  }
+  object().setActive(false);
+  if (ui && ui->gamePanel) ui->gamePanel->setActive(true);
+  GameManager::currentModel = GameModel::game;
+  if (AudioManager::instance) AudioManager::instance->PlayBG();
+}
+
+void MenuPanel::HeroClick() {
+  if (UIManager::instance && UIManager::instance->winPanel)
+    UIManager::instance->winPanel->setActive(true);
+}
+
+void MenuPanel::DayGiftclick() {
+  open(UIManager::instance ? UIManager::instance->dayGiftPanel : nullptr);
+}
+
+void MenuPanel::AdvEquipClick() {
+  open(UIManager::instance ? UIManager::instance->advEquipPanel : nullptr);
+}
+
+}  // namespace bv

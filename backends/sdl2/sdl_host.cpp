@@ -120,7 +120,7 @@ void SdlHost::ensureShotRenderer() {
                                                options_.assetsDir, engine_->log());
 }
 
-bool SdlHost::renderToPng(const std::string& path) {
+bool SdlHost::drawOffscreen() {
   ensureShotRenderer();
   if (!shotScene_) {
     engine_->log().error(std::string("no software renderer: ") + SDL_GetError());
@@ -128,6 +128,11 @@ bool SdlHost::renderToPng(const std::string& path) {
   }
   shotScene_->draw(*engine_, shotViewport());
   SDL_RenderFlush(shotRenderer_);
+  return true;
+}
+
+bool SdlHost::renderToPng(const std::string& path) {
+  if (!drawOffscreen()) return false;
   if (IMG_SavePNG(shotSurface_, path.c_str()) != 0) {
     engine_->log().error("cannot write " + path + ": " + IMG_GetError());
     return false;
@@ -241,6 +246,14 @@ int SdlHost::runOffscreen() {
 int SdlHost::runWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     printNoDisplay();
+    return kNoDisplay;
+  }
+  // Without a display SDL may settle on a driver that shows nothing; a window there would
+  // be a loop nobody can see.
+  if (const char* d = SDL_GetCurrentVideoDriver();
+      !d || std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0) {
+    printNoDisplay();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return kNoDisplay;
   }
   int w = options_.width > 0 ? options_.width : kDefaultWindowW;

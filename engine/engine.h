@@ -84,6 +84,7 @@ class Engine {
   VideoShell& video() const { return *services_.video; }
   const Services& services() const { return services_; }
   void setRandom(Random* r) { services_.random = r; }
+  void setVideo(VideoShell* v) { services_.video = v; }
   Scheduler& scheduler() { return scheduler_; }
   Localization& localization() { return localization_; }
   Resources& resources() { return resources_; }

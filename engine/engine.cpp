@@ -310,8 +310,9 @@ void Engine::objectHidden(Object* o) {
       }
     }
   }
+  // Through focus(), so the input's edit ends (and its handlers run) whatever hid it.
   if (focused_ && (&focused_->object() == o || focused_->object().isDescendantOf(o)))
-    focused_ = nullptr;
+    focus(nullptr);
 }
 
 void Engine::updateDropZones() {
@@ -354,12 +355,16 @@ void Engine::flushDestroyed() {
   while (!toDestroy_.empty()) {
     std::vector<Object*> batch;
     batch.swap(toDestroy_);
+    // A child whose ancestor is also going is freed with it. Decided before anything is
+    // freed, since the child may come after its ancestor in the batch.
+    std::vector<Object*> tops;
     for (Object* o : batch) {
-      // A child whose ancestor is also going is freed with it.
       bool ancestorGoing = false;
       for (Object* other : batch)
         if (other != o && o->isDescendantOf(other)) ancestorGoing = true;
-      if (ancestorGoing) continue;
+      if (!ancestorGoing) tops.push_back(o);
+    }
+    for (Object* o : tops) {
       std::vector<Object*> stack{o};
       while (!stack.empty()) {
         Object* cur = stack.back();
@@ -371,6 +376,10 @@ void Engine::flushDestroyed() {
         // Children pushed last-first, so they are told in tree order.
         for (size_t i = cur->childCount(); i-- > 0;) stack.push_back(cur->child(i));
       }
+      // Destroy steps may have destroyed objects of this subtree again: they go with it now.
+      toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
+                                      [o](Object* p) { return p == o || p->isDescendantOf(o); }),
+                       toDestroy_.end());
       persistent_.erase(o);
       if (hovered_.get() == o) hovered_ = nullptr;
       std::unique_ptr<Object> owned = o->detach();

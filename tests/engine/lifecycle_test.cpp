@@ -223,3 +223,61 @@ TEST_F(LifecycleTest, BuildBatchDefersCreationUntilItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroys one of its object's children from its own destroy step.
+class TearsDownChild : public eng::Component {
+ public:
+  void onDestroy() override {
+    if (Object* c = object().find("Child")) c->destroy();
+  }
+  using Object = eng::Object;
+};
+
+TEST_F(LifecycleTest, DestroyStepMayDestroyObjectsThatGoAnyway) {
+  eng::Object* r = eng.createRoot("Box");
+  r->addChild("Child")->add<Probe>(journal, "Child");
+  r->add<TearsDownChild>();
+  eng::Object* other = eng.createRoot("Other");
+  other->add<Probe>(journal, "Other");
+  host.step();
+  journal->clear();
+  r->destroy();
+  host.step();  // under the sanitizer: no object is freed twice or read after it went
+  EXPECT_EQ(only(*journal, "destroy"), (Journal{"Child:destroy"}));
+  EXPECT_EQ(host.tryAt("Box"), nullptr);
+  host.step();
+  EXPECT_EQ(only(*journal, "frame"), (Journal{"Other:frame", "Other:frame"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, ParentAndChildDestroyedInOneFrameInEitherOrder) {
+  const bool parentFirst[] = {true, false};
+  for (bool pf : parentFirst) {
+    SCOPED_TRACE(pf ? "parent first" : "child first");
+    eng::HeadlessHost h;
+    auto j = std::make_shared<Journal>();
+    eng::Object* p = h.engine().createRoot("P");
+    p->add<Probe>(j, "P");
+    eng::Object* c = p->addChild("C");
+    c->add<Probe>(j, "C");
+    h.step();
+    j->clear();
+    if (pf) {
+      p->destroy();
+      c->destroy();
+    } else {
+      c->destroy();
+      p->destroy();
+    }
+    h.step();
+    EXPECT_EQ(only(*j, "destroy"), (Journal{"P:destroy", "C:destroy"}));
+    EXPECT_EQ(h.engine().rootCount(), 0u);
+  }
+}
+
+}  // namespace

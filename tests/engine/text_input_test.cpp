@@ -163,3 +163,17 @@ TEST_F(TextInputTest, EditEndsOnSubmitTapElsewhereOrHiding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextInputTest, DestroyingTheFocusedInputEndsItsEditOnce) {
+  host.typeInto("UI/inputName", "赵", false);
+  ASSERT_EQ(eng.focused(), input);
+  host.at("UI/inputName").destroy();
+  EXPECT_EQ(eng.focused(), nullptr);
+  EXPECT_EQ(ends, (Texts{"赵"}));
+  host.step();
+  EXPECT_EQ(ends, (Texts{"赵"}));
+}
+
+}  // namespace

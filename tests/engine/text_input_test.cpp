@@ -144,9 +144,11 @@ TEST_F(TextInputTest, EditEndsOnSubmitTapElsewhereOrHiding) {
        }},
       {"tap elsewhere", [](eng::HeadlessHost& h) { h.tap("UI/btnOk"); }},
       {"hidden", [](eng::HeadlessHost& h) { h.at("UI/inputName").setActive(false); }},
+      {"screen hidden", [](eng::HeadlessHost& h) { h.at("UI").setActive(false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    host.at("UI").setActive(true);
     host.at("UI/inputName").setActive(true);
     input->setText("");
     ends.clear();

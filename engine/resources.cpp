@@ -11,6 +11,7 @@ namespace eng {
 
 namespace {
 constexpr Vec2 kDefaultSprite{100.0f, 100.0f};
+constexpr int kMaxNesting = 32;
 
 [[noreturn]] void bad(const std::string& source, const std::string& node, const std::string& what) {
   throw std::runtime_error(source + ": object \"" + node + "\": " + what);
@@ -70,64 +71,79 @@ Object* Resources::instantiate(const std::string& path, Object* parent) {
 }
 
 Object* Resources::build(const nlohmann::json& node, Object* parent, const std::string& source) {
-  if (!node.is_object()) throw std::runtime_error(source + ": an object must be a JSON object");
-  std::string name = node.value("name", std::string());
-  Object* o = nullptr;
-  if (node.contains("prefab")) {
-    // Another template placed here, with its name, place and settings overridden.
-    const nlohmann::json& tpl = layout(node["prefab"].get<std::string>());
-    o = build(tpl, parent, node["prefab"].get<std::string>());
-    if (!name.empty()) o->setName(name);
-    name = o->name();  // errors below name the object as placed
-  } else {
-    if (name.empty()) bad(source, "?", "field \"name\" is missing");
-    o = parent ? parent->addChild(name) : engine_.createRoot(name);
-  }
-  if (node.contains("rect")) o->rect = readRect(node["rect"], source, name);
-  if (node.contains("tag")) o->tag = node["tag"].get<std::string>();
-  if (node.contains("active")) o->active_ = node["active"].get<bool>();
-  if (node.contains("target")) o->pointerTarget = node["target"].get<bool>();
-  if (node.contains("components")) {
-    if (!node["components"].is_array()) bad(source, name, "field \"components\" must be a list");
-    for (auto& c : node["components"]) {
-      std::string type = c.value("type", std::string());
-      auto f = factories_.find(type);
-      if (f == factories_.end()) bad(source, name, "unknown component type \"" + type + "\"");
-      std::unique_ptr<Component> comp = f->second();
-      try {
-        comp->configure(c);
-      } catch (const std::exception& e) {
-        bad(source, name, "component \"" + type + "\": " + e.what());
-      }
-      o->addComponent(std::move(comp));
+  // Deeper than this, a template is including itself.
+  static thread_local int depth = 0;
+  if (depth >= kMaxNesting)
+    throw std::runtime_error(source + ": templates nest more than " + std::to_string(kMaxNesting) +
+                             " deep (does one include itself?)");
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
+  std::string name;
+  try {
+    if (!node.is_object()) throw std::runtime_error(source + ": an object must be a JSON object");
+    name = node.value("name", std::string());
+    Object* o = nullptr;
+    if (node.contains("prefab")) {
+      // Another template placed here, with its name, place and settings overridden.
+      const nlohmann::json& tpl = layout(node["prefab"].get<std::string>());
+      o = build(tpl, parent, node["prefab"].get<std::string>());
+      if (!name.empty()) o->setName(name);
+      name = o->name();  // errors below name the object as placed
+    } else {
+      if (name.empty()) bad(source, "?", "field \"name\" is missing");
+      o = parent ? parent->addChild(name) : engine_.createRoot(name);
     }
-  }
-  // A picture makes its object a pointer target when created; "target" has the last word.
-  if (node.contains("target"))
-    for (auto& comp : o->components())
-      if (auto* img = dynamic_cast<Image*>(comp.get())) img->raycast = o->pointerTarget;
-  // Settings for components the template already has: {"set": {"Text": {"text": "..."}}}.
-  if (node.contains("set")) {
-    for (auto& [type, fields] : node["set"].items()) {
-      bool done = false;
-      for (auto& comp : o->components()) {
+    if (node.contains("rect")) o->rect = readRect(node["rect"], source, name);
+    if (node.contains("tag")) o->tag = node["tag"].get<std::string>();
+    if (node.contains("active")) o->active_ = node["active"].get<bool>();
+    if (node.contains("target")) o->pointerTarget = node["target"].get<bool>();
+    if (node.contains("components")) {
+      if (!node["components"].is_array()) bad(source, name, "field \"components\" must be a list");
+      for (auto& c : node["components"]) {
+        std::string type = c.value("type", std::string());
         auto f = factories_.find(type);
-        if (f == factories_.end()) break;
-        std::unique_ptr<Component> probe = f->second();
-        if (typeid(*probe) == typeid(*comp)) {
-          comp->configure(fields);
-          done = true;
-          break;
+        if (f == factories_.end()) bad(source, name, "unknown component type \"" + type + "\"");
+        std::unique_ptr<Component> comp = f->second();
+        try {
+          comp->configure(c);
+        } catch (const std::exception& e) {
+          bad(source, name, "component \"" + type + "\": " + e.what());
         }
+        o->addComponent(std::move(comp));
       }
-      if (!done)
-        bad(source, name, "\"set\" names component \"" + type + "\" that the object lacks");
     }
+    // A picture makes its object a pointer target when created; "target" has the last word.
+    if (node.contains("target"))
+      for (auto& comp : o->components())
+        if (auto* img = dynamic_cast<Image*>(comp.get())) img->raycast = o->pointerTarget;
+    // Settings for components the template already has: {"set": {"Text": {"text": "..."}}}.
+    if (node.contains("set")) {
+      for (auto& [type, fields] : node["set"].items()) {
+        bool done = false;
+        for (auto& comp : o->components()) {
+          auto f = factories_.find(type);
+          if (f == factories_.end()) break;
+          std::unique_ptr<Component> probe = f->second();
+          if (typeid(*probe) == typeid(*comp)) {
+            comp->configure(fields);
+            done = true;
+            break;
+          }
+        }
+        if (!done)
+          bad(source, name, "\"set\" names component \"" + type + "\" that the object lacks");
+      }
+    }
+    if (node.contains("children")) {
+      for (auto& ch : node["children"]) build(ch, o, source);
+    }
+    return o;
+  } catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type ("active": "yes"): name where it is, like every other error.
+    bad(source, name.empty() ? "?" : name, e.what());
   }
-  if (node.contains("children")) {
-    for (auto& ch : node["children"]) build(ch, o, source);
-  }
-  return o;
 }
 
 bool Resources::spriteExists(const std::string& sprite) const {

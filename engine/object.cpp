@@ -201,7 +201,10 @@ Component* Object::addComponent(std::unique_ptr<Component> c) {
 
 void Object::destroy() {
   if (destroyed_) return;
-  engine_->toDestroy_.push_back(this);
+  // A drop zone's leave handler, told below, may destroy this object once more.
+  auto& going = engine_->toDestroy_;
+  if (std::find(going.begin(), going.end(), this) != going.end()) return;
+  going.push_back(this);
   // Hidden at once for the pointer and for drawing; freed at the end of the frame.
   bool wasVisible = visible();
   // Drop zones let go first, while references to this object still resolve, so their leave

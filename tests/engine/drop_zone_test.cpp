@@ -156,3 +156,31 @@ TEST_F(DropZoneTest, ZoneWithATemplateSetterIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroys whatever leaves it, as a zone that consumes what is dropped on it.
+class ConsumingZone : public RecordingZone {
+ public:
+  using RecordingZone::RecordingZone;
+  void onLeave(eng::Object& o) override {
+    RecordingZone::onLeave(o);
+    o.destroy();
+  }
+};
+
+TEST_F(DropZoneTest, LeaveHandlerMayDestroyTheObjectThatIsGoing) {
+  eng::Object* z = image(&host.at("UI"), "Sink", {0, 800, 200, 200});
+  z->add<ConsumingZone>(journal, "Sink");
+  eng::Object* gem = image(&host.at("UI"), "Gem", {50, 850, 40, 40});
+  gem->tag = "item";
+  gem->add<eng::Collider>();
+  host.step();
+  ASSERT_EQ(journal->back(), "Sink enter Gem");
+  gem->destroy();  // the leave handler destroys it once more
+  host.frames(2);  // under the sanitizer: freed once
+  EXPECT_EQ(journal->back(), "Sink leave Gem");
+  EXPECT_EQ(host.tryAt("UI/Gem"), nullptr);
+}
+
+}  // namespace

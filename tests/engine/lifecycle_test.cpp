@@ -159,7 +159,7 @@ TEST_F(LifecycleTest, DestroyHidesAtOnceAndFreesAtTheEndOfTheFrame) {
   journal->clear();
   host.step();
   EXPECT_EQ(only(*journal, "destroy"), (Journal{"B:destroy", "C:destroy"}));
-  EXPECT_TRUE(only(*journal, "frame") == (Journal{"Root:frame", "A:frame", "D:frame"}));
+  EXPECT_EQ(only(*journal, "frame"), (Journal{"Root:frame", "A:frame", "D:frame"}));
   EXPECT_TRUE(alive.expired());
   EXPECT_EQ(host.at("Root").childCount(), 2u);
 }

@@ -1,11 +1,73 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/object.h"
+#include "engine/ui.h"
+#include "equipment/equip_item.h"
 
 namespace bv {
+
+class ltemBorder;
 
 // The bag: pages of item cells, the five worn slots, protect and sell modes.
 class BagPanel : public eng::Component {
  public:
+  static constexpr int kCellsPerPage = 30;
+  static constexpr int kColumns = 5;
+  static constexpr float kCellPitch = 130.0f;
+  static constexpr float kPromptSeconds = 1.5f;
+
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  void Sort();
+  void BagAdd();
+  static void StarJudgment(const ltemBorder& ltem, eng::Image& ltemImg);
+
+  void CloseClick();
+  void ProtectClick();
+  void SellClick();
+  void LevelSellClick();
+  void UpClick();
+  void DownClick();
+
+  // Moves between the bag and the worn slots, as a drop on the bag screen and the item card
+  // do them. Each saves what it changes but does not flush.
+  // Wears bag item `x` in the slot of its `pos`; false (with the message, empty when there is
+  // none) when the slot refuses it.
+  static bool equipFromBag(const ItemPtr& x, std::string& refusal);
+  // Puts worn item `y` at the end of the bag; with checkCapacity, only into a bag with room.
+  static bool unequipToBag(const ItemPtr& y, bool checkCapacity);
+  // Sells bag item `x` for its sell price (gold, lifetime gold, bag renumbered and flushed);
+  // false when it is not in the bag.
+  static bool sellFromBag(const ItemPtr& x);
+  // Shows an equip refusal in the prompt, which hides itself again.
+  void showPrompt(const std::string& message);
+
+  eng::Button* btnClose = nullptr;
+  eng::Button* btnProtect = nullptr;
+  eng::Button* btnSell = nullptr;
+  eng::Button* btnUp = nullptr;
+  eng::Button* btnDown = nullptr;
+  eng::Button* btnLevelSell = nullptr;
+  eng::Text* txtCoin = nullptr;
+  bool isProtect = false;
+  bool isSell = false;
+  std::vector<ItemPtr> sellItemList;
+  std::vector<ltemBorder*> ltemBordersList;
+  std::vector<ltemBorder*> equipList;
+  bool isEnter = false;
+  eng::Text* txtPrompt = nullptr;
+  float proT = 0.0f;
+  eng::Object* pagePar = nullptr;
+  std::vector<eng::Object*> page;
+  int haveCount = 0;
+  int index = 0;
+
+ private:
+  void placeCell(eng::Object* cell, int slotOnPage);
 };
 
 }  // namespace bv

@@ -1,0 +1,292 @@
+#include "screens/run/bag_panel.h"
+
+#include <algorithm>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/item_border.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+namespace {
+
+constexpr const char* kTwoHandRefusal = "装备盾牌时，无法装备双手武器。";
+constexpr const char* kShieldRefusal = "装备双手武器时，无法装备盾牌。";
+constexpr const char* kMaterialRefusal = "材料不能装备。";
+
+void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
+std::string key(const std::string& prefix, int32_t n) {
+  return prefix + std::to_string(n);
+}
+
+}  // namespace
+
+void BagPanel::onCreate() {
+  const eng::Object& s = object();
+  isEnter = false;
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnProtect = bindElement<eng::Button>(s, "btnProtect");
+  btnSell = bindElement<eng::Button>(s, "btnSell");
+  btnUp = bindElement<eng::Button>(s, "btnUp");
+  btnDown = bindElement<eng::Button>(s, "btnDown");
+  btnLevelSell = bindElement<eng::Button>(s, "btnLevelSell");
+  txtCoin = bindElement<eng::Text>(s, "txtCoin");
+  txtPrompt = bindElement<eng::Text>(s, "txtPrompt");
+  pagePar = bindObject(s, "pagePar");
+  for (int j = 0; j < 5; ++j)
+    equipList.push_back(bindElement<ltemBorder>(s, "equip" + std::to_string(j)));
+  // The scene holds the first page; cells it already has count as the grid's first cells.
+  for (size_t p = 0; p < pagePar->childCount(); ++p) {
+    eng::Object* pg = pagePar->child(p);
+    page.push_back(pg);
+    haveCount = 0;
+    for (size_t c = 0; c < pg->childCount(); ++c)
+      if (auto* cell = pg->child(c)->get<ltemBorder>()) {
+        ltemBordersList.push_back(cell);
+        ++haveCount;
+      }
+  }
+
+  btnClose->addClick([this] { CloseClick(); });
+  btnProtect->addClick([this] { ProtectClick(); });
+  btnSell->addClick([this] { SellClick(); });
+  btnUp->addClick([this] { UpClick(); });
+  btnDown->addClick([this] { DownClick(); });
+  btnLevelSell->addClick([this] { LevelSellClick(); });
+  if (GameManager* gm = GameManager::instance) {
+    gm->Sort += [this] { Sort(); };
+    gm->bagAdd += [this] { BagAdd(); };
+  }
+}
+
+void BagPanel::onShow() {
+  index = 0;
+  if (GameData::instance) GameManager::ItemSort(GameData::instance->items);
+  proT = 0;
+  isProtect = false;
+  isSell = false;
+  txtCoin->setText(std::to_string(GameData::coin()));
+  sellItemList.clear();
+  txtPrompt->object().setActive(false);
+  BagAdd();
+}
+
+void BagPanel::onFrame() {
+  txtCoin->setText(std::to_string(GameData::coin()));
+  UIManager* ui = UIManager::instance;
+  // The sale by rank opens over the bag and answers the back key itself.
+  const bool sellOnTop = ui && ui->sellEquipPanel && ui->sellEquipPanel->visible();
+  if (!sellOnTop && UIManager::backKeyPressed(engine())) {
+    CloseClick();
+    return;
+  }
+  if (txtPrompt->object().activeSelf()) {
+    proT += engine().deltaTime();
+    if (engine().pointerPressedThisFrame() || proT >= kPromptSeconds) {
+      proT = 0;
+      txtPrompt->object().setActive(false);
+    }
+  }
+}
+
+void BagPanel::placeCell(eng::Object* cell, int slotOnPage) {
+  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
+  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
+  cell->markDirty();
+}
+
+void BagPanel::BagAdd() {
+  eng::Resources& res = engine().resources();
+  while (static_cast<int>(ltemBordersList.size()) < GameData::bagCount()) {
+    if (page.empty() || haveCount >= kCellsPerPage) {
+      eng::Object* pg = res.instantiate("Prefab/page1", pagePar);
+      pg->setName("page" + std::to_string(page.size()));
+      page.push_back(pg);
+      haveCount = 0;
+    }
+    eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
+    placeCell(cell, haveCount);
+    ++haveCount;
+    ltemBordersList.push_back(cell->get<ltemBorder>());
+  }
+  Sort();
+}
+
+void BagPanel::StarJudgment(const ltemBorder& ltem, eng::Image& ltemImg) {
+  if (ltem.item) ltemBorder::applyRankFrame(*ltem.item, ltemImg);
+}
+
+void BagPanel::Sort() {
+  GameData* data = GameData::instance;
+  if (!data) return;
+  std::vector<ItemPtr>& items = GameManager::ItemSort(data->items);
+  for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int>(p) == index);
+  const bool modeOn = isProtect || isSell;
+  for (size_t k = 0; k < ltemBordersList.size(); ++k) {
+    ltemBorder* cell = ltemBordersList[k];
+    if (k < items.size()) {
+      cell->showItem(items[k]);
+      StarJudgment(*cell, *cell->imgEquipment);
+      cell->imgRed->object().setActive(!items[k]->is_precious && modeOn);
+    } else {
+      cell->showEmpty();
+    }
+  }
+  for (size_t j = 0; j < equipList.size(); ++j) {
+    ItemPtr worn = data->equip_pos(static_cast<int32_t>(j));
+    if (worn)
+      equipList[j]->showItem(worn);
+    else
+      equipList[j]->showEmpty();
+  }
+}
+
+void BagPanel::showPrompt(const std::string& message) {
+  txtPrompt->setText(message);
+  txtPrompt->object().setActive(true);
+  proT = 0;
+}
+
+bool BagPanel::equipFromBag(const ItemPtr& x, std::string& refusal) {
+  refusal.clear();
+  GameData* d = GameData::instance;
+  if (!d || !x) return false;
+  auto inBag = std::find(d->items.begin(), d->items.end(), x);
+  if (inBag == d->items.end()) return false;
+  switch (x->pos) {
+    case 0:
+      if (GameData::twohand(x) && d->equip_pos(1)) {
+        refusal = kTwoHandRefusal;
+        return false;
+      }
+      break;
+    case 1:
+      if (GameData::twohand(d->equip_pos(0))) {
+        refusal = kShieldRefusal;
+        return false;
+      }
+      break;
+    case 2:
+    case 3:
+    case 4:
+      break;
+    case 5:
+      refusal = kMaterialRefusal;
+      return false;
+    default:
+      return false;
+  }
+  SaveStore& s = *GameData::file;
+  const int32_t i = x->index;
+  ItemPtr y = d->equip_pos(x->pos);
+  d->items.erase(inBag);
+  d->equips.push_back(x);
+  x->isEquip = true;
+  s.SaveEquip(key(Const::EQUIP, x->pos), *x);
+  if (y) {
+    y->isEquip = false;
+    d->equips.erase(std::find(d->equips.begin(), d->equips.end(), y));
+    d->items.push_back(y);
+    // One above the count: closing the gap below lowers it to the count.
+    y->index = static_cast<int32_t>(d->items.size()) + 1;
+    s.SaveEquip(key(Const::ITEM, i), *y);
+  } else {
+    s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
+  }
+  d->SortData(i);
+  return true;
+}
+
+bool BagPanel::unequipToBag(const ItemPtr& y, bool checkCapacity) {
+  GameData* d = GameData::instance;
+  if (!d || !y) return false;
+  auto worn = std::find(d->equips.begin(), d->equips.end(), y);
+  if (worn == d->equips.end()) return false;
+  if (std::find(d->items.begin(), d->items.end(), y) != d->items.end()) return false;
+  if (checkCapacity && static_cast<int32_t>(d->items.size()) >= GameData::bagCount()) return false;
+  d->equips.erase(worn);
+  y->isEquip = false;
+  d->addToBag(y);
+  GameData::file->DeleteKey(key(Const::EQUIP, y->pos));
+  return true;
+}
+
+bool BagPanel::sellFromBag(const ItemPtr& x) {
+  GameData* d = GameData::instance;
+  if (!d || !x) return false;
+  if (std::find(d->items.begin(), d->items.end(), x) == d->items.end()) return false;
+  const int64_t price = x->sell_price();
+  GameData::file->SaveLong(Const::COIN, GameData::coin() + price);
+  GameData::set_getCoin(GameData::getCoin() + price);
+  // Saves the new count before the renumbering's flush.
+  d->removeFromBag(x);
+  if (GameManager* gm = GameManager::instance) {
+    gm->coinUpdate();
+    gm->Sort();
+  }
+  GameData::file->Sync();
+  return true;
+}
+
+void BagPanel::CloseClick() {
+  playClick();
+  isEnter = false;
+  isProtect = false;
+  isSell = false;
+  object().setActive(false);
+}
+
+void BagPanel::ProtectClick() {
+  playClick();
+  if (isSell)
+    isSell = false;
+  else
+    isProtect = !isProtect;
+  Sort();
+}
+
+void BagPanel::SellClick() {
+  playClick();
+  if (isProtect) {
+    isProtect = false;
+    Sort();
+    return;
+  }
+  if (isSell) {
+    for (ltemBorder* cell : ltemBordersList) cell->imgRed->object().setActive(false);
+    isSell = false;
+    return;
+  }
+  isSell = true;
+  for (ltemBorder* cell : ltemBordersList)
+    cell->imgRed->object().setActive(cell->item && !cell->item->is_precious);
+}
+
+void BagPanel::LevelSellClick() {
+  playClick();
+  if (UIManager* ui = UIManager::instance)
+    if (ui->sellEquipPanel) ui->sellEquipPanel->setActive(true);
+}
+
+void BagPanel::UpClick() {
+  if (index <= 0) return;
+  playClick();
+  --index;
+  Sort();
+}
+
+void BagPanel::DownClick() {
+  if (index + 1 >= static_cast<int>(page.size())) return;
+  playClick();
+  ++index;
+  Sort();
+}
+
+}  // namespace bv

@@ -1,0 +1,160 @@
+#include "screens/run/sell_equip_panel.h"
+
+#include <algorithm>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/bag_panel.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+namespace {
+
+void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
+// The rank filter of position i lives under SELLLEVEL followed by the digit i.
+std::string filterKey(int i) {
+  return Const::SELLLEVEL + std::to_string(i);
+}
+
+}  // namespace
+
+void SellEquipPanel::onCreate() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnSell = bindElement<eng::Button>(s, "btnSell");
+  for (int i = 0; i < 5; ++i) {
+    btnSelect.push_back(bindElement<eng::Button>(s, "btnSelect" + std::to_string(i)));
+    imgSelect.push_back(bindElement<eng::Image>(s, "imgSelect" + std::to_string(i)));
+    btnSelect.back()->addClick([this, i] { SelectClick(i); });
+  }
+  btnSell->addClick([this] { SellClick(); });
+  btnClose->addClick([this] { CloseClick(); });
+}
+
+void SellEquipPanel::onShow() {
+  for (int i = 0; i < 5; ++i) {
+    isSelect[static_cast<size_t>(i)] = GameData::LoadInt(filterKey(i)) == 1;
+    imgSelect[static_cast<size_t>(i)]->object().setActive(isSelect[static_cast<size_t>(i)]);
+  }
+  rebuildLists();
+}
+
+void SellEquipPanel::onHide() {
+  completeSale();
+}
+
+void SellEquipPanel::onFrame() {
+  if (UIManager::backKeyPressed(engine())) CloseClick();
+}
+
+std::vector<ItemPtr>& SellEquipPanel::levelList(int i) {
+  switch (i) {
+    case 0:
+      return level1;
+    case 1:
+      return level2;
+    case 2:
+      return level3;
+    case 3:
+      return level4;
+    default:
+      return level5;
+  }
+}
+
+void SellEquipPanel::rebuildLists() {
+  getCoin.fill(0);
+  for (int i = 0; i < 5; ++i) levelList(i).clear();
+  GameData* d = GameData::instance;
+  if (!d) return;
+  for (const ItemPtr& it : d->items) {
+    if (it->is_precious || it->rank < 1 || it->rank > 5) continue;
+    levelList(it->rank - 1).push_back(it);
+    getCoin[static_cast<size_t>(it->rank - 1)] += it->sell_price();
+  }
+}
+
+void SellEquipPanel::SelectClick(int i) {
+  playClick();
+  auto k = static_cast<size_t>(i);
+  isSelect[k] = !isSelect[k];
+  imgSelect[k]->object().setActive(isSelect[k]);
+  GameData::file->SaveInt(filterKey(i), isSelect[k] ? 1 : 0);
+  GameData::file->Sync();
+}
+
+void SellEquipPanel::SellClick() {
+  if (selling()) return;  // one sale at a time: a second one would pay the same lists again
+  playClick();
+  startRoutine(sale());
+}
+
+eng::Task SellEquipPanel::sale() {
+  saleStep_ = 1;
+  removeSelected();
+  saleStep_ = 2;
+  co_await eng::nextFrame();
+  renumberBag();
+  saleStep_ = 3;
+  co_await eng::nextFrame();
+  finishSale();
+  saleStep_ = 0;
+}
+
+void SellEquipPanel::removeSelected() {
+  GameData* d = GameData::instance;
+  if (!d) return;
+  for (int i = 0; i < 5; ++i) {
+    if (!isSelect[static_cast<size_t>(i)]) continue;
+    // Only what is really taken out is paid for.
+    int64_t paid = 0;
+    for (const ItemPtr& it : levelList(i)) {
+      auto at = std::find(d->items.begin(), d->items.end(), it);
+      if (at == d->items.end()) continue;
+      d->items.erase(at);
+      paid += it->sell_price();
+    }
+    GameData::set_getCoin(GameData::getCoin() + paid);
+    GameData::file->SaveLong(Const::COIN, GameData::coin() + paid);
+  }
+}
+
+void SellEquipPanel::renumberBag() {
+  GameData* d = GameData::instance;
+  if (!d) return;
+  for (size_t k = 0; k < d->items.size(); ++k) {
+    ItemPtr& it = d->items[k];
+    it->index = static_cast<int32_t>(k + 1);
+    GameData::file->SaveEquip(Const::ITEM + std::to_string(it->index), *it);
+  }
+  GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
+}
+
+void SellEquipPanel::finishSale() {
+  GameData::file->Sync();
+  if (GameManager::instance) GameManager::instance->coinUpdate();
+  if (UIManager::instance && UIManager::instance->bag) UIManager::instance->bag->Sort();
+  rebuildLists();
+}
+
+void SellEquipPanel::completeSale() {
+  if (saleStep_ == 0) return;
+  if (saleStep_ <= 2) renumberBag();
+  finishSale();
+  saleStep_ = 0;
+}
+
+void SellEquipPanel::CloseClick() {
+  playClick();
+  object().setActive(false);
+  if (GameManager::instance) GameManager::instance->Sort();
+}
+
+}  // namespace bv

@@ -33,8 +33,10 @@ class AudioManager : public eng::Component, public MusicControl {
   // track).
   static bool isMusicBossFloor(int floor);
 
-  bool isMusic = true;
-  bool isEffect = true;
+  // Off until the player starts and reads the saved settings: a screen shown while the scene
+  // loads must not start music that the player switched off.
+  bool isMusic = false;
+  bool isEffect = false;
   eng::AudioSource* audBg = nullptr;
   std::vector<eng::AudioSource*> stopMusic;
   std::vector<eng::AudioSource*> audios;

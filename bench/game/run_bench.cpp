@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -25,7 +27,7 @@ long residentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void seed(const std::filesystem::path& folder, int mode, bool strongHero) {
+void seed(const std::filesystem::path& folder, int mode, bool strongHero, bool loot = true) {
   bv::SaveStore s([](const std::string&) {});
   s.open(folder);
   s.SaveString(Const::GUIDE, "PASS");
@@ -35,17 +37,22 @@ void seed(const std::filesystem::path& folder, int mode, bool strongHero) {
   s.SaveInt(Const::SPEED, 8);
   s.SaveInt(Const::HARD, mode);
   if (strongHero) {
-    // A hero no unlimited monster can hurt more than a point a blow, who kills in one.
+    // A hero no unlimited monster can hurt more than a point a blow, who kills in a few
+    // blows and heals after every victory: strong enough to live through what proportional
+    // reflection sends back, which grows with the hero's own damage.
     bv::EquipItem it;
     it.name = "试炼之剑";
-    it.damage = 1e12f;
+    it.damage = 5e8f;
+    it.hp_defeat = 1e9f;
     it.speed = 1e12f;
     it.hit = 1e9f;
     it.armor = 1e15f;
     it.resist1 = it.resist2 = it.resist3 = it.resist4 = it.resist5 = 1e15f;
     it.resistdebuff = 1000;
-    it.max_hp = 1e8f;
+    it.max_hp = 2.1e9f;
     it.auto_heal = 1e6f;
+    // Without loot the drop chance is 0: what remains is the scene's own footprint.
+    if (!loot) it.drop_up = -1.0f;
     s.SaveEquip(Const::EQUIP + "0", it);
   }
   s.Sync();
@@ -58,18 +65,22 @@ struct RunStats {
 };
 
 // Plays until the run ends or `floors` floors have been cleared; continues at every offer.
-RunStats play(bv::testing::GameWorld& w, int floors, double dt) {
+RunStats play(bv::testing::GameWorld& w, int mode, int floors, double dt) {
   eng::Engine& e = w.engine();
   w.start();
+  bv::GameManager::instance->set_hard(mode);
   if (!w.host().at("GamePanel").activeSelf()) w.host().at("GamePanel").setActive(true);
   bv::GameManager::currentModel = bv::GameModel::game;
   e.setTimeScale(8.0f);
   bv::Battle& b = *bv::Battle::instance;
   const double startTime = e.gameTime();
   const int startFloor = bv::GameManager::instance->level;
+  int deepest = startFloor;
   while (bv::GameData::LoadInt(Const::GAMING) == 1 &&
          bv::GameManager::instance->level - startFloor < floors) {
     w.host().step(dt);
+    w.host().audio.clear();
+    deepest = std::max(deepest, bv::GameManager::instance->level);
     if (b.awaitingNextFloor() && bv::GameManager::currentModel == bv::GameModel::pause) {
       bv::GameManager::currentModel = bv::GameModel::game;
       e.setTimeScale(8.0f);
@@ -81,44 +92,49 @@ RunStats play(bv::testing::GameWorld& w, int floors, double dt) {
   RunStats r;
   r.blows = b.blowsEnded();
   r.gameSeconds = e.gameTime() - startTime;
-  r.floors = bv::GameManager::instance->level - startFloor;
-  bv::GameManager::currentModel = bv::GameModel::menu;
+  r.floors = deepest - startFloor;
   return r;
 }
 
 void BM_WholeEasyRun(benchmark::State& state) {
   uint64_t blows = 0;
   double game = 0;
+  double real = 0;
   int64_t floors = 0;
+  uint64_t seedNo = 7;
   for (auto _ : state) {
-    state.PauseTiming();
     bv::testing::GameWorld w;
-    w.host().seeded.seed(static_cast<uint64_t>(state.iterations()) + 7);
+    w.host().seeded.seed(seedNo++);
     w.engine().log().setEcho(false);
     seed(w.folder(), 0, false);
-    state.ResumeTiming();
-    RunStats r = play(w, 1000, 0.5);
+    // Only the play is timed: loading the scene and removing the save folder are not.
+    auto t0 = std::chrono::steady_clock::now();
+    RunStats r = play(w, 0, 1000, 0.5);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);
+    real += took;
     blows += r.blows;
     game += r.gameSeconds;
     floors += r.floors;
-    state.PauseTiming();
+    bv::GameManager::currentModel = bv::GameModel::menu;
   }
-  state.counters["blows_per_s"] =
-      benchmark::Counter(static_cast<double>(blows), benchmark::Counter::kIsRate);
-  state.counters["game_s_per_s"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
+  state.counters["blows_per_s"] = static_cast<double>(blows) / real;
+  state.counters["game_s_per_s"] = game / real;
   state.counters["floors_per_run"] =
-      benchmark::Counter(static_cast<double>(floors), benchmark::Counter::kAvgIterations);
+      static_cast<double>(floors) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_WholeEasyRun)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeEasyRun)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 void BM_SoakUnlimitedTenThousandFloors(benchmark::State& state) {
   for (auto _ : state) {
     bv::testing::GameWorld w;
     w.engine().log().setEcho(false);
-    seed(w.folder(), 3, true);
+    const bool loot = state.range(0) != 0;
+    seed(w.folder(), 3, true, loot);
     const long before = residentKiB();
     // The first thousand floors warm every cache (catalog records, texture-free layouts).
-    RunStats warm = play(w, 1000, 2.0);
+    RunStats warm = play(w, 3, 1000, 2.0);
     const long warmed = residentKiB();
     bv::Battle& b = *bv::Battle::instance;
     bv::GameManager::currentModel = bv::GameModel::game;
@@ -126,6 +142,8 @@ void BM_SoakUnlimitedTenThousandFloors(benchmark::State& state) {
     while (bv::GameManager::instance->level - startFloor < 9000 &&
            bv::GameData::LoadInt(Const::GAMING) == 1) {
       w.host().step(2.0);
+      // The headless host records every sound for tests; that record is not the game's.
+      w.host().audio.clear();
       if (b.awaitingNextFloor() && bv::GameManager::currentModel == bv::GameModel::pause) {
         bv::GameManager::currentModel = bv::GameModel::game;
         w.engine().setTimeScale(8.0f);
@@ -142,6 +160,12 @@ void BM_SoakUnlimitedTenThousandFloors(benchmark::State& state) {
     bv::GameManager::currentModel = bv::GameModel::menu;
   }
 }
-BENCHMARK(BM_SoakUnlimitedTenThousandFloors)->Unit(benchmark::kSecond)->Iterations(1);
+// Argument 1: with the run's loot (which the run keeps by design, so memory grows with it);
+// argument 0: no drops, so anything that grows is a leak of the scene.
+BENCHMARK(BM_SoakUnlimitedTenThousandFloors)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -61,6 +61,8 @@ class BattleWorld {
     GameManager::currentModel = GameModel::menu;
     if (!w.host().at("GamePanel").activeSelf()) w.host().at("GamePanel").setActive(true);
     w.host().step();
+    // The start banner closes after a second (with its click); the fight is still held.
+    w.host().run(1.1);
   }
 
   // Lets the chain run as a played game does.

@@ -1,0 +1,150 @@
+// The sale by rank: filters kept under the keys "0" to "4", the three steps one frame apart,
+// protected items kept, the bag renumbered, and no second sale while one runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/save_store.h"
+#include "screens/run/bag_panel.h"
+#include "screens/run/item_border.h"
+#include "screens/run/sell_equip_panel.h"
+#include "screens/run/ui_manager.h"
+#include "tests/screens/game_world.h"
+
+namespace bv {
+namespace {
+
+using testing::GameWorld;
+
+EquipItem record(const std::string& name, int rank, bool precious = false) {
+  EquipItem e;
+  e.name = name;
+  e.image = "UI/Item/" + name;
+  e.rank = rank;
+  e.pos = 2;
+  e.is_precious = precious;
+  e.damage = 7.0f * static_cast<float>(rank);
+  return e;
+}
+
+void seed(GameWorld& w, const std::vector<EquipItem>& bag) {
+  SaveStore s;
+  s.open(w.folder());
+  s.SaveString(Const::GUIDE, "PASS");
+  for (size_t k = 0; k < bag.size(); ++k) {
+    EquipItem e = bag[k];
+    e.index = static_cast<int32_t>(k + 1);
+    s.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
+  }
+  s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(bag.size()));
+  ASSERT_TRUE(s.Sync());
+}
+
+SellEquipPanel& openSale(GameWorld& w) {
+  UIManager::instance->bagPanel->setActive(true);
+  w.host().step();
+  w.host().tap("BagPanel/btnLevelSell");
+  return *UIManager::instance->sellEquipPanel->get<SellEquipPanel>();
+}
+
+TEST(SellByRank, AFreshSaveSelectsNothingAndStoresZeroUnderTheBareDigits) {
+  GameWorld w;
+  seed(w, {});
+  w.start();
+  SellEquipPanel& p = openSale(w);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(p.isSelect[static_cast<size_t>(i)]);
+    EXPECT_FALSE(p.imgSelect[static_cast<size_t>(i)]->object().activeSelf());
+    ASSERT_TRUE(GameData::file->KeyExists(std::to_string(i)));
+    EXPECT_EQ(GameData::file->LoadInt(std::to_string(i)), 0);
+  }
+}
+
+TEST(SellByRank, RanksOneAndTwoSellUnprotectedItemsAndRenumberTheRest) {
+  GameWorld w;
+  seed(w, {record("R1a", 1), record("R2p", 2, true), record("R3", 3), record("R2", 2),
+           record("R1b", 1)});
+  w.start();
+  int64_t expected = 0;
+  for (const ItemPtr& it : GameData::instance->items)
+    if (!it->is_precious && it->rank <= 2) expected += it->sell_price();
+  ASSERT_GT(expected, 0);
+
+  SellEquipPanel& p = openSale(w);
+  eng::HeadlessHost& h = w.host();
+  h.tap("SellEquipPanel/btnSelect0");
+  h.tap("SellEquipPanel/btnSelect1");
+  EXPECT_EQ(p.getCoin[0] + p.getCoin[1], expected);
+  h.tap("SellEquipPanel/btnSell");
+  h.frames(3);
+
+  EXPECT_FALSE(p.selling());
+  EXPECT_EQ(GameData::coin(), expected);
+  EXPECT_EQ(GameData::getCoin(), expected);
+  const std::vector<ItemPtr>& items = GameData::instance->items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->name, "R3");
+  EXPECT_EQ(items[1]->name, "R2p");
+  for (size_t k = 0; k < items.size(); ++k) EXPECT_EQ(items[k]->index, static_cast<int32_t>(k + 1));
+  EXPECT_TRUE(h.visible("SellEquipPanel"));  // the screen stays open
+  EXPECT_TRUE(p.level1.empty());
+  EXPECT_TRUE(p.level2.empty());
+  EXPECT_EQ(UIManager::instance->bag->ltemBordersList[2]->item, nullptr);
+
+  // The file holds the sale and the filters; a restart loads the renumbered bag.
+  w.restart();
+  ASSERT_EQ(GameData::instance->items.size(), 2u);
+  EXPECT_EQ(GameData::instance->items[0]->name, "R3");
+  EXPECT_EQ(GameData::instance->items[1]->name, "R2p");
+  EXPECT_EQ(GameData::coin(), expected);
+  EXPECT_EQ(GameData::file->LoadInt("0"), 1);
+  EXPECT_EQ(GameData::file->LoadInt("1"), 1);
+  EXPECT_EQ(GameData::file->LoadInt("2"), 0);
+}
+
+TEST(SellByRank, TheStepsRunOneFrameApartAndASecondSellClickIsIgnored) {
+  GameWorld w;
+  seed(w, {record("A", 1), record("B", 1), record("C", 4)});
+  w.start();
+  SellEquipPanel& p = openSale(w);
+  eng::HeadlessHost& h = w.host();
+  h.tap("SellEquipPanel/btnSelect0");
+  const int64_t expected = p.getCoin[0];
+  const size_t clicks = h.audio.clipsPlayed().size();
+
+  p.SellClick();
+  EXPECT_TRUE(p.selling());
+  EXPECT_EQ(GameData::instance->items.size(), 1u);  // step 1 at once
+  EXPECT_EQ(GameData::instance->items[0]->index, 3);
+  p.SellClick();
+  EXPECT_EQ(h.audio.clipsPlayed().size(), clicks + 1);
+  h.step();
+  EXPECT_EQ(GameData::instance->items[0]->index, 1);  // step 2 one frame later
+  EXPECT_TRUE(p.selling());
+  h.step();
+  EXPECT_FALSE(p.selling());
+  EXPECT_EQ(GameData::coin(), expected);
+}
+
+TEST(SellByRank, ClosingMidSaleStillFinishesIt) {
+  GameWorld w;
+  seed(w, {record("A", 1), record("C", 4)});
+  w.start();
+  SellEquipPanel& p = openSale(w);
+  w.host().tap("SellEquipPanel/btnSelect0");
+  p.SellClick();
+  p.CloseClick();
+  EXPECT_FALSE(p.selling());
+  EXPECT_EQ(GameData::instance->items[0]->index, 1);
+  SaveStore disk;
+  disk.open(w.folder());
+  EXPECT_EQ(disk.LoadInt(Const::ITEMCOUNT), 1);
+  EXPECT_EQ(disk.LoadEquip("ITEM1")->name, "C");
+}
+
+}  // namespace
+}  // namespace bv

@@ -6,6 +6,7 @@
 #include "app/game/game.h"
 #include "backends/sdl2/sdl_main_support.h"
 #include "core/app_settings.h"
+#include "platform/desktop_video_shell.h"
 
 namespace {
 
@@ -24,5 +25,11 @@ std::filesystem::path userDataFolder() {
 
 int main(int argc, char** argv) {
   bv::AppSettings::saveFolder = bv::AppSettings::chooseSaveFolder(argc, argv, userDataFolder());
-  return eng::runDesktop(argc, argv, [](eng::Engine& engine) { bv::installGame(engine); });
+  // The desktop has no phone shell: a stand-in overlay plays the rewarded videos.
+  static bv::DesktopVideoShell videoShell;
+  return eng::runDesktop(argc, argv, [](eng::Engine& engine) {
+    videoShell.bind(engine);
+    engine.setVideo(&videoShell);
+    bv::installGame(engine);
+  });
 }

@@ -51,7 +51,7 @@ TEST_F(EndToEnd, ANewPlayerPlaysTwoGenerations) {
 
   // The guide names the first hero and gives him a portrait.
   ASSERT_TRUE(shown("GuidelinesPanel"));
-  h().typeInto("GuidelinesPanel/guidelines1/inputName", "勇者阿明");
+  h().typeInto("GuidelinesPanel/imgHeadBorder/guidelines1/inputName", "勇者阿明");
   tapIn("GuidelinesPanel", "btnSetName");
   tapIn("GuidelinesPanel", "btnHead2");
   tapIn("GuidelinesPanel", "btnSetHead");

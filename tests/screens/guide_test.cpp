@@ -18,7 +18,7 @@ namespace {
 
 using testing::GameWorld;
 
-constexpr const char* kInput = "GuidelinesPanel/guidelines1/inputName";
+constexpr const char* kInput = "GuidelinesPanel/imgHeadBorder/guidelines1/inputName";
 
 size_t clicks(GameWorld& w) {
   return w.host().audio.clipsPlayed("AudioManager/click").size();
@@ -42,31 +42,34 @@ TEST(Guide, AFreshSaveWalksNamePortraitAndTheClosingTap) {
   EXPECT_EQ(h.text("MenuPanel/topBar/txtName"), "");
   EXPECT_EQ(GameData::file->LoadInt(Const::ALLLEVEL), 1);
   EXPECT_EQ(GameData::file->LoadString("NAME1"), "");
-  EXPECT_TRUE(h.visible("GuidelinesPanel/guidelines1"));
+  EXPECT_TRUE(h.visible("GuidelinesPanel/imgHeadBorder/guidelines1"));
   EXPECT_TRUE(h.visible("GuidelinesPanel/imgHeadBorder"));
-  EXPECT_FALSE(h.visible("GuidelinesPanel/fuidelines2"));
+  EXPECT_FALSE(h.visible("GuidelinesPanel/imgHeadBorder/fuidelines2"));
   EXPECT_FALSE(h.visible("GuidelinesPanel/guidelines3"));
 
   // Name step, confirmed with nothing typed.
   size_t before = clicks(w);
-  ASSERT_TRUE(h.tap("GuidelinesPanel/guidelines1/btnSetName"));
+  ASSERT_TRUE(h.tap("GuidelinesPanel/imgHeadBorder/guidelines1/btnSetName"));
   EXPECT_EQ(clicks(w), before + 1);
   EXPECT_EQ(GameData::file->LoadString("NAME1"), "无名氏");
-  EXPECT_FALSE(h.visible("GuidelinesPanel/guidelines1"));
-  ASSERT_TRUE(h.visible("GuidelinesPanel/fuidelines2"));
+  EXPECT_FALSE(h.visible("GuidelinesPanel/imgHeadBorder/guidelines1"));
+  ASSERT_TRUE(h.visible("GuidelinesPanel/imgHeadBorder/fuidelines2"));
   for (int b = 0; b < 6; ++b)
-    EXPECT_FALSE(h.visible("GuidelinesPanel/fuidelines2/imgBorder" + std::to_string(b)));
+    EXPECT_FALSE(
+        h.visible("GuidelinesPanel/imgHeadBorder/fuidelines2/imgBorder" + std::to_string(b)));
 
   // Portrait step: a choice clicks and highlights only itself.
   before = clicks(w);
-  ASSERT_TRUE(h.tap("GuidelinesPanel/fuidelines2/btnHead3"));
-  ASSERT_TRUE(h.tap("GuidelinesPanel/fuidelines2/btnHead2"));
+  ASSERT_TRUE(h.tap("GuidelinesPanel/imgHeadBorder/fuidelines2/btnHead3"));
+  ASSERT_TRUE(h.tap("GuidelinesPanel/imgHeadBorder/fuidelines2/btnHead2"));
   EXPECT_EQ(clicks(w), before + 2);
   for (int b = 0; b < 6; ++b)
-    EXPECT_EQ(h.visible("GuidelinesPanel/fuidelines2/imgBorder" + std::to_string(b)), b == 2);
-  ASSERT_TRUE(h.tap("GuidelinesPanel/fuidelines2/btnSetHead"));
+    EXPECT_EQ(h.visible("GuidelinesPanel/imgHeadBorder/fuidelines2/imgBorder" + std::to_string(b)),
+              b == 2);
+  ASSERT_TRUE(h.tap("GuidelinesPanel/imgHeadBorder/fuidelines2/btnSetHead"));
   EXPECT_EQ(GameData::file->LoadString("HEAD1"), "Head2");
   EXPECT_FALSE(h.visible("GuidelinesPanel/imgHeadBorder"));
+  EXPECT_FALSE(h.visible("GuidelinesPanel/imgHeadBorder/fuidelines2"));
   EXPECT_EQ(h.text("MenuPanel/topBar/txtName"), "无名氏一世");
   EXPECT_EQ(h.sprite("MenuPanel/topBar/btnPlayer"), "UI/Head/Head2");
   ASSERT_TRUE(h.visible("GuidelinesPanel/guidelines3"));
@@ -91,8 +94,8 @@ TEST(Guide, AFreshSaveWalksNamePortraitAndTheClosingTap) {
 TEST(Guide, APortraitNeverTappedIsTheFirst) {
   GameWorld w;
   w.start();
-  ASSERT_TRUE(w.host().tap("GuidelinesPanel/guidelines1/btnSetName"));
-  ASSERT_TRUE(w.host().tap("GuidelinesPanel/fuidelines2/btnSetHead"));
+  ASSERT_TRUE(w.host().tap("GuidelinesPanel/imgHeadBorder/guidelines1/btnSetName"));
+  ASSERT_TRUE(w.host().tap("GuidelinesPanel/imgHeadBorder/fuidelines2/btnSetHead"));
   EXPECT_EQ(GameData::file->LoadString("HEAD1"), "Head0");
 }
 
@@ -102,7 +105,7 @@ TEST(Guide, TypingThenErasingEverythingStoresAnEmptyName) {
   w.host().typeInto(kInput, "阿福", /*submit=*/false);
   backspaces(w, 2);
   EXPECT_EQ(w.host().text(kInput), "");
-  ASSERT_TRUE(w.host().tap("GuidelinesPanel/guidelines1/btnSetName"));
+  ASSERT_TRUE(w.host().tap("GuidelinesPanel/imgHeadBorder/guidelines1/btnSetName"));
   ASSERT_TRUE(GameData::file->KeyExists("NAME1"));
   EXPECT_EQ(GameData::file->LoadString("NAME1"), "");
 }
@@ -114,7 +117,7 @@ TEST(Guide, ALongNameIsShownCutAndStoredWhole) {
     w.start();
     w.host().typeInto(kInput, name);
     EXPECT_EQ(w.host().text(kInput), MenuPanel::firstChars(name, 6) + "...");
-    ASSERT_TRUE(w.host().tap("GuidelinesPanel/guidelines1/btnSetName"));
+    ASSERT_TRUE(w.host().tap("GuidelinesPanel/imgHeadBorder/guidelines1/btnSetName"));
     EXPECT_EQ(GameData::file->LoadString("NAME1"), name);
   }
 }

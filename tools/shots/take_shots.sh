@@ -15,5 +15,5 @@ script="$(mktemp)"
 trap 'rm -rf "$save" "$script"' EXIT
 sed "s|OUT/|$out/|" "$here/road.txt" > "$script"
 SDL_VIDEODRIVER=offscreen "$app" --offscreen --assets "$root/assets" --save-dir "$save" \
-  --script "$script" --screenshot "$out/11_end.png"
+  --script "$script" --screenshot "$out/12_end.png"
 ls -1 "$out"/*.png

@@ -157,6 +157,12 @@ void Enemy::onStart() {
 void Enemy::showIdentity() {
   imgHead->setSprite(battle->image);
   imgHead->setNativeSize();
+  // The picture keeps its own size, centred where the figure stands.
+  eng::Object& head = imgHead->object();
+  if (eng::Object* frame = head.parent()) {
+    head.rect.x = (frame->rect.w - head.rect.w) / 2;
+    head.rect.y = (frame->rect.h - head.rect.h) / 2;
+  }
   txtName->setText(battle->name);
 }
 

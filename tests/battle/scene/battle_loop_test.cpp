@@ -494,3 +494,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, BattleDefeat,
 
 }  // namespace
 }  // namespace bv::testing
+
+namespace bv::testing {
+namespace {
+
+// The whole way in: a saved run opens on the in-run screen, whose start banner hands over to
+// the battle after a second of game time.
+TEST(BattleStart, ResumedRunFightsOnItsOwnAfterTheBanner) {
+  GameWorld w;
+  {
+    SaveStore s([](const std::string&) {});
+    s.open(w.folder());
+    s.SaveString(Const::GUIDE, "PASS");
+    s.SaveInt(Const::GUIDE + "GAME", 1);
+    s.SaveString(Const::NAME + "1", "勇者");
+    saveRun(s, 7, 0, "骷髅射手", 20);
+    s.Sync();
+  }
+  w.start();
+  ASSERT_NE(Battle::instance, nullptr);
+  EXPECT_EQ(GameManager::currentModel, GameModel::game);
+  w.host().run(0.9);
+  EXPECT_FALSE(Battle::instance->blowInFlight());
+  w.host().run(0.2);
+  EXPECT_TRUE(Battle::instance->blowInFlight());
+  ASSERT_TRUE(w.host().runUntil([] { return Battle::instance->blowsEnded() >= 2; }, 10.0));
+  GameManager::currentModel = GameModel::menu;
+}
+
+}  // namespace
+}  // namespace bv::testing

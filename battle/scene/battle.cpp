@@ -494,7 +494,8 @@ void Battle::victory() {
       item = std::make_shared<EquipItem>(*foe->treasure);
     }
     item->is_new = true;
-    if (GameData::instance) GameData::instance->add_dict_item(item);
+    // The collection book keeps a record of its own, so the drop and the book never share one.
+    if (GameData::instance) GameData::instance->add_dict_item(std::make_shared<EquipItem>(*item));
     item->set_seal(L, 0);
     GameData::set_getItem(GameData::getItem() + 1);
     drops.push_back(item);

@@ -11,6 +11,7 @@
 #include "screens/run/back_panel.h"
 #include "screens/run/dead_panel.h"
 #include "screens/run/game_panel.h"
+#include "screens/run/if_back_panel.h"
 #include "screens/run/ui_manager.h"
 #include "tests/battle/scene/battle_world.h"
 
@@ -283,7 +284,10 @@ TEST(BattleVictory, BossTreasureDropsAsAFreshCopy) {
   EXPECT_EQ(withoutNewMark(*drop), withoutNewMark(*row));
   EXPECT_TRUE(drop->is_new);
   EXPECT_EQ(equipToJson(*row), rowBefore);  // the catalog row itself is untouched
-  EXPECT_EQ(GameData::instance->dict_items.back().item, drop);
+  // The collection book holds an equal record of its own.
+  ASSERT_NE(GameData::instance->dict_items.back().item, nullptr);
+  EXPECT_NE(GameData::instance->dict_items.back().item, drop);
+  EXPECT_EQ(equipToJson(*GameData::instance->dict_items.back().item), equipToJson(*drop));
   EXPECT_EQ(bw.file().LoadInt(Const::DROP), 1);
   EXPECT_EQ(bw.file().LoadString(Const::DROPNAME + "0"), "结晶体");
   EXPECT_EQ(UIManager::instance->game->txtItemCount->text(), "1");
@@ -375,6 +379,23 @@ TEST(BattleOffer, RestartWhileTheOfferShowsKeepsTheVictoryAndFightsTheNextEnemyO
   ASSERT_TRUE(bw.host().runUntil([&] { return shown(UIManager::instance->ifBackPanel); }, 5.0));
   EXPECT_EQ(GameManager::instance->level, 10);
   EXPECT_EQ(bw.file().LoadInt(Const::LEVEL), 10);
+  GameManager::currentModel = GameModel::menu;
+}
+
+TEST(BattleOffer, BackKeyAndCountdownInOneFrameBringOneFloor) {
+  BattleWorld bw([](SaveStore& s) {
+    saveRun(s, 10, 0, "发髻之蛇", 1);
+    s.SaveEquip(Const::EQUIP + "0", strongSword());
+  });
+  bw.start();
+  bw.fight();
+  ASSERT_TRUE(bw.host().runUntil([&] { return shown(UIManager::instance->ifBackPanel); }, 5.0));
+  UIManager::instance->ifBackPanel->get<IfBackPanel>()->t = 0;  // the countdown ends this frame
+  bw.host().back();
+  bw.host().step();
+  EXPECT_EQ(GameManager::instance->level, 11);
+  EXPECT_EQ(bw.file().LoadInt(Const::LEVEL), 11);
+  EXPECT_FALSE(shown(UIManager::instance->ifBackPanel));
   GameManager::currentModel = GameModel::menu;
 }
 

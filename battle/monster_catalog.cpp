@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
-#include <unordered_map>
 
+#include "equipment/equip_fields.h"
 #include "equipment/item_catalog.h"
 
 namespace bv {
@@ -13,61 +13,6 @@ namespace bv {
 namespace monsters {
 
 namespace {
-
-// Number fields a statistics text may name, by their record names.
-const std::unordered_map<std::string_view, float EquipItem::*>& numberFields() {
-  static const std::unordered_map<std::string_view, float EquipItem::*> fields = {
-      {"damage", &EquipItem::damage},
-      {"damage_rate", &EquipItem::damage_rate},
-      {"shield", &EquipItem::shield},
-      {"armor", &EquipItem::armor},
-      {"dmglimit", &EquipItem::dmglimit},
-      {"spike", &EquipItem::spike},
-      {"spikerate", &EquipItem::spikerate},
-      {"resist1", &EquipItem::resist1},
-      {"resist2", &EquipItem::resist2},
-      {"resist3", &EquipItem::resist3},
-      {"resist4", &EquipItem::resist4},
-      {"resist5", &EquipItem::resist5},
-      {"resistdebuff", &EquipItem::resistdebuff},
-      {"hit", &EquipItem::hit},
-      {"avoid", &EquipItem::avoid},
-      {"counter", &EquipItem::counter},
-      {"crit_rate", &EquipItem::crit_rate},
-      {"crit_dmg_rate", &EquipItem::crit_dmg_rate},
-      {"crit_red", &EquipItem::crit_red},
-      {"poison", &EquipItem::poison},
-      {"stun", &EquipItem::stun},
-      {"paralyze", &EquipItem::paralyze},
-      {"blind", &EquipItem::blind},
-      {"fear", &EquipItem::fear},
-      {"slow", &EquipItem::slow},
-      {"dmg_break", &EquipItem::dmg_break},
-      {"armor_break", &EquipItem::armor_break},
-      {"speed_break", &EquipItem::speed_break},
-      {"hp_drain", &EquipItem::hp_drain},
-      {"hp_defeat", &EquipItem::hp_defeat},
-      {"max_hp", &EquipItem::max_hp},
-      {"max_hp_rate", &EquipItem::max_hp_rate},
-      {"auto_heal", &EquipItem::auto_heal},
-      {"capture", &EquipItem::capture},
-      {"heal_rate", &EquipItem::heal_rate},
-      {"exp_up", &EquipItem::exp_up},
-      {"gold_up", &EquipItem::gold_up},
-      {"drop_up", &EquipItem::drop_up},
-      {"speed", &EquipItem::speed},
-  };
-  return fields;
-}
-
-const std::unordered_map<std::string_view, bool EquipItem::*>& flagFields() {
-  static const std::unordered_map<std::string_view, bool EquipItem::*> fields = {
-      {"twohand", &EquipItem::twohand},
-      {"ignorearmor", &EquipItem::ignorearmor},
-      {"ignoreresist", &EquipItem::ignoreresist},
-  };
-  return fields;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -98,9 +43,9 @@ void applyStats(EquipItem& item, std::string_view stats, const std::string& who)
     const size_t space = entry.find(' ');
     const std::string_view field = entry.substr(0, space);
     if (space == std::string_view::npos) {
-      auto flag = flagFields().find(field);
-      if (flag == flagFields().end()) bad(who, entry, "unknown flag");
-      item.*(flag->second) = true;
+      bool EquipItem::*flag = equip_fields::find(equip_fields::kFlags, field);
+      if (!flag) bad(who, entry, "unknown flag");
+      item.*flag = true;
       continue;
     }
     const float value = parseNumber(who, entry, trim(entry.substr(space + 1)));
@@ -108,9 +53,9 @@ void applyStats(EquipItem& item, std::string_view stats, const std::string& who)
       item.element = static_cast<int32_t>(value);
       continue;
     }
-    auto number = numberFields().find(field);
-    if (number == numberFields().end()) bad(who, entry, "unknown field");
-    item.*(number->second) = value;
+    float EquipItem::*number = equip_fields::find(equip_fields::kFloats, field);
+    if (!number) bad(who, entry, "unknown field");
+    item.*number = value;
   }
 }
 

@@ -1,0 +1,303 @@
+#include "screens/town/buy_panel.h"
+
+#include <algorithm>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "core/save_store.h"
+#include "engine/engine.h"
+#include "equipment/equip_item.h"
+#include "screens/run/bag_panel.h"
+#include "screens/run/full_bag_panel.h"
+#include "screens/run/item_border.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+namespace {
+
+// The free item comes back once more than this many whole minutes have passed.
+constexpr int64_t kFreeWaitMinutes = 15;
+
+void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
+bool shown(const eng::Object* o) {
+  return o && o->visible();
+}
+
+void setActive(eng::Object* root, const char* name, bool on) {
+  if (eng::Object* o = root ? root->findDeep(name) : nullptr) o->setActive(on);
+}
+
+// The free-gold screen with one of its two headings: the plain offer, or the offer because
+// the gold ran short.
+void openFreeCoin(bool shortOfGold) {
+  UIManager* ui = UIManager::instance;
+  if (!ui || !ui->freeCoinPanel) return;
+  setActive(ui->freeCoinPanel, "txtGetName", !shortOfGold);
+  setActive(ui->freeCoinPanel, "txtNoEnough", shortOfGold);
+  ui->freeCoinPanel->setActive(true);
+}
+
+// Seconds since the last free item; an unreadable stamp counts as no stamp, so a damaged save
+// cannot lock the offer for good (taking the item writes a fresh stamp).
+std::optional<int64_t> freeEquipElapsed() {
+  try {
+    return GameData::secondsSinceStamp(Const::FREEEQUIPT);
+  } catch (const SaveError&) {
+    return std::nullopt;
+  }
+}
+
+bool freeEquipReady() {
+  const std::optional<int64_t> elapsed = freeEquipElapsed();
+  return !elapsed || *elapsed / 60 > kFreeWaitMinutes;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+void BuyPanel::onCreate() {
+  const eng::Object& s = object();
+  btnBuy25 = bindElement<eng::Button>(s, "btnBuy25");
+  btnBuy100 = bindElement<eng::Button>(s, "btnBuy100");
+  btnBuy500 = bindElement<eng::Button>(s, "btnBuy500");
+  btnAdvEquip = bindElement<eng::Button>(s, "btnAdvEquip");
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnAddCoin = bindElement<eng::Button>(s, "btnAddCoin");
+  btnGuide = bindElement<eng::Button>(s, "btnGuide");
+  btnUp = bindElement<eng::Button>(s, "btnUp");
+  btnDown = bindElement<eng::Button>(s, "btnDown");
+  txtCoin = bindElement<eng::Text>(s, "txtCoin");
+  txtDownTime = bindElement<eng::Text>(s, "txtDownTime");
+  freeEquip = bindObject(s, "freeEquip");
+  buyGuide = bindObject(s, "buyGuide");
+  pagePar = bindObject(s, "pagePar");
+  txtNoMix = bindElement<eng::Text>(s, "txtNoMix");
+  if (UIManager* ui = UIManager::instance)
+    if (ui->equipmentPanel) initial = ui->equipmentPanel->findDeep("initial");
+  // The scene holds the first page; cells it already has count as the grid's first cells.
+  for (size_t p = 0; p < pagePar->childCount(); ++p) {
+    eng::Object* pg = pagePar->child(p);
+    page.push_back(pg);
+    haveCount = 0;
+    for (size_t c = 0; c < pg->childCount(); ++c)
+      if (auto* cell = pg->child(c)->get<ltemBorder>()) {
+        items.push_back(cell);
+        ++haveCount;
+      }
+  }
+  txtNoMix->object().setActive(false);
+
+  btnBuy25->addClick([this] { Buy25Click(); });
+  btnBuy100->addClick([this] { Buy100Click(); });
+  btnBuy500->addClick([this] { Buy500Click(); });
+  btnAdvEquip->addClick([this] { AdvEquipClick(); });
+  btnClose->addClick([this] { CloseClick(); });
+  btnAddCoin->addClick([this] { AddCoinClick(); });
+  btnGuide->addClick([this] { GuideClick(); });
+  btnUp->addClick([this] { UpClick(); });
+  btnDown->addClick([this] { DownClick(); });
+  if (GameManager* gm = GameManager::instance) {
+    gm->bagAdd += [this] { BagAdd(); };
+    gm->Sort += [this] { Sort(); };
+    gm->coinUpdate += [this] { CoinUpdate(); };
+  }
+}
+
+void BuyPanel::onShow() {
+  if (GameData* d = GameData::instance) GameManager::ItemSort(d->items);
+  index = 0;
+  CoinUpdate();
+  freeEquip->setActive(false);
+  BagAdd();
+  const std::string guideKey = Const::GUIDE + "BUY";
+  if (GameData::LoadInt(guideKey) == 1) {
+    buyGuide->setActive(false);
+  } else {
+    buyGuide->setActive(true);
+    GameData::file->SaveInt(guideKey, 1);
+    GameData::file->Sync();
+  }
+  updateDownTime();
+}
+
+void BuyPanel::onFrame() {
+  updateDownTime();
+  eng::Engine& e = engine();
+  if (e.pointerPressedThisFrame() && buyGuide->activeSelf()) buyGuide->setActive(false);
+  UIManager* ui = UIManager::instance;
+  const bool otherOnTop =
+      ui && (shown(ui->fullBagPanel) || shown(ui->freeCoinPanel) || shown(freeEquip));
+  if (otherOnTop || !UIManager::backKeyPressed(e)) return;
+  if (buyGuide->activeSelf())
+    buyGuide->setActive(false);
+  else
+    CloseClick();
+}
+
+std::string BuyPanel::downTimeText(std::optional<int64_t> elapsed) {
+  if (!elapsed || *elapsed / 60 > kFreeWaitMinutes) return "00:00";
+  // Counted from what is left of the wait, shown with seconds 1 to 60: the moment the item is
+  // taken reads 15:60, and 14 minutes 5 seconds later 1:55. A clock set back makes the wait
+  // longer, and the text says by how much rather than going past 60 seconds.
+  const int64_t left = (kFreeWaitMinutes + 1) * 60 - *elapsed - 1;
+  const int64_t minutes = floorDiv(left, 60);
+  const int64_t seconds = left - minutes * 60 + 1;
+  return std::to_string(minutes) + ":" + std::to_string(seconds);
+}
+
+void BuyPanel::updateDownTime() {
+  txtDownTime->setText(downTimeText(freeEquipElapsed()));
+}
+
+void BuyPanel::Buy25Click() {
+  buy(kTier25);
+}
+
+void BuyPanel::Buy100Click() {
+  buy(kTier100);
+}
+
+void BuyPanel::Buy500Click() {
+  buy(kTier500);
+}
+
+void BuyPanel::buy(const Tier& tier) {
+  playClick();
+  GameData* d = GameData::instance;
+  if (!d) return;
+  const auto held = static_cast<int64_t>(d->items.size() + d->equips.size());
+  if (held >= GameData::bagCount()) {
+    if (UIManager* ui = UIManager::instance)
+      if (ui->fullBag) ui->fullBag->OpenAdd5();
+    return;
+  }
+  const int64_t coin = GameData::coin();
+  if (coin < tier.price) {
+    openFreeCoin(true);
+    return;
+  }
+  // Drawn before anything is written, so a failed draw takes no gold.
+  ItemPtr item = EquipItem::get_rand(1, tier.level, 0, 0, true);
+  GameData::file->SaveLong(Const::COIN, coin - tier.price);
+  GameData::set_getItem(GameData::getItem() + 1);
+  d->addToBag(item);
+  d->add_dict_item(item);
+  if (GameManager* gm = GameManager::instance) {
+    gm->Sort();
+    gm->coinUpdate();
+  }
+  GameData::file->Sync();
+}
+
+void BuyPanel::AdvEquipClick() {
+  if (!freeEquipReady()) return;
+  playClick();
+  freeEquip->setActive(true);
+}
+
+void BuyPanel::placeCell(eng::Object* cell, int slotOnPage) {
+  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
+  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
+  cell->markDirty();
+}
+
+void BuyPanel::addCell() {
+  eng::Resources& res = engine().resources();
+  if (page.empty() || haveCount >= kCellsPerPage) {
+    eng::Object* pg = res.instantiate("Prefab/pageBuy", pagePar);
+    pg->setName("page" + std::to_string(page.size()));
+    page.push_back(pg);
+    haveCount = 0;
+  }
+  eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
+  placeCell(cell, haveCount);
+  ++haveCount;
+  items.push_back(cell->get<ltemBorder>());
+}
+
+void BuyPanel::removeLastCell() {
+  ltemBorder* cell = items.back();
+  items.pop_back();
+  cell->object().destroy();
+  --haveCount;
+  // The first page belongs to the layout and stays.
+  if (haveCount == 0 && page.size() > 1) {
+    page.back()->destroy();
+    page.pop_back();
+    haveCount = kCellsPerPage;
+  }
+}
+
+void BuyPanel::BagAdd() {
+  GameData* d = GameData::instance;
+  if (!d) return;
+  const int64_t n =
+      std::max<int64_t>(0, int64_t{GameData::bagCount()} - static_cast<int64_t>(d->equips.size()));
+  while (static_cast<int64_t>(items.size()) < n) addCell();
+  while (static_cast<int64_t>(items.size()) > n) removeLastCell();
+  // A page that went away while shown hands over to the new last page.
+  index = std::clamp<int32_t>(index, 0, static_cast<int32_t>(page.size()) - 1);
+  Sort();
+}
+
+void BuyPanel::Sort() {
+  GameData* d = GameData::instance;
+  if (!d) return;
+  const std::vector<ItemPtr>& bag = d->items;
+  for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int32_t>(p) == index);
+  for (size_t i = 0; i < items.size(); ++i) {
+    ltemBorder* cell = items[i];
+    cell->imgEquipment->object().setActive(true);
+    if (i < bag.size()) {
+      cell->showItem(bag[i]);
+      BagPanel::StarJudgment(*cell, *cell->imgEquipment);
+    } else {
+      cell->showEmpty();
+    }
+  }
+}
+
+void BuyPanel::CoinUpdate() {
+  txtCoin->setText(std::to_string(GameData::coin()));
+}
+
+void BuyPanel::CloseClick() {
+  playClick();
+  object().setActive(false);
+  if (initial) initial->setActive(true);
+}
+
+void BuyPanel::AddCoinClick() {
+  playClick();
+  openFreeCoin(false);
+}
+
+void BuyPanel::GuideClick() {
+  buyGuide->setActive(true);
+}
+
+void BuyPanel::UpClick() {
+  if (index <= 0) return;
+  playClick();
+  --index;
+  Sort();
+}
+
+void BuyPanel::DownClick() {
+  if (index + 1 >= static_cast<int32_t>(page.size())) return;
+  playClick();
+  ++index;
+  Sort();
+}
+
+}  // namespace bv

@@ -127,6 +127,7 @@ void Engine::createAndShowPending() {
       Component* c = batch[i];
       if (c->shown_ || !c->object().visible()) continue;
       c->shown_ = true;
+      if (!c->started_) startsPending_ = true;
       guard(&c->object(), "shown", [c] { c->onShow(); });
     }
   }
@@ -252,6 +253,8 @@ void Engine::handleEvent(const InputEvent& e) {
 }
 
 void Engine::runStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;
   std::vector<Object*> list;
   for (auto& r : roots_) collectVisible(r.get(), list);
   std::vector<std::pair<ObjectRef, Component*>> todo;
@@ -316,7 +319,10 @@ void Engine::objectHidden(Object* o) {
 }
 
 void Engine::updateDropZones() {
-  if (zones_.empty()) return;
+  // Most frames no zone is on screen (they belong to town screens): skip the scene walk.
+  if (std::none_of(zones_.begin(), zones_.end(),
+                   [](DropZone* z) { return z->object().visible() || !z->inside.empty(); }))
+    return;
   std::vector<Object*> colliders;
   forEachVisible([&](Object& o) {
     if (!o.tag.empty() && o.get<Collider>()) colliders.push_back(&o);

@@ -107,6 +107,7 @@ class Engine {
   void addDropZone(DropZone* z);
   void removeDropZone(DropZone* z);
   void noteAnimating(int delta) { animatingCount_ += delta; }
+  void noteShownUnstarted() { startsPending_ = true; }
 
   // Visits every visible object in drawing order (parents before children, siblings in order).
   void forEachVisible(const std::function<void(Object&)>& fn) const;
@@ -161,6 +162,8 @@ class Engine {
   std::vector<Object*> toDestroy_;
   int animatingCount_ = 0;
   bool dirty_ = true;
+  // Set whenever a component is shown before it has started; the start pass runs only then.
+  bool startsPending_ = true;
 };
 
 }  // namespace eng

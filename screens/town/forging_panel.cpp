@@ -1,30 +1,151 @@
 #include "screens/town/forging_panel.h"
 
+#include "core/const.h"
+#include "core/game_data.h"
 #include "core/game_manager.h"
+#include "engine/engine.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
-#include "screens/town/synthetic_panel.h"
 
 namespace bv {
 
 void ForgingPanel::onCreate() {
+  bindCommon();
   const eng::Object& s = object();
+  txtCostFCoin = bindElement<eng::Text>(s, "txtCostFCoin");
+  txtUpForgingCost = bindElement<eng::Text>(s, "txtUpForgingCost");
+  btnForgingEquip = bindElement<eng::Button>(s, "btnForgingEquip");
+  btnUpForging = bindElement<eng::Button>(s, "btnUpForging");
   equip = bindElement<ltemBorder>(s, "forgingBorder");
-  txtNoMix = bindElement<eng::Text>(s, "txtNoMix");
+  forgingBoard = bindElement<eng::Image>(s, "forgingBoard");
+  btnCanGet = bindElement<eng::Button>(s, "btnCanGet");
+  txtTile = bindElement<eng::Text>(s, "txtTile");
+  btnForgingEquip->addClick([this] { ForgingEquipClick(); });
+  btnUpForging->addClick([this] { UpForgingClick(); });
+  btnCanGet->addClick([this] { CanGetClick(); });
   txtNoMix->object().setActive(false);
 }
 
 void ForgingPanel::onShow() {
-  tempItem = heroItems();
-  forgingEquip = nullptr;
-  isEnter = false;
+  index = 0;
   txtNoMix->object().setActive(false);
-  Sort();
+  sortBag();
+  isEnter = false;
+  raiseCoinUpdate();
+
+  tempItem.clear();
+  forgingEquip = nullptr;
+  equip->item = nullptr;
+  equip->imgHead->object().setActive(false);
+  equip->imgLock->object().setActive(false);
+
+  fillGrid();
+  showGuideOnce("FORG", true);
+  showLevel();
+
+  hidePreview();
+  BagAdd();
+  txtCostFCoin->setText("0");
+}
+
+void ForgingPanel::showLevel() {
+  const int32_t level = GameData::level_forge();
+  txtTile->setText("锻造" + std::to_string(level) + "级");
+  // A stored level above the top one (an edited save) is treated as the top one.
+  const bool more = level < kTopLevel;
+  btnUpForging->object().setActive(more);
+  txtUpForgingCost->object().setActive(more);
+  if (more) txtUpForgingCost->setText(std::to_string(GameData::price_forge()));
+}
+
+void ForgingPanel::hidePreview() {
+  canGetItem = nullptr;
+  btnCanGet->object().setActive(false);
 }
 
 void ForgingPanel::Sort() {
-  GameManager::ItemSort(tempItem);
   drawSlot(equip, forgingEquip);
+  if (forgingEquip)
+    if (auto* pic = btnCanGet->object().get<eng::Image>()) pic->setSprite(forgingEquip->image);
+  forgingBoard->setSprite(equip->imgEquipment->sprite());
+
+  drawGrid();
+  txtCostFCoin->setText("0");
+  setGrey(btnForgingEquip, true);
+}
+
+void ForgingPanel::onFrame() {
+  if (!frameInput()) return;
+  const int32_t level = GameData::level_forge();
+  if (slotFilled()) {
+    if (!canGetItem) {
+      if (auto* pic = btnCanGet->object().get<eng::Image>()) pic->setSprite(forgingEquip->image);
+      btnCanGet->object().setActive(true);
+      canGetItem = forgingEquip;
+    }
+    const int32_t c = forgingEquip->forge_price(static_cast<float>(level));
+    txtCostFCoin->setText(std::to_string(c));
+    setGrey(btnForgingEquip, GameData::coin() < c);
+  } else {
+    hidePreview();
+    setGrey(btnForgingEquip, true);
+  }
+  setGrey(btnUpForging, GameData::coin() < GameData::price_forge());
+}
+
+void ForgingPanel::ForgingEquipClick() {
+  if (!forgingEquip) return;
+  const int32_t level = GameData::level_forge();
+  const int32_t price = forgingEquip->forge_price(static_cast<float>(level));
+  if (GameData::coin() < price || forgingEquip->mix_num > 9) return;
+  playClick();
+  hidePreview();
+
+  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::set_forging(GameData::forging() + 1);
+  forgingEquip->forge(level);
+  saveItem(*forgingEquip);
+
+  returnToGrid(tempItem, forgingEquip);
+  forgingEquip = nullptr;
+  Sort();
+  txtCostFCoin->setText("0");
+  raiseCoinUpdate();
+  flush();
+}
+
+void ForgingPanel::UpForgingClick() {
+  const int32_t level = GameData::level_forge();
+  const int32_t price = GameData::price_forge();
+  if (GameData::coin() < price || level > kTopLevel - 1) return;
+  playClick();
+  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::set_level_forge(level + 1);
+  raiseCoinUpdate();
+  showLevel();
+  flush();
+}
+
+void ForgingPanel::CanGetClick() {
+  if (!canGetItem || !forgingEquip) return;
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  const EquipItem& it = *forgingEquip;
+  ItemPtr preview = gm->forge(it, GameData::level_forge());
+  preview->name = it.name;
+  preview->image = it.image;
+  preview->desc = it.desc;
+  preview->rank = it.rank;
+  preview->mix_num = it.mix_num + 1;
+  UIManager* ui = UIManager::instance;
+  eng::Object* card =
+      engine().resources().instantiate("Prefab/ItemDes", ui ? &ui->object() : nullptr);
+  auto* des = card->get<ItemDes>();
+  if (!des) return;
+  des->Init(preview, false);
+  des->btnEquip->object().setActive(false);
+  des->btnSold->object().setActive(false);
 }
 
 }  // namespace bv

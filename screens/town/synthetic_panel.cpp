@@ -2,60 +2,156 @@
 
 #include <algorithm>
 
+#include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "engine/engine.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
 
 namespace bv {
 
-void returnToGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it) {
-  if (it && std::find(tempItem.begin(), tempItem.end(), it) == tempItem.end())
-    tempItem.push_back(it);
-}
-
-void takeFromGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it) {
-  tempItem.erase(std::remove(tempItem.begin(), tempItem.end(), it), tempItem.end());
-}
-
-std::vector<ItemPtr> heroItems() {
-  std::vector<ItemPtr> all;
-  GameData* d = GameData::instance;
-  if (!d) return all;
-  GameManager::ItemSort(d->items);
-  all = d->equips;
-  all.insert(all.end(), d->items.begin(), d->items.end());
-  return all;
-}
-
-void drawSlot(ltemBorder* cell, const ItemPtr& it) {
-  if (!cell) return;
-  if (it)
-    cell->showItem(it);
-  else
-    cell->showEmpty();
-}
-
 void SyntheticPanel::onCreate() {
+  bindCommon();
   const eng::Object& s = object();
+  btnSynthetic = bindElement<eng::Button>(s, "btnSynthetic");
+  txtCostCoin = bindElement<eng::Text>(s, "txtCostCoin");
   syntheticList = {bindElement<ltemBorder>(s, "syntheticBorder0"),
                    bindElement<ltemBorder>(s, "syntheticBorder1")};
-  txtNoMix = bindElement<eng::Text>(s, "txtNoMix");
+  btnCanGet = bindElement<eng::Button>(s, "btnCanGet");
+  syntheticBoard = bindElement<eng::Image>(s, "syntheticBoard");
+  btnSynthetic->addClick([this] { SyntheticClick(); });
+  btnCanGet->addClick([this] { CanGetClick(); });
   txtNoMix->object().setActive(false);
 }
 
 void SyntheticPanel::onShow() {
-  tempItem = heroItems();
+  index = 0;
+  sortBag();
+  raiseCoinUpdate();
+
+  tempItem.clear();
   mixList = {};
   enterBorder = nullptr;
+  isCanMix = false;
   isEnter = false;
   txtNoMix->object().setActive(false);
-  Sort();
+
+  showGuideOnce("SYNTHETIC", true);
+  fillGrid();
+
+  txtCostCoin->setText("0");
+  setGrey(btnSynthetic, true);
+  for (ltemBorder* slot : syntheticList) slot->item = nullptr;
+  hidePreview();
+  BagAdd();
+}
+
+bool SyntheticPanel::bothFilled() const {
+  return mixList[0] && mixList[1];
+}
+
+int64_t SyntheticPanel::cost() const {
+  if (!bothFilled()) return 0;
+  return static_cast<int64_t>(mixList[0]->mix_price()) + mixList[1]->mix_price();
+}
+
+void SyntheticPanel::showCost() {
+  const int64_t c = cost();
+  txtCostCoin->setText(std::to_string(c));
+  isCanMix = GameData::coin() >= c;
+  setGrey(btnSynthetic, !isCanMix);
+}
+
+void SyntheticPanel::hidePreview() {
+  canGetItem = nullptr;
+  btnCanGet->object().setActive(false);
 }
 
 void SyntheticPanel::Sort() {
-  GameManager::ItemSort(tempItem);
+  drawGrid();
   for (size_t i = 0; i < syntheticList.size(); ++i) drawSlot(syntheticList[i], mixList[i]);
+  syntheticBoard->setSprite(kEmptyFrame);
+  txtCostCoin->setText("0");
+  setGrey(btnSynthetic, true);
+
+  isCanMix = false;
+  if (bothFilled()) {
+    const EquipItem& a = *mixList[0];
+    GameManager* gm = GameManager::instance;
+    // A material in slot 1 has no preview: the synthesis only raises its level.
+    canGetItem = gm ? gm->mixture(a, *mixList[1]) : nullptr;
+    if (canGetItem) {
+      canGetItem->image = a.image;
+      canGetItem->pos = a.pos;
+      canGetItem->name = a.name;
+      canGetItem->desc = a.desc;
+      if (auto* pic = btnCanGet->object().get<eng::Image>()) pic->setSprite(a.image);
+    }
+    btnCanGet->object().setActive(canGetItem != nullptr);
+    syntheticBoard->setSprite(syntheticList[0]->imgEquipment->sprite());
+    showCost();
+  } else if (canGetItem) {
+    hidePreview();
+  }
+}
+
+void SyntheticPanel::onFrame() {
+  if (!frameInput()) return;
+  if (bothFilled() && !mixList[0]->name.empty() && !mixList[1]->name.empty()) {
+    showCost();
+  } else if (canGetItem) {
+    hidePreview();
+  }
+}
+
+void SyntheticPanel::SyntheticClick() {
+  // The gold is checked again: isCanMix is only as fresh as the last frame.
+  if (!isCanMix || !bothFilled() || GameData::coin() < cost()) return;
+  hidePreview();
+  playClick();
+
+  ItemPtr a = mixList[0];
+  ItemPtr b = mixList[1];
+  GameData::file->SaveLong(Const::COIN, GameData::coin() - a->mix_price() - b->mix_price());
+  GameData::set_synthetic(GameData::synthetic() + 1);
+  raiseCoinUpdate();
+
+  a->mixture(*b);
+  saveItem(*a);
+  destroyItem(b);
+
+  mixList = {};
+  returnToGrid(tempItem, a);
+  takeFromGrid(tempItem, b);
+  Sort();
+  flush();
+}
+
+void SyntheticPanel::destroyItem(const ItemPtr& it) {
+  GameData* d = GameData::instance;
+  if (!d) return;
+  auto worn = std::find(d->equips.begin(), d->equips.end(), it);
+  if (worn != d->equips.end()) {
+    d->equips.erase(worn);
+    GameData::file->DeleteKey(Const::EQUIP + std::to_string(it->pos));
+  } else {
+    // Closes the gap in the bag keys and saves the new count.
+    d->removeFromBag(it);
+  }
+}
+
+void SyntheticPanel::CanGetClick() {
+  if (!canGetItem) return;
+  UIManager* ui = UIManager::instance;
+  eng::Object* card =
+      engine().resources().instantiate("Prefab/ItemDes", ui ? &ui->object() : nullptr);
+  auto* des = card->get<ItemDes>();
+  if (!des) return;
+  des->Init(canGetItem, false);
+  des->btnSold->object().setActive(false);
+  des->btnEquip->object().setActive(false);
 }
 
 }  // namespace bv

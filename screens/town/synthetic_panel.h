@@ -5,35 +5,43 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "equipment/equip_item.h"
+#include "screens/town/workshop_grid.h"
 
 namespace bv {
 
 class ltemBorder;
 
-// The synthesis workshop: two slots combine into one stronger item.
-class SyntheticPanel : public eng::Component {
+// The synthesis workshop: the item in slot 1 absorbs the item in slot 2, which is destroyed.
+class SyntheticPanel : public WorkshopPanel {
  public:
   void onCreate() override;
   void onShow() override;
+  void onFrame() override;
 
-  // Redraws the slots.
-  void Sort();
+  void Sort() override;
+  void SyntheticClick();
+  void CanGetClick();
 
+  // The gold both slots' items cost to synthesise now (0 unless both are filled).
+  int64_t cost() const;
+
+  eng::Button* btnSynthetic = nullptr;
+  eng::Text* txtCostCoin = nullptr;
   std::vector<ltemBorder*> syntheticList;
-  std::vector<ItemPtr> tempItem;
+  bool isCanMix = false;
   ltemBorder* enterBorder = nullptr;
   std::array<ItemPtr, 2> mixList;
-  bool isEnter = false;
-  eng::Text* txtNoMix = nullptr;
-};
+  eng::Button* btnCanGet = nullptr;
+  ItemPtr canGetItem;
+  eng::Image* syntheticBoard = nullptr;
 
-// Shared by the workshops: puts `it` back among the grid's items unless it is already there.
-void returnToGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it);
-// Takes `it` out of the grid's items.
-void takeFromGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it);
-// The workshop's grid list: every worn item, then every bag item.
-std::vector<ItemPtr> heroItems();
-// Draws a workshop slot: its item, or empty.
-void drawSlot(ltemBorder* cell, const ItemPtr& it);
+ private:
+  bool bothFilled() const;
+  // The cost text, the button's look and isCanMix, from the gold now.
+  void showCost();
+  void hidePreview();
+  // Takes the consumed item off the hero: out of the worn slots or out of the bag.
+  static void destroyItem(const ItemPtr& it);
+};
 
 }  // namespace bv

@@ -1,0 +1,222 @@
+#include "screens/town/workshop_grid.h"
+
+#include <algorithm>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/item_border.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+void returnToGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it) {
+  if (it && std::find(tempItem.begin(), tempItem.end(), it) == tempItem.end())
+    tempItem.push_back(it);
+}
+
+void takeFromGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it) {
+  tempItem.erase(std::remove(tempItem.begin(), tempItem.end(), it), tempItem.end());
+}
+
+std::vector<ItemPtr> heroItems() {
+  std::vector<ItemPtr> all;
+  GameData* d = GameData::instance;
+  if (!d) return all;
+  all = d->equips;
+  all.insert(all.end(), d->items.begin(), d->items.end());
+  return all;
+}
+
+void drawSlot(ltemBorder* cell, const ItemPtr& it) {
+  if (!cell) return;
+  if (it)
+    cell->showItem(it);
+  else
+    cell->showEmpty();
+}
+
+// ---- WorkshopPanel
+
+void WorkshopPanel::bindCommon() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnAddCoin = bindElement<eng::Button>(s, "btnAddCoin");
+  btnGuide = bindElement<eng::Button>(s, "btnGuide");
+  btnUp = bindElement<eng::Button>(s, "btnUp");
+  btnDown = bindElement<eng::Button>(s, "btnDown");
+  txtCoin = bindElement<eng::Text>(s, "txtCoin");
+  txtNoMix = bindElement<eng::Text>(s, "txtNoMix");
+  buyGuide = bindObject(s, "buyGuide");
+  pagePar = bindObject(s, "pagePar");
+  if (UIManager* ui = UIManager::instance; ui && ui->equipmentPanel)
+    initial = ui->equipmentPanel->find("initial");
+  // The layout holds the first page, without cells.
+  for (size_t p = 0; p < pagePar->childCount(); ++p) page.push_back(pagePar->child(p));
+  haveCount = 0;
+
+  btnClose->addClick([this] { CloseClick(); });
+  btnAddCoin->addClick([this] { AddCoinClick(); });
+  btnGuide->addClick([this] { GuideClick(); });
+  btnUp->addClick([this] { UpClick(); });
+  btnDown->addClick([this] { DownClick(); });
+  if (GameManager* gm = GameManager::instance) {
+    eng::ObjectRef self(&object());
+    gm->bagAdd += [this, self] {
+      if (self) BagAdd();
+    };
+    gm->Sort += [this, self] {
+      if (self) Sort();
+    };
+    gm->coinUpdate += [this, self] {
+      if (self) CoinUpdate();
+    };
+  }
+}
+
+void WorkshopPanel::sortBag() {
+  if (GameData* d = GameData::instance) GameManager::ItemSort(d->items);
+}
+
+void WorkshopPanel::fillGrid() {
+  tempItem = heroItems();
+}
+
+void WorkshopPanel::showGuideOnce(const std::string& flag, bool flushNow) {
+  const std::string key = Const::GUIDE + flag;
+  if (GameData::LoadInt(key) == 1) {
+    buyGuide->setActive(false);
+    return;
+  }
+  buyGuide->setActive(true);
+  GameData::file->SaveInt(key, 1);
+  if (flushNow) flush();
+}
+
+void WorkshopPanel::placeCell(eng::Object* cell, int slotOnPage) const {
+  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
+  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
+  cell->markDirty();
+}
+
+void WorkshopPanel::BagAdd() {
+  eng::Resources& res = engine().resources();
+  while (static_cast<int>(items.size()) < GameData::bagCount()) {
+    if (page.empty() || haveCount >= kCellsPerPage) {
+      eng::Object* pg = res.instantiate("Prefab/PageS", pagePar);
+      pg->setName("page" + std::to_string(page.size()));
+      pg->rect.w = pagePar->rect.w;
+      pg->rect.h = pagePar->rect.h;
+      page.push_back(pg);
+      haveCount = 0;
+    }
+    eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
+    placeCell(cell, haveCount);
+    ++haveCount;
+    items.push_back(cell->get<ltemBorder>());
+  }
+  Sort();
+}
+
+void WorkshopPanel::drawGrid() {
+  GameManager::ItemSort(tempItem);
+  for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int>(p) == index);
+  for (size_t i = 0; i < items.size(); ++i) {
+    ltemBorder* cell = items[i];
+    if (i < tempItem.size())
+      cell->showItem(tempItem[i]);
+    else
+      cell->showEmpty();
+  }
+}
+
+bool WorkshopPanel::frameInput() {
+  if (engine().pointerPressedThisFrame()) {
+    if (buyGuide->activeSelf()) buyGuide->setActive(false);
+    if (txtNoMix->object().activeSelf()) txtNoMix->object().setActive(false);
+  }
+  UIManager* ui = UIManager::instance;
+  const bool freeCoinShown = ui && ui->freeCoinPanel && ui->freeCoinPanel->visible();
+  if (!freeCoinShown && UIManager::backKeyPressed(engine())) {
+    if (buyGuide->activeSelf()) {
+      buyGuide->setActive(false);
+    } else {
+      CloseClick();
+      return false;
+    }
+  }
+  return true;
+}
+
+void WorkshopPanel::CoinUpdate() {
+  txtCoin->setText(std::to_string(GameData::coin()));
+}
+
+void WorkshopPanel::raiseCoinUpdate() {
+  if (GameManager* gm = GameManager::instance)
+    gm->coinUpdate.raiseGuarded(engine(), &object(), "coinUpdate");
+  else
+    CoinUpdate();
+}
+
+void WorkshopPanel::CloseClick() {
+  playClick();
+  isEnter = false;
+  object().setActive(false);
+  if (initial) initial->setActive(true);
+}
+
+void WorkshopPanel::AddCoinClick() {
+  playClick();
+  UIManager* ui = UIManager::instance;
+  if (!ui || !ui->freeCoinPanel) return;
+  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtGetName")) o->setActive(true);
+  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtNoEnough")) o->setActive(false);
+  ui->freeCoinPanel->setActive(true);
+}
+
+void WorkshopPanel::GuideClick() {
+  buyGuide->setActive(true);
+}
+
+void WorkshopPanel::UpClick() {
+  if (index <= 0) return;
+  playClick();
+  --index;
+  Sort();
+}
+
+void WorkshopPanel::DownClick() {
+  if (index + 1 >= static_cast<int>(page.size())) return;
+  playClick();
+  ++index;
+  Sort();
+}
+
+void WorkshopPanel::saveItem(const EquipItem& it) {
+  const std::string key =
+      it.isEquip ? Const::EQUIP + std::to_string(it.pos) : Const::ITEM + std::to_string(it.index);
+  GameData::file->SaveEquip(key, it);
+}
+
+void WorkshopPanel::setGrey(eng::Button* b, bool grey) {
+  if (!b) return;
+  if (auto* img = b->object().get<eng::Image>()) img->setMaterial(grey ? eng::kGrayMaterial : "");
+}
+
+bool WorkshopPanel::isGrey(const eng::Button* b) {
+  const eng::Image* img = b ? b->object().get<eng::Image>() : nullptr;
+  return img && img->material() == eng::kGrayMaterial;
+}
+
+void WorkshopPanel::playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
+void WorkshopPanel::flush() {
+  GameData::file->Sync();
+}
+
+}  // namespace bv

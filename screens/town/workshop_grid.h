@@ -1,0 +1,89 @@
+#pragma once
+// What the three workshop screens (synthesis, forge, enchant) have in common: the paged grid
+// of the hero's items, the gold line, the guide shown once, paging, closing, and the taps and
+// back key of every frame.
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "equipment/equip_item.h"
+
+namespace bv {
+
+class ltemBorder;
+
+// The base of a workshop screen: the grid of the hero's items that are not in a slot, and the
+// common buttons. Each screen adds its slots and its action.
+class WorkshopPanel : public eng::Component {
+ public:
+  static constexpr int kCellsPerPage = 30;
+  static constexpr int kColumns = 5;
+  static constexpr float kCellPitch = 122.0f;
+
+  // Grows the grid to the bag's capacity in cells, then redraws.
+  void BagAdd();
+  // Redraws the grid and the screen's slots.
+  virtual void Sort() = 0;
+  void CoinUpdate();
+  void CloseClick();
+  void AddCoinClick();
+  void GuideClick();
+  void UpClick();
+  void DownClick();
+
+  eng::Button* btnClose = nullptr;
+  eng::Button* btnAddCoin = nullptr;
+  eng::Button* btnGuide = nullptr;
+  eng::Button* btnUp = nullptr;
+  eng::Button* btnDown = nullptr;
+  eng::Text* txtCoin = nullptr;
+  std::vector<ltemBorder*> items;
+  std::vector<ItemPtr> tempItem;
+  eng::Object* initial = nullptr;
+  eng::Object* buyGuide = nullptr;
+  bool isEnter = false;
+  eng::Object* pagePar = nullptr;
+  std::vector<eng::Object*> page;
+  int haveCount = 0;
+  int index = 0;
+  eng::Text* txtNoMix = nullptr;
+
+ protected:
+  // At creation: binds the common elements and buttons and joins the game manager's
+  // bagAdd, Sort and coinUpdate events.
+  void bindCommon();
+  // The bag re-sorted by rank (the hero's own list), then every worn item and every bag item
+  // into the grid's list.
+  static void sortBag();
+  void fillGrid();
+  // Shows the guide unless its flag says it was seen; the first time also sets the flag, and
+  // with flushNow writes the save at once.
+  void showGuideOnce(const std::string& flag, bool flushNow);
+  // The common part of the redraw: the shown page and every cell.
+  void drawGrid();
+  // The taps and back key of every frame. False when the back key closed the screen.
+  bool frameInput();
+  // The gold balance now, raised through the coinUpdate event.
+  void raiseCoinUpdate();
+  // Saves `it` under its own key: worn items by slot, bag items by place.
+  static void saveItem(const EquipItem& it);
+  static void setGrey(eng::Button* b, bool grey);
+  static bool isGrey(const eng::Button* b);
+  static void playClick();
+  void flush();
+
+ private:
+  void placeCell(eng::Object* cell, int slotOnPage) const;
+};
+
+// Shared by the workshops: puts `it` back among the grid's items unless it is already there.
+void returnToGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it);
+// Takes `it` out of the grid's items.
+void takeFromGrid(std::vector<ItemPtr>& tempItem, const ItemPtr& it);
+// The workshop's grid list: every worn item, then every bag item.
+std::vector<ItemPtr> heroItems();
+// Draws a workshop slot: its item, or empty.
+void drawSlot(ltemBorder* cell, const ItemPtr& it);
+
+}  // namespace bv

@@ -47,6 +47,7 @@ void registerGameComponents(eng::Resources& r) {
   r.registerComponent<BagPanel>("BagPanel");
   r.registerComponent<EquipmentPanel>("EquipmentPanel");
   r.registerComponent<BuyPanel>("BuyPanel");
+  r.registerComponent<FreeEquipPanel>("FreeEquipPanel");
   r.registerComponent<SyntheticPanel>("SyntheticPanel");
   r.registerComponent<ForgingPanel>("ForgingPanel");
   r.registerComponent<EnChantPanel>("EnChantPanel");

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "equipment/equip_item.h"
 #include "screens/run/bag_panel.h"
+#include "screens/run/dead_panel.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
@@ -241,8 +242,11 @@ void BuyPanel::removeLastCell() {
 void BuyPanel::BagAdd() {
   GameData* d = GameData::instance;
   if (!d) return;
+  // The places beyond the worn items; never fewer cells than bag items, since gifts can fill
+  // the bag past them and an item the grid has no cell for would not show.
+  const auto held = static_cast<int64_t>(d->items.size());
   const int64_t n =
-      std::max<int64_t>(0, int64_t{GameData::bagCount()} - static_cast<int64_t>(d->equips.size()));
+      std::max(held, int64_t{GameData::bagCount()} - static_cast<int64_t>(d->equips.size()));
   while (static_cast<int64_t>(items.size()) < n) addCell();
   while (static_cast<int64_t>(items.size()) > n) removeLastCell();
   // A page that went away while shown hands over to the new last page.
@@ -298,6 +302,52 @@ void BuyPanel::DownClick() {
   playClick();
   ++index;
   Sort();
+}
+
+void FreeEquipPanel::onCreate() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnAdv = bindElement<eng::Button>(s, "btnAdv");
+  btnClose->addClick([this] { CloseClick(); });
+  btnAdv->addClick([this] { AdvClick(); });
+  eng::ObjectRef self(&object());
+  if (GameManager* gm = GameManager::instance)
+    gm->advCallBack.add([this, self](const std::string& a) {
+      if (self) CallBack(a);
+    });
+}
+
+void FreeEquipPanel::onFrame() {
+  if (UIManager::backKeyPressed(engine())) CloseClick();
+}
+
+void FreeEquipPanel::AdvClick() {
+  run_end::requestVideo();
+}
+
+void FreeEquipPanel::CloseClick() {
+  playClick();
+  object().setActive(false);
+}
+
+void FreeEquipPanel::CallBack(const std::string&) {
+  if (!object().visible()) return;
+  if (!GameData::videoWatchedLongEnough()) return;
+  GameData* d = GameData::instance;
+  if (!d) return;
+  ItemPtr item = EquipItem::get_rand(1, 3, 0, 0, false);
+  GameManager* gm = GameManager::instance;
+  if (static_cast<int64_t>(d->items.size()) >= GameData::bagCount()) {
+    GameData::set_bagCount(GameData::bagCount() + 1);
+    // Every grid of the bag follows the new place, the shop's among them.
+    if (gm) gm->bagAdd();
+  }
+  GameData::saveTimeStamp(Const::FREEEQUIPT);
+  d->addToBag(item);
+  d->add_dict_item(item);
+  if (gm) gm->Sort();
+  object().setActive(false);
+  GameData::file->Sync();
 }
 
 }  // namespace bv

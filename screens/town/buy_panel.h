@@ -77,4 +77,19 @@ class BuyPanel : public eng::Component {
   void updateDownTime();
 };
 
+// The free item of the shop: one random item of the better ranks for a rewarded video, offered
+// again once the wait after the last one is over.
+class FreeEquipPanel : public eng::Component {
+ public:
+  void onCreate() override;
+  void onFrame() override;
+
+  void AdvClick();
+  void CloseClick();
+  void CallBack(const std::string& a);
+
+  eng::Button* btnClose = nullptr;
+  eng::Button* btnAdv = nullptr;
+};
+
 }  // namespace bv

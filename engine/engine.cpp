@@ -261,7 +261,8 @@ void Engine::runStarts() {
   for (Object* o : list)
     for (auto& c : o->components())
       if (c->created_ && c->shown_ && !c->started_) todo.emplace_back(o, c.get());
-  for (auto& [ref, c] : todo) {
+  for (auto& [ref, comp] : todo) {
+    Component* c = comp;
     if (!ref || !c->shown_ || c->started_) continue;
     c->started_ = true;
     guard(ref.get(), "started", [c] { c->onStart(); });
@@ -276,7 +277,8 @@ void Engine::runFrameSteps() {
   for (Object* o : list)
     for (auto& c : o->components())
       if (c->created_) todo.emplace_back(o, c.get());
-  for (auto& [ref, c] : todo) {
+  for (auto& [ref, comp] : todo) {
+    Component* c = comp;
     // An earlier step may have hidden or destroyed this one.
     Object* o = ref.get();
     if (!o || !c->shown_) continue;

@@ -13,11 +13,8 @@ constexpr double kTimeSlack = 1e-6;
 
 // A delayed call is a routine like any other, so it is owned and stopped the same way.
 Task delayedCall(double seconds, bool realTime, std::function<void()> fn) {
-  if (realTime) {
-    co_await waitReal(seconds);
-  } else {
-    co_await wait(seconds);
-  }
+  const WaitAwaiter delay{realTime ? TimeStream::Real : TimeStream::Game, seconds};
+  co_await delay;
   fn();
 }
 }  // namespace

@@ -59,11 +59,6 @@ bool freeEquipReady() {
   return !elapsed || *elapsed / 60 > kFreeWaitMinutes;
 }
 
-int64_t floorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 }  // namespace
 
 void BuyPanel::onCreate() {
@@ -147,13 +142,11 @@ void BuyPanel::onFrame() {
 
 std::string BuyPanel::downTimeText(std::optional<int64_t> elapsed) {
   if (!elapsed || *elapsed / 60 > kFreeWaitMinutes) return "00:00";
-  // Counted from what is left of the wait, shown with seconds 1 to 60: the moment the item is
-  // taken reads 15:60, and 14 minutes 5 seconds later 1:55. A clock set back makes the wait
-  // longer, and the text says by how much rather than going past 60 seconds.
+  // Counted from what is left of the wait, with seconds 1 to 60: the moment the item is taken
+  // reads 15:60, and 14 minutes 5 seconds later 1:55. A clock set back makes the wait longer,
+  // and the text then says how much longer instead of running past 60 seconds.
   const int64_t left = (kFreeWaitMinutes + 1) * 60 - *elapsed - 1;
-  const int64_t minutes = floorDiv(left, 60);
-  const int64_t seconds = left - minutes * 60 + 1;
-  return std::to_string(minutes) + ":" + std::to_string(seconds);
+  return std::to_string(left / 60) + ":" + std::to_string(left % 60 + 1);
 }
 
 void BuyPanel::updateDownTime() {

@@ -75,6 +75,7 @@ void registerGameComponents(eng::Resources& r) {
   r.registerComponent<ClickChangeSprite>("ClickChangeSprite");
   r.registerComponent<ItemDes>("ItemDes");
   r.registerComponent<MonDes>("MonDes");
+  r.registerComponent<HistoryPre>("HistoryPre");
   r.registerComponent<StartPanel>("StartPanel");
   r.registerComponent<ltemBorder>("ltemBorder");
   r.registerComponent<ItemMoved>("ItemMoved");

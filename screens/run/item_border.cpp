@@ -12,6 +12,8 @@
 #include "screens/run/ui_manager.h"
 #include "screens/town/enchant_panel.h"
 #include "screens/town/forging_panel.h"
+#include "screens/town/library_panel.h"
+#include "screens/town/mon_des.h"
 #include "screens/town/synthetic_panel.h"
 
 namespace bv {
@@ -319,7 +321,14 @@ void ItemMoved::tap() {
   UIManager* u = ui();
   const eng::Image* pic = object().get<eng::Image>();
   const bool greyed = pic && pic->material() == eng::kGrayMaterial;
-  // Monster entries of the collection book have no item; that screen opens their card.
+  // Monster entries of the collection book have no item: they open the monster card.
+  if (u && shown(u->libraryPanel) && u->library && u->library->enemyBook->activeSelf()) {
+    if (!greyed) {
+      eng::Object* card = engine().resources().instantiate("Prefab/MonDes", &u->object());
+      if (auto* des = card->get<MonDes>()) des->Init(border->dict);
+    }
+    return;
+  }
   ItemPtr it = border->item;
   if (!it) return;
   if (bagShown() && (u->bag->isProtect || (u->bag->isSell && !isEquip))) {

@@ -2,27 +2,27 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "screens/run/ui_manager.h"
-#include "screens/town/audio_manager.h"
 
 namespace bv {
 
-// The statistics board. For now it shows its title and closes.
+// The statistics board: eight lifetime counters, each filled into its localized line.
 class BulletinboardPanel : public eng::Component {
  public:
-  void onCreate() override {
-    btnClose = bindElement<eng::Button>(object(), "btnClose");
-    btnClose->addClick([this] { CloseClick(); });
-  }
-  void onFrame() override {
-    if (UIManager::backKeyPressed(engine())) CloseClick();
-  }
-  void CloseClick() {
-    if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-    object().setActive(false);
-  }
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  void CloseClick();
 
   eng::Button* btnClose = nullptr;
+  eng::LocalizedText* playerValue = nullptr;
+  eng::LocalizedText* DeadValue = nullptr;
+  eng::LocalizedText* EnemyCountValue = nullptr;
+  eng::LocalizedText* GetCoinValue = nullptr;
+  eng::LocalizedText* GetItemValue = nullptr;
+  eng::LocalizedText* SyntheticCountValue = nullptr;
+  eng::LocalizedText* ForgingCountValue = nullptr;
+  eng::LocalizedText* EnchantCountValue = nullptr;
 };
 
 }  // namespace bv

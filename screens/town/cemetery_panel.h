@@ -1,28 +1,12 @@
 #pragma once
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "screens/run/ui_manager.h"
-#include "screens/town/audio_manager.h"
+#include "screens/town/history_panel.h"
 
 namespace bv {
 
-// The cemetery of heroes who died. For now it shows its title and closes.
-class CemeteryPanel : public eng::Component {
- public:
-  void onCreate() override {
-    btnClose = bindElement<eng::Button>(object(), "btnClose");
-    btnClose->addClick([this] { CloseClick(); });
-  }
-  void onFrame() override {
-    if (UIManager::backKeyPressed(engine())) CloseClick();
-  }
-  void CloseClick() {
-    if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-    object().setActive(false);
-  }
-
-  eng::Button* btnClose = nullptr;
+// The cemetery: the past generations that died, with where and by whom.
+class CemeteryPanel : public GenerationListPanel {
+ protected:
+  int32_t listedEnding() const override { return 0; }
 };
 
 }  // namespace bv

@@ -1,0 +1,120 @@
+#include "screens/town/history_panel.h"
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
+
+namespace bv {
+
+namespace {
+
+constexpr int kRowsPerPage = 5;
+constexpr float kRowPitch = 160.0f;
+
+void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
+bool cemeteryShown() {
+  const UIManager* u = UIManager::instance;
+  return u && u->cemeteryPanel && u->cemeteryPanel->activeSelf();
+}
+
+}  // namespace
+
+// ---- HistoryPre
+
+void HistoryPre::onCreate() {
+  const eng::Object& row = object();
+  imgHead = bindElement<eng::Image>(row, "imgHead");
+  txtName = bindElement<eng::Text>(row, "txtName");
+  txtProgress = bindElement<eng::Text>(row, "txtProgress");
+}
+
+std::string HistoryPre::hardLabel(int32_t mode) {
+  switch (mode) {
+    case 0:
+      return "普通难度";
+    case 1:
+      return "超级难度";
+    case 2:
+      return "终极难度";
+    case 3:
+      return "无限关卡";
+    default:
+      return "";
+  }
+}
+
+void HistoryPre::Init(int i) {
+  const std::string k = std::to_string(i);
+  hard = hardLabel(GameData::LoadInt(Const::HARD + k));
+
+  // A generation without a stored portrait shows none rather than a missing picture.
+  const std::string head = GameData::LoadString(Const::HEAD + k).value_or("");
+  imgHead->object().setActive(!head.empty());
+  imgHead->setSprite("UI/Head/" + head);
+  imgHead->setNativeSize();
+
+  txtName->setText(GameData::LoadString(Const::NAME + k).value_or("") +
+                   GameManager::CenturtTransform(k) + "世");
+
+  const std::string n = std::to_string(GameData::LoadInt(Const::DEADLEVEL + k));
+  if (cemeteryShown()) {
+    txtProgress->setText("死于" + hard + "第" + n + "层，" +
+                         GameData::LoadString(Const::ENEMYNAME + k).value_or("") + "之手");
+  } else {
+    txtProgress->setText("曾推进到" + hard + n + "层");
+  }
+}
+
+// ---- GenerationListPanel
+
+void GenerationListPanel::onCreate() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  content = bindObject(s, "content");
+  pages_.bind(s, "row", 1, kRowsPerPage, 0.0f, kRowPitch);
+  btnClose->addClick([this] { CloseClick(); });
+  pages_.btnPrev->addClick([this] { turn(-1); });
+  pages_.btnNext->addClick([this] { turn(1); });
+}
+
+void GenerationListPanel::onShow() {
+  // Rows left from a showing that ended without the close button would otherwise pile up.
+  destroyRows();
+  for (int k = GameData::century() - 1; k >= 1; --k) {
+    if (GameData::LoadInt(Const::CENTURY + std::to_string(k) + "LIEV") != listedEnding()) continue;
+    eng::Object* row = engine().resources().instantiate("Prefab/HistoryPre", content);
+    pre.push_back(row);
+    if (auto* r = row->get<HistoryPre>()) r->Init(k);
+  }
+  pages_.start(pre);
+  if (eng::Object* empty = object().findDeep("txtEmpty")) empty->setActive(pre.empty());
+}
+
+void GenerationListPanel::onFrame() {
+  if (UIManager::backKeyPressed(engine())) CloseClick();
+}
+
+void GenerationListPanel::CloseClick() {
+  playClick();
+  destroyRows();
+  object().setActive(false);
+}
+
+void GenerationListPanel::destroyRows() {
+  for (eng::Object* o : pre) o->destroy();
+  pre.clear();
+}
+
+void GenerationListPanel::turn(int step) {
+  const int target = pages_.index() + step;
+  if (target < 0 || target >= pages_.pageCount(pre.size())) return;
+  playClick();
+  pages_.turn(step, pre);
+}
+
+}  // namespace bv

@@ -1,0 +1,26 @@
+#include "screens/town/mon_des.h"
+
+#include "screens/run/ui_manager.h"
+
+namespace bv {
+
+void MonDes::onCreate() {
+  const eng::Object& card = object();
+  btnClose = bindElement<eng::Button>(card, "btnClose");
+  txtName = bindElement<eng::Text>(card, "txtName");
+  txtDes = bindElement<eng::Text>(card, "txtDes");
+  imgHead = bindElement<eng::Image>(card, "imgHead");
+  btnClose->addClick([this] { CloseClick(); });
+}
+
+void MonDes::Init(const DictData& dict) {
+  txtName->setText(dict.name);
+  txtDes->setText(dict.desc);
+  imgHead->setSprite(dict.image);
+}
+
+void MonDes::CloseClick() {
+  object().destroy();
+}
+
+}  // namespace bv

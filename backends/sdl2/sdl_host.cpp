@@ -30,14 +30,26 @@ uint64_t timeSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void printNoDisplay() {
+}  // namespace
+
+void SdlHost::printNoDisplay() {
   std::fprintf(
       stderr,
       "No display available. Take an offscreen screenshot instead: "
       "SDL_VIDEODRIVER=offscreen build/app/brightvale --screenshot shot.png --frames 120\n");
 }
 
-}  // namespace
+bool SdlHost::windowed(const Options& o) {
+  return !(o.offscreen || !o.screenshotPath.empty() || videoDriverIsOffscreen());
+}
+
+bool SdlHost::displayMissing() {
+  // With neither an X display nor a Wayland socket there is nothing to open (unless a video
+  // driver is chosen by hand).
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return !std::getenv("SDL_VIDEODRIVER") && (!x11 || !*x11) && (!wayland || !*wayland);
+}
 
 void DesktopPlatform::keepScreenAwake(bool on) {
   awake_ = on;

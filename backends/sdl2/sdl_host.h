@@ -90,6 +90,11 @@ class SdlHost {
   static constexpr int kNoDisplay = 3;
   static constexpr int kScriptFailed = 4;
   static constexpr int kRenderFailed = 5;
+  // Whether these options ask for a real window, and whether this machine plainly has no
+  // display to put one on; the one line that says so.
+  static bool windowed(const Options& o);
+  static bool displayMissing();
+  static void printNoDisplay();
 
   explicit SdlHost(Options options);
   ~SdlHost();

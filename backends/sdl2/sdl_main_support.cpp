@@ -98,6 +98,11 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame) 
     return 2;
   }
   gCurrent = args.options;
+  // Said before anything opens, so the sound and windowing libraries add nothing to it.
+  if (SdlHost::windowed(args.options) && SdlHost::displayMissing()) {
+    SdlHost::printNoDisplay();
+    return SdlHost::kNoDisplay;
+  }
   SdlHost host(args.options);
   try {
     if (installGame) installGame(host.engine());

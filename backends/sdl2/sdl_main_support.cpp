@@ -1,5 +1,7 @@
 #include "backends/sdl2/sdl_main_support.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -111,6 +113,14 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame) 
     return 1;
   }
   return host.run();
+}
+
+std::string userDataFolder(const char* org, const char* app) {
+  char* path = SDL_GetPrefPath(org, app);
+  if (!path) return {};
+  std::string out = path;
+  SDL_free(path);
+  return out;
 }
 
 }  // namespace eng

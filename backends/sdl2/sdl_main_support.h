@@ -35,4 +35,8 @@ const SdlHost::Options& desktopOptions();
 // Returns the process exit code: 0, 2 for a bad command line, or SdlHost's codes.
 int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame);
 
+// The app's private per-user folder (SDL's pref path: on Linux ~/.local/share/<org>/<app>, on
+// Android the app's internal storage), or an empty path when the platform has none.
+std::string userDataFolder(const char* org, const char* app);
+
 }  // namespace eng

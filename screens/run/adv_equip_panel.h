@@ -1,28 +1,35 @@
 #pragma once
-#include "engine/engine.h"
+#include <array>
+#include <string>
+
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "screens/run/ui_manager.h"
-#include "screens/town/audio_manager.h"
+#include "equipment/equip_item.h"
 
 namespace bv {
 
-// The dead hero's equipment, won back for a rewarded video. For now it shows its title and closes.
+// The dead hero's equipment, kept in the stash, won back into the bag for a rewarded video.
 class AdvEquipPanel : public eng::Component {
  public:
-  void onCreate() override {
-    btnClose = bindElement<eng::Button>(object(), "btnClose");
-    btnClose->addClick([this] { CloseClick(); });
-  }
-  void onFrame() override {
-    if (UIManager::backKeyPressed(engine())) CloseClick();
-  }
-  void CloseClick() {
-    if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-    object().setActive(false);
-  }
+  static constexpr int kSlots = 5;
+
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  void CloseClick();
+  void AdvClick();
+  void CallBack(const std::string& a);
 
   eng::Button* btnClose = nullptr;
+  eng::Button* btnAdv = nullptr;
+  eng::Text* txtName = nullptr;
+  std::array<ItemPtr, kSlots> equips{};
+  std::array<eng::Button*, kSlots> btnEquip{};
+
+ private:
+  static std::string stashKey(int slot);
+  void openCard(int slot);
 };
 
 }  // namespace bv

@@ -1,28 +1,56 @@
 #pragma once
-#include "engine/engine.h"
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/clock.h"
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "screens/run/ui_manager.h"
-#include "screens/town/audio_manager.h"
+#include "equipment/equip_item.h"
 
 namespace bv {
 
-// The daily gift. For now it shows its title and closes.
+// The daily gift: one claim a day along a schedule of gold and two pieces of equipment.
 class DayGiftPanel : public eng::Component {
  public:
-  void onCreate() override {
-    btnClose = bindElement<eng::Button>(object(), "btnClose");
-    btnClose->addClick([this] { CloseClick(); });
-  }
-  void onFrame() override {
-    if (UIManager::backKeyPressed(engine())) CloseClick();
-  }
-  void CloseClick() {
-    if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-    object().setActive(false);
-  }
+  static constexpr int kBlock = 6;
+  // Catalog positions of the third and the sixth gift of the first block.
+  static constexpr size_t kItem3Position = 72;
+  static constexpr size_t kItem6Position = 76;
+
+  // The gold of the block of six gifts that holds claim number `dayt` (0 for the two items).
+  static std::array<int32_t, kBlock> blockOf(int32_t dayt);
+  // Whether a claim stamped with `lastClaim` (absent when never claimed) may be followed by
+  // another one at `now`: the day of the month must differ.
+  static bool claimAllowed(const std::optional<std::string>& lastClaim, const eng::DateTime& now);
+
+  // Number of daily gifts claimed.
+  static int32_t day();
+  static void set_day(int32_t v);
+
+  void onCreate() override;
+  void onFrame() override;
+
+  void CloseClick();
+  void GetClick();
 
   eng::Button* btnClose = nullptr;
+  std::array<eng::Text*, kBlock> txtGet{};
+  std::array<eng::Image*, 2> imgEquip{};
+  eng::Button* btnGet = nullptr;
+  std::array<int32_t, kBlock> getCoin{};
+  ItemPtr item3;
+  ItemPtr item6;
+  bool isCanGet = false;
+  int32_t tempCoin = 0;
+  eng::Button* btnEquip1 = nullptr;
+  eng::Button* btnEquip2 = nullptr;
+  eng::Text* txtDay = nullptr;
+
+ private:
+  void openCard(const ItemPtr& item);
+  static std::string dayText(int32_t dayt);
 };
 
 }  // namespace bv

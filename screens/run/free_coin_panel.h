@@ -1,28 +1,34 @@
 #pragma once
-#include "engine/engine.h"
+#include <cstdint>
+#include <string>
+
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "screens/run/ui_manager.h"
-#include "screens/town/audio_manager.h"
 
 namespace bv {
 
-// Free gold for a rewarded video. For now it shows its title and closes.
+// Free gold for a rewarded video; the amount doubles with every video up to its ceiling.
 class FreeCoinPanel : public eng::Component {
  public:
-  void onCreate() override {
-    btnClose = bindElement<eng::Button>(object(), "btnClose");
-    btnClose->addClick([this] { CloseClick(); });
-  }
-  void onFrame() override {
-    if (UIManager::backKeyPressed(engine())) CloseClick();
-  }
-  void CloseClick() {
-    if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-    object().setActive(false);
-  }
+  // The last amount that still doubles; 256000 then stays.
+  static constexpr int32_t kDoubleUpTo = 249999;
+
+  // The amount offered after a video that paid `paid`.
+  static int32_t nextAmount(int32_t paid) { return paid <= kDoubleUpTo ? paid * 2 : paid; }
+
+  void onCreate() override;
+  void onShow() override;
+  void onFrame() override;
+
+  void CloseClick();
+  void AdvClick();
+  void CallBack(const std::string& a);
 
   eng::Button* btnClose = nullptr;
+  eng::Button* btnGetCoin = nullptr;
+  eng::Object* txtGetName = nullptr;
+  eng::Object* txtNoEnough = nullptr;
+  eng::Text* txtCoin = nullptr;
 };
 
 }  // namespace bv

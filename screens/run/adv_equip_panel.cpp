@@ -1,0 +1,109 @@
+#include "screens/run/adv_equip_panel.h"
+
+#include <vector>
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/dead_panel.h"
+#include "screens/run/item_border.h"
+#include "screens/run/item_des.h"
+#include "screens/run/ui_manager.h"
+#include "screens/town/menu_panel.h"
+
+namespace bv {
+
+std::string AdvEquipPanel::stashKey(int slot) {
+  return Const::ADVEQUIP + std::to_string(slot);
+}
+
+void AdvEquipPanel::onCreate() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnAdv = bindElement<eng::Button>(s, "btnAdv");
+  txtName = bindElement<eng::Text>(s, "txtName");
+  eng::ObjectRef self(&object());
+  if (GameManager* gm = GameManager::instance)
+    gm->advCallBack.add([this, self](const std::string& a) {
+      if (self) CallBack(a);
+    });
+  btnAdv->addClick([this] { AdvClick(); });
+  btnClose->addClick([this] { CloseClick(); });
+  for (int k = 0; k < kSlots; ++k) {
+    btnEquip[k] = bindElement<eng::Button>(s, "btnEquip" + std::to_string(k));
+    btnEquip[k]->addClick([this, k] {
+      run_end::playEffect("click");
+      openCard(k);
+    });
+  }
+}
+
+void AdvEquipPanel::onShow() {
+  SaveStore& store = *GameData::file;
+  for (int k = 0; k < kSlots; ++k) {
+    eng::Object& button = btnEquip[k]->object();
+    if (!store.KeyExists(stashKey(k))) {
+      equips[k] = nullptr;
+      button.setActive(false);
+      continue;
+    }
+    equips[k] = store.LoadEquip(stashKey(k));
+    button.setActive(true);
+    if (auto* img = button.get<eng::Image>()) img->setSprite(equips[k]->image);
+    if (eng::Object* frame = button.childCount() ? button.child(0) : nullptr)
+      if (auto* img = frame->get<eng::Image>()) ltemBorder::applyRankFrame(*equips[k], *img);
+  }
+}
+
+void AdvEquipPanel::onFrame() {
+  if (UIManager::backKeyPressed(engine())) CloseClick();
+}
+
+void AdvEquipPanel::CloseClick() {
+  run_end::playEffect("click");
+  object().setActive(false);
+}
+
+void AdvEquipPanel::AdvClick() {
+  run_end::requestVideo();
+}
+
+void AdvEquipPanel::CallBack(const std::string&) {
+  if (!object().visible()) return;
+  if (!GameData::videoWatchedLongEnough()) return;
+  GameData* gd = GameData::instance;
+  if (!gd) return;
+  SaveStore& store = *GameData::file;
+  // Every stashed record is read before anything moves, so a damaged one changes nothing.
+  std::vector<std::pair<int, ItemPtr>> stash;
+  for (int k = 0; k < kSlots; ++k)
+    if (store.KeyExists(stashKey(k))) stash.emplace_back(k, store.LoadEquip(stashKey(k)));
+  for (auto& [slot, item] : stash) {
+    if (static_cast<int64_t>(gd->items.size()) >= GameData::bagCount())
+      GameData::set_bagCount(GameData::bagCount() + 1);
+    item->isEquip = false;
+    gd->addToBag(item);
+    store.DeleteKey(stashKey(slot));
+  }
+  UIManager* ui = UIManager::instance;
+  if (ui && ui->menu && ui->menu->btnGetEquip) ui->menu->btnGetEquip->object().setActive(false);
+  store.SaveInt(Const::ADVEQUIP, 0);
+  object().setActive(false);
+  run_end::flush();
+}
+
+void AdvEquipPanel::openCard(int slot) {
+  const ItemPtr& item = equips[slot];
+  if (!item) return;
+  UIManager* ui = UIManager::instance;
+  eng::Object* card =
+      engine().resources().instantiate("Prefab/ItemDes", ui ? &ui->object() : nullptr);
+  auto* des = card ? card->get<ItemDes>() : nullptr;
+  if (!des) return;
+  des->Init(item, false);
+  des->btnEquip->object().setActive(false);
+  des->btnSold->object().setActive(false);
+}
+
+}  // namespace bv

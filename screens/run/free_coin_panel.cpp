@@ -1,0 +1,57 @@
+#include "screens/run/free_coin_panel.h"
+
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/engine.h"
+#include "screens/run/dead_panel.h"
+#include "screens/run/ui_manager.h"
+
+namespace bv {
+
+void FreeCoinPanel::onCreate() {
+  const eng::Object& s = object();
+  btnClose = bindElement<eng::Button>(s, "btnClose");
+  btnGetCoin = bindElement<eng::Button>(s, "btnGetCoin");
+  txtGetName = bindObject(s, "txtGetName");
+  txtNoEnough = bindObject(s, "txtNoEnough");
+  txtCoin = bindElement<eng::Text>(s, "txtCoin");
+  btnClose->addClick([this] { CloseClick(); });
+  btnGetCoin->addClick([this] { AdvClick(); });
+  eng::ObjectRef self(&object());
+  if (GameManager* gm = GameManager::instance)
+    gm->advCallBack.add([this, self](const std::string& a) {
+      if (self) CallBack(a);
+    });
+}
+
+void FreeCoinPanel::onShow() {
+  txtCoin->setText(std::to_string(GameData::advCoin()));
+}
+
+void FreeCoinPanel::onFrame() {
+  if (UIManager::backKeyPressed(engine())) CloseClick();
+}
+
+void FreeCoinPanel::CloseClick() {
+  run_end::playEffect("click");
+  object().setActive(false);
+}
+
+void FreeCoinPanel::AdvClick() {
+  run_end::requestVideo();
+}
+
+void FreeCoinPanel::CallBack(const std::string&) {
+  if (!object().visible()) return;
+  if (!GameData::videoWatchedLongEnough()) return;
+  const int32_t paid = GameData::advCoin();
+  run_end::addGold(paid);
+  GameData::file->SaveInt(Const::ADVCOIN, nextAmount(paid));
+  if (GameManager::instance) GameManager::instance->coinUpdate();
+  txtCoin->setText(std::to_string(GameData::advCoin()));
+  object().setActive(false);
+  run_end::flush();
+}
+
+}  // namespace bv

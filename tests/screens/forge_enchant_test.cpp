@@ -372,6 +372,20 @@ TEST_P(WorkshopLevel, TheTopLevelHidesTheLevelControlsForGood) {
   EXPECT_FALSE(w.host().visible(path(price())));
 }
 
+// An edited save may hold a level above the top one: it is treated as the top one, with no
+// price for a level that cannot be bought.
+TEST_P(WorkshopLevel, ALevelAboveTheTopShowsNoLevelControls) {
+  const LevelCase& c = GetParam();
+  start({.coin = 2000000000, .levelForge = 12, .levelEnchant = 12});
+  openIt();
+  EXPECT_EQ(w.host().text(path("txtTile")), title(12));
+  EXPECT_FALSE(w.host().visible(path(button())));
+  EXPECT_FALSE(w.host().visible(path(price())));
+  buy();
+  EXPECT_EQ(GameData::LoadInt(c.key), 12);
+  EXPECT_EQ(GameData::coin(), 2000000000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, WorkshopLevel, ::testing::ValuesIn(kLevels),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -528,9 +542,11 @@ TEST_F(Workshop, TheEmptyResultSlotShowsItsNoteForOneAndAHalfSecondsFromTheLastT
   EXPECT_EQ(cards[0]->item, e.enchantEquip[1]);
   EXPECT_FALSE(cards[0]->btnSold->object().activeSelf());
 
-  // A new showing starts with both slots empty; the item is back in the grid.
+  // A new showing starts with both slots empty; the item is back in the grid. The slot's
+  // button is bound again at each showing, but holds one handler.
   e.CloseClick();
   enchant();
+  EXPECT_EQ(e.equip[1]->object().get<eng::Button>()->clickCount(), 1u);
   EXPECT_EQ(e.enchantEquip[1], nullptr);
   EXPECT_EQ(e.equip[1]->item, nullptr);
   EXPECT_EQ(e.tempItem.size(), 1u);

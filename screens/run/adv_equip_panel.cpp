@@ -18,6 +18,18 @@ std::string AdvEquipPanel::stashKey(int slot) {
   return Const::ADVEQUIP + std::to_string(slot);
 }
 
+ItemPtr AdvEquipPanel::readStash(int slot) {
+  SaveStore& store = *GameData::file;
+  if (!store.KeyExists(stashKey(slot))) return nullptr;
+  try {
+    return store.LoadEquip(stashKey(slot));
+  } catch (const SaveError& e) {
+    // One damaged record must not keep the others from being shown or won back.
+    engine().log().error(std::string("AdvEquipPanel: ") + e.what());
+    return nullptr;
+  }
+}
+
 void AdvEquipPanel::onCreate() {
   const eng::Object& s = object();
   btnClose = bindElement<eng::Button>(s, "btnClose");
@@ -40,16 +52,11 @@ void AdvEquipPanel::onCreate() {
 }
 
 void AdvEquipPanel::onShow() {
-  SaveStore& store = *GameData::file;
   for (int k = 0; k < kSlots; ++k) {
     eng::Object& button = btnEquip[k]->object();
-    if (!store.KeyExists(stashKey(k))) {
-      equips[k] = nullptr;
-      button.setActive(false);
-      continue;
-    }
-    equips[k] = store.LoadEquip(stashKey(k));
-    button.setActive(true);
+    equips[k] = readStash(k);
+    button.setActive(equips[k] != nullptr);
+    if (!equips[k]) continue;
     if (auto* img = button.get<eng::Image>()) img->setSprite(equips[k]->image);
     if (eng::Object* frame = button.childCount() ? button.child(0) : nullptr)
       if (auto* img = frame->get<eng::Image>()) ltemBorder::applyRankFrame(*equips[k], *img);
@@ -75,10 +82,9 @@ void AdvEquipPanel::CallBack(const std::string&) {
   GameData* gd = GameData::instance;
   if (!gd) return;
   SaveStore& store = *GameData::file;
-  // Every stashed record is read before anything moves, so a damaged one changes nothing.
   std::vector<std::pair<int, ItemPtr>> stash;
   for (int k = 0; k < kSlots; ++k)
-    if (store.KeyExists(stashKey(k))) stash.emplace_back(k, store.LoadEquip(stashKey(k)));
+    if (ItemPtr item = readStash(k)) stash.emplace_back(k, std::move(item));
   for (auto& [slot, item] : stash) {
     if (static_cast<int64_t>(gd->items.size()) >= GameData::bagCount())
       GameData::set_bagCount(GameData::bagCount() + 1);

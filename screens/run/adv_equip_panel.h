@@ -29,6 +29,8 @@ class AdvEquipPanel : public eng::Component {
 
  private:
   static std::string stashKey(int slot);
+  // The stashed record of `slot`, or nullptr when there is none or it cannot be read.
+  ItemPtr readStash(int slot);
   void openCard(int slot);
 };
 

@@ -460,6 +460,24 @@ TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItem) {
   }
 }
 
+TEST(AdvEquip, ADamagedStashRecordHidesItsSlotAndTheOthersAreStillWonBack) {
+  Town t([](SaveStore& s) {
+    stash(s, {piece("祖传之剑", 3, 0), piece("祖传之靴", 1, 4)});
+    s.SaveString(Const::ADVEQUIP + "2", "坏掉的记录");
+  });
+  t.open(t.ui().advEquipPanel);
+  EXPECT_TRUE(t.h().visible(slotPath(0)));
+  EXPECT_FALSE(t.h().visible(slotPath(2)));
+  EXPECT_TRUE(t.h().visible(slotPath(4)));
+  ASSERT_TRUE(t.h().tap("AdvEquipPanel/frame/btnAdv"));
+  t.answerAfter(10);
+  ASSERT_EQ(t.data().items.size(), 2u);
+  EXPECT_EQ(t.data().items[0]->name, "祖传之剑");
+  EXPECT_EQ(t.data().items[1]->name, "祖传之靴");
+  EXPECT_EQ(GameData::LoadInt(Const::ADVEQUIP), 0);
+  EXPECT_FALSE(t.h().visible("AdvEquipPanel"));
+}
+
 // ---- The video rule on both video screens
 
 struct AnswerCase {

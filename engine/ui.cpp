@@ -72,6 +72,9 @@ void Image::setColor(Color c) {
 }
 
 void Image::setNativeSize() {
+  // A picture that is not in the assets has no size of its own: the layout's size stays, so
+  // a stand-in never shrinks a button out from under the finger pressing it.
+  if (!engine().resources().spriteExists(sprite_)) return;
   Vec2 s = engine().resources().spriteSize(sprite_);
   object().rect.w = s.x;
   object().rect.h = s.y;

@@ -141,6 +141,31 @@ TEST(TemplateFileTest, LayoutFilesUnderAssetsAreRead) {
   EXPECT_EQ(t->get<eng::Image>()->color(), (eng::Color{255, 0, 0, 128}));
 }
 
+// A picture takes its own size from its file; one missing from the assets keeps the layout's
+// size, so a stand-in never shrinks a pressed button away from the finger.
+TEST(ImageNativeSizeTest, FileSizeWhenPresentLayoutSizeWhenMissing) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(BV_BINARY_DIR) / "engine_test_sprites";
+  fs::create_directories(dir / "UI");
+  {
+    // The PNG signature and the IHDR chunk are all the size reader looks at: 40 x 30.
+    const unsigned char head[24] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13,
+                                    'I',  'H', 'D', 'R', 0,    0,    0,    40,   0, 0, 0, 30};
+    std::ofstream(dir / "UI" / "tab.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(head), sizeof head);
+  }
+  eng::HeadlessHost host(dir.string());
+  eng::Object* o = host.engine().createRoot("tab");
+  o->rect = {0, 0, 280, 300};
+  auto* img = o->add<eng::Image>();
+  img->setSprite("UI/missing");
+  img->setNativeSize();
+  EXPECT_EQ(o->rect, (eng::Rect{0, 0, 280, 300}));
+  img->setSprite("UI/tab");
+  img->setNativeSize();
+  EXPECT_EQ(o->rect, (eng::Rect{0, 0, 40, 30}));
+}
+
 // Localized texts read the label tables, fill tokens, and follow language changes.
 TEST(LocalizedTextTest, TokensAndLanguageChanges) {
   eng::HeadlessHost host;

@@ -441,7 +441,9 @@ TEST_P(TabLook, AnOpenTabShowsItsPressedLookAndATapRunsItsActions) {
   w.host().pressAt(at);
   EXPECT_EQ(look->img->sprite(),
             c.unlocked ? "UI/EquipShop/" + std::string(c.name) + "Click" : "UI/EquipShop/TabStart");
-  EXPECT_EQ(t->rect.w, 100.0f);  // resized to the picture's own size either way
+  // Resized to the picture's own size either way; with no picture file in the assets the
+  // layout's size stays, so the finger is still on the tab when it lifts.
+  EXPECT_EQ(t->rect.w, 37.0f);
   w.host().releaseAt(at);
   EXPECT_EQ(look->img->sprite(), c.unlocked ? "UI/EquipShop/" + std::string(c.name) + "UnClick"
                                             : "UI/EquipShop/TabStart");

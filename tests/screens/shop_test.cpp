@@ -84,10 +84,8 @@ class ShopWorld {
   BuyPanel& open() {
     UIManager::instance->equipmentPanel->setActive(true);
     h().step();
-    // Pressed, the tab takes its picture's own size, so the tap lands near its top-left corner.
-    const eng::Rect tab = h().at("EquipmentPanel/initial/btnBuy").worldRect();
-    h().pressAt({tab.x + 40, tab.y + 40});
-    h().releaseAt({tab.x + 40, tab.y + 40});
+    // A tap in the middle of the tab, as a finger lands: the tab keeps its size while pressed.
+    EXPECT_TRUE(h().tap("EquipmentPanel/initial/btnBuy"));
     h().step();
     EXPECT_TRUE(h().visible("BuyPanel"));
     return *UIManager::instance->buy;

@@ -2,7 +2,6 @@
 // real scene: items dragged onto the slots, the preview, the cost and the merge.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -280,7 +279,7 @@ TEST_F(Synthesis, AProtectedItemGoesOnlyIntoTheSlotThatKeepsItsItem) {
   open({.bag = {{"P", 3, 2, 10, 0, true}, {"B", 1, 3, 20}}});
   toSlot("P", 1);
   EXPECT_EQ(panel().mixList[1], nullptr);
-  EXPECT_TRUE(panel().syntheticList[1]->imgHead->object().activeSelf() == false);
+  EXPECT_FALSE(panel().syntheticList[1]->imgHead->object().activeSelf());
   EXPECT_NE(cell("P"), nullptr);
 
   toSlot("P", 0);

@@ -19,6 +19,9 @@
 #include "screens/town/synthetic_panel.h"
 #include "tests/screens/game_world.h"
 
+// Cases name only the fields they set (designated initializers); the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace bv {
 namespace {
 

@@ -538,8 +538,16 @@ TEST(WorkshopCoin, TheGoldLineFollowsCoinUpdatesAndPlusOpensFreeGold) {
   GameData::file->SaveLong(Const::COIN, 99);
   GameManager::instance->coinUpdate();
   EXPECT_EQ(w.host().text("ForgingPanel/txtCoin"), "99");
+  // The shop may have left the free-gold screen in its shortage form; the plus opens it plain.
+  eng::Object& freeCoin = *UIManager::instance->freeCoinPanel;
+  freeCoin.findDeep("txtNoEnough")->setActive(true);
+  freeCoin.findDeep("txtGetName")->setActive(false);
+  const size_t before = clicks(w);
   ASSERT_TRUE(w.host().tap("ForgingPanel/btnAddCoin"));
+  EXPECT_EQ(clicks(w), before + 1);
   EXPECT_TRUE(w.host().visible("FreeCoinPanel"));
+  EXPECT_TRUE(freeCoin.findDeep("txtGetName")->visible());
+  EXPECT_FALSE(freeCoin.findDeep("txtNoEnough")->activeSelf());
   // The back key then belongs to the free-gold screen.
   w.host().back();
   w.host().step();

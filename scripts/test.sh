@@ -8,10 +8,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 echo "== sanitizer build (address, undefined) =="
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON -DBV_WITH_BENCH=OFF
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBV_SANITIZE=ON \
+  -DBV_WITH_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== release build =="
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "screens/run/item_border.h"
+#include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
@@ -276,16 +277,14 @@ void BagPanel::LevelSellClick() {
 }
 
 void BagPanel::UpClick() {
-  if (index <= 0) return;
+  if (!turnPage(index, page.size(), -1)) return;
   playClick();
-  --index;
   Sort();
 }
 
 void BagPanel::DownClick() {
-  if (index + 1 >= static_cast<int>(page.size())) return;
+  if (!turnPage(index, page.size(), +1)) return;
   playClick();
-  ++index;
   Sort();
 }
 

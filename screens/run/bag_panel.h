@@ -64,7 +64,7 @@ class BagPanel : public eng::Component {
   eng::Object* pagePar = nullptr;
   std::vector<eng::Object*> page;
   int haveCount = 0;
-  int index = 0;
+  int32_t index = 0;
 
  private:
   void placeCell(eng::Object* cell, int slotOnPage);

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
+#include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
@@ -156,16 +157,14 @@ void RunEndPanel::showPage() {
 }
 
 void RunEndPanel::UpClick() {
-  if (index <= 0) return;
+  if (!turnPage(index, page.size(), -1)) return;
   playEffect("click");
-  --index;
   showPage();
 }
 
 void RunEndPanel::DownClick() {
-  if (index + 1 >= static_cast<int32_t>(page.size())) return;
+  if (!turnPage(index, page.size(), +1)) return;
   playEffect("click");
-  ++index;
   showPage();
 }
 

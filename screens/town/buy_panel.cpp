@@ -12,6 +12,7 @@
 #include "screens/run/dead_panel.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
+#include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
@@ -284,16 +285,14 @@ void BuyPanel::GuideClick() {
 }
 
 void BuyPanel::UpClick() {
-  if (index <= 0) return;
+  if (!turnPage(index, page.size(), -1)) return;
   playClick();
-  --index;
   Sort();
 }
 
 void BuyPanel::DownClick() {
-  if (index + 1 >= static_cast<int32_t>(page.size())) return;
+  if (!turnPage(index, page.size(), +1)) return;
   playClick();
-  ++index;
   Sort();
 }
 

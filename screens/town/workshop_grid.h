@@ -46,7 +46,7 @@ class WorkshopPanel : public eng::Component {
   eng::Object* pagePar = nullptr;
   std::vector<eng::Object*> page;
   int haveCount = 0;
-  int index = 0;
+  int32_t index = 0;
   eng::Text* txtNoMix = nullptr;
 
  protected:

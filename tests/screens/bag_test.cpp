@@ -13,6 +13,7 @@
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
 namespace bv {
@@ -21,14 +22,7 @@ namespace {
 using testing::GameWorld;
 
 EquipItem record(const std::string& name, int rank, int pos, bool precious = false) {
-  EquipItem e;
-  e.name = name;
-  e.image = "UI/Item/" + name;
-  e.rank = rank;
-  e.pos = pos;
-  e.is_precious = precious;
-  e.damage = 10.0f * static_cast<float>(rank);
-  return e;
+  return testing::item(name, rank, pos, precious);
 }
 
 void seed(GameWorld& w, const std::vector<EquipItem>& bag, const std::vector<EquipItem>& worn,
@@ -37,16 +31,7 @@ void seed(GameWorld& w, const std::vector<EquipItem>& bag, const std::vector<Equ
   s.open(w.folder());
   s.SaveString(Const::GUIDE, "PASS");
   s.SaveInt(Const::BAGCOUNT, capacity);
-  for (size_t k = 0; k < bag.size(); ++k) {
-    EquipItem e = bag[k];
-    e.index = static_cast<int32_t>(k + 1);
-    s.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
-  }
-  s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(bag.size()));
-  for (EquipItem e : worn) {
-    e.isEquip = true;
-    s.SaveEquip(Const::EQUIP + std::to_string(e.pos), e);
-  }
+  testing::storeBag(s, bag, worn);
   ASSERT_TRUE(s.Sync());
 }
 

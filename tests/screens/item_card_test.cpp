@@ -13,6 +13,7 @@
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
 namespace bv {
@@ -34,16 +35,7 @@ void seed(GameWorld& w, const std::vector<EquipItem>& bag, const std::vector<Equ
   SaveStore s;
   s.open(w.folder());
   s.SaveString(Const::GUIDE, "PASS");
-  for (size_t k = 0; k < bag.size(); ++k) {
-    EquipItem e = bag[k];
-    e.index = static_cast<int32_t>(k + 1);
-    s.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
-  }
-  s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(bag.size()));
-  for (EquipItem e : worn) {
-    e.isEquip = true;
-    s.SaveEquip(Const::EQUIP + std::to_string(e.pos), e);
-  }
+  testing::storeBag(s, bag, worn);
   ASSERT_TRUE(s.Sync());
 }
 

@@ -13,6 +13,7 @@
 #include "screens/run/bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
 namespace bv {
@@ -44,17 +45,10 @@ void seed(GameWorld& w, const std::vector<Seed>& bag, const std::vector<Seed>& w
   s.open(w.folder());
   s.SaveString(Const::GUIDE, "PASS");
   s.SaveInt(Const::BAGCOUNT, capacity);
-  for (size_t k = 0; k < bag.size(); ++k) {
-    EquipItem e = record(bag[k]);
-    e.index = static_cast<int32_t>(k + 1);
-    s.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
-  }
-  s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(bag.size()));
-  for (const Seed& x : worn) {
-    EquipItem e = record(x);
-    e.isEquip = true;
-    s.SaveEquip(Const::EQUIP + std::to_string(x.pos), e);
-  }
+  std::vector<EquipItem> bagItems, wornItems;
+  for (const Seed& x : bag) bagItems.push_back(record(x));
+  for (const Seed& x : worn) wornItems.push_back(record(x));
+  testing::storeBag(s, bagItems, wornItems);
   ASSERT_TRUE(s.Sync());
 }
 

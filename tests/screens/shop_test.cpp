@@ -16,6 +16,7 @@
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/buy_panel.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
 namespace bv {
@@ -26,14 +27,7 @@ using testing::GameWorld;
 constexpr const char* kClick = "click";
 
 EquipItem record(const std::string& name, int rank, int pos, bool precious = false) {
-  EquipItem e;
-  e.name = name;
-  e.image = "UI/Item/" + name;
-  e.rank = rank;
-  e.pos = pos;
-  e.is_precious = precious;
-  e.damage = 10.0f * static_cast<float>(rank);
-  return e;
+  return testing::item(name, rank, pos, precious);
 }
 
 std::vector<EquipItem> filler(int n) {
@@ -62,16 +56,7 @@ class ShopWorld {
     s.SaveString(Const::GUIDE, "PASS");
     s.SaveInt(Const::BAGCOUNT, save.capacity);
     s.SaveLong(Const::COIN, save.coin);
-    for (size_t k = 0; k < save.bag.size(); ++k) {
-      EquipItem e = save.bag[k];
-      e.index = static_cast<int32_t>(k + 1);
-      s.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
-    }
-    s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(save.bag.size()));
-    for (EquipItem e : save.worn) {
-      e.isEquip = true;
-      s.SaveEquip(Const::EQUIP + std::to_string(e.pos), e);
-    }
+    testing::storeBag(s, save.bag, save.worn);
     if (save.tipSeen) s.SaveInt(Const::GUIDE + "BUY", 1);
     if (save.freeAgo)
       s.SaveString(Const::FREEEQUIPT, h().clock.now().plusSeconds(-*save.freeAgo).toText());

@@ -96,6 +96,29 @@ TEST(PlaceholderTest, PicturesOfDifferentThingsLookDifferent) {
   EXPECT_EQ(frameColours.size(), 5u);
 }
 
+// A locked picture ("…Lock") is grey all over, whatever hue its path hashes to, and carries a
+// light padlock in its middle; the unlocked picture of the same tab is coloured.
+TEST(PlaceholderTest, LockedPicturesAreGreyWithAPadlock) {
+  auto grey = [](uint32_t p) {
+    const uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    return r == g && g == b;
+  };
+  for (const char* p : {"UI/EquipShop/ForgingLock", "UI/EquipShop/EnchantLock"}) {
+    SCOPED_TRACE(p);
+    SDL_Surface* s = makePlaceholder(p, 200, 200, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(grey(pixel(s, 20, 180)));
+    const uint32_t lock = pixel(s, 100, 100);
+    EXPECT_TRUE(grey(lock));
+    EXPECT_GT(lock & 0xff, pixel(s, 20, 180) & 0xff) << "the padlock is lighter than the panel";
+    SDL_FreeSurface(s);
+  }
+  SDL_Surface* open = makePlaceholder("UI/EquipShop/ForgingUnClick", 200, 200, nullptr);
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(grey(pixel(open, 20, 180)));
+  SDL_FreeSurface(open);
+}
+
 TEST(PlaceholderTest, HashIsStable) {
   EXPECT_EQ(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item001"));
   EXPECT_NE(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item002"));

@@ -25,8 +25,12 @@ class RulesContext {
 namespace rules {
 // The installed context; throws std::logic_error when none is installed.
 RulesContext& context();
-inline int hard() { return context().hard(); }
-inline eng::Random& random() { return context().random(); }
+inline int hard() {
+  return context().hard();
+}
+inline eng::Random& random() {
+  return context().random();
+}
 void install(RulesContext* ctx);
 RulesContext* installed();
 }  // namespace rules

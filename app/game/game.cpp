@@ -12,7 +12,8 @@ void buildGameScene(eng::Engine& engine) {
   res.instantiate("objects/GameManager", nullptr);
   res.instantiate("objects/AudioManager", nullptr);
   eng::Object* ui = res.instantiate("objects/UIManager", nullptr);
-  for (std::string_view name : kScreenOrder) res.instantiate("screens/" + std::string(name), nullptr);
+  for (std::string_view name : kScreenOrder)
+    res.instantiate("screens/" + std::string(name), nullptr);
   eng::Object* notice = res.instantiate("objects/txtNoAdv", nullptr);
   // Cards open under the screen registry's object, so it draws above every screen.
   ui->toFront();
@@ -25,7 +26,8 @@ void installGame(eng::Engine& engine, const std::string& firstScene) {
   engine.localization().loadFile("zh", locale + "zh.json");
   engine.localization().loadFile("ja", locale + "ja.json");
   engine.registerScene("Game", [](eng::Engine& e) { buildGameScene(e); });
-  engine.registerScene("Start", [](eng::Engine& e) { e.resources().instantiate("screens/StartPanel", nullptr); });
+  engine.registerScene(
+      "Start", [](eng::Engine& e) { e.resources().instantiate("screens/StartPanel", nullptr); });
   if (!firstScene.empty()) engine.loadScene(firstScene);
 }
 

@@ -18,7 +18,8 @@ class GameWorld {
   explicit GameWorld(std::filesystem::path folder = {}) : folder_(std::move(folder)) {
     if (folder_.empty()) {
       std::random_device rd;
-      folder_ = std::filesystem::temp_directory_path() / ("bv-world-" + std::to_string(rd()) + std::to_string(rd()));
+      folder_ = std::filesystem::temp_directory_path() /
+                ("bv-world-" + std::to_string(rd()) + std::to_string(rd()));
       owns_ = true;
     }
     std::filesystem::create_directories(folder_);

@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_grid.h"
 #include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -44,16 +45,7 @@ void BagPanel::onCreate() {
   for (int j = 0; j < 5; ++j)
     equipList.push_back(bindElement<ltemBorder>(s, "equip" + std::to_string(j)));
   // The scene holds the first page; cells it already has count as the grid's first cells.
-  for (size_t p = 0; p < pagePar->childCount(); ++p) {
-    eng::Object* pg = pagePar->child(p);
-    page.push_back(pg);
-    haveCount = 0;
-    for (size_t c = 0; c < pg->childCount(); ++c)
-      if (auto* cell = pg->child(c)->get<ltemBorder>()) {
-        ltemBordersList.push_back(cell);
-        ++haveCount;
-      }
-  }
+  adoptLayoutPages(pagePar, page, ltemBordersList, haveCount);
 
   btnClose->addClick([this] { CloseClick(); });
   btnProtect->addClick([this] { ProtectClick(); });
@@ -97,26 +89,11 @@ void BagPanel::onFrame() {
   }
 }
 
-void BagPanel::placeCell(eng::Object* cell, int slotOnPage) {
-  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
-  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
-  cell->markDirty();
-}
-
 void BagPanel::BagAdd() {
   eng::Resources& res = engine().resources();
-  while (static_cast<int>(ltemBordersList.size()) < GameData::bagCount()) {
-    if (page.empty() || haveCount >= kCellsPerPage) {
-      eng::Object* pg = res.instantiate("Prefab/page1", pagePar);
-      pg->setName("page" + std::to_string(page.size()));
-      page.push_back(pg);
-      haveCount = 0;
-    }
-    eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
-    placeCell(cell, haveCount);
-    ++haveCount;
-    ltemBordersList.push_back(cell->get<ltemBorder>());
-  }
+  while (static_cast<int>(ltemBordersList.size()) < GameData::bagCount())
+    ltemBordersList.push_back(appendGridCell(
+        res, pagePar, "Prefab/page1", {kCellsPerPage, kColumns, kCellPitch}, page, haveCount));
   Sort();
 }
 

@@ -63,11 +63,10 @@ class BagPanel : public eng::Component {
   float proT = 0.0f;
   eng::Object* pagePar = nullptr;
   std::vector<eng::Object*> page;
-  int haveCount = 0;
+  int32_t haveCount = 0;
   int32_t index = 0;
 
  private:
-  void placeCell(eng::Object* cell, int slotOnPage);
 };
 
 }  // namespace bv

@@ -12,6 +12,7 @@
 #include "screens/run/dead_panel.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_grid.h"
 #include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -82,16 +83,7 @@ void BuyPanel::onCreate() {
   if (UIManager* ui = UIManager::instance)
     if (ui->equipmentPanel) initial = ui->equipmentPanel->findDeep("initial");
   // The scene holds the first page; cells it already has count as the grid's first cells.
-  for (size_t p = 0; p < pagePar->childCount(); ++p) {
-    eng::Object* pg = pagePar->child(p);
-    page.push_back(pg);
-    haveCount = 0;
-    for (size_t c = 0; c < pg->childCount(); ++c)
-      if (auto* cell = pg->child(c)->get<ltemBorder>()) {
-        items.push_back(cell);
-        ++haveCount;
-      }
-  }
+  adoptLayoutPages(pagePar, page, items, haveCount);
   txtNoMix->object().setActive(false);
 
   btnBuy25->addClick([this] { Buy25Click(); });
@@ -200,24 +192,9 @@ void BuyPanel::AdvEquipClick() {
   freeEquip->setActive(true);
 }
 
-void BuyPanel::placeCell(eng::Object* cell, int slotOnPage) {
-  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
-  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
-  cell->markDirty();
-}
-
 void BuyPanel::addCell() {
-  eng::Resources& res = engine().resources();
-  if (page.empty() || haveCount >= kCellsPerPage) {
-    eng::Object* pg = res.instantiate("Prefab/pageBuy", pagePar);
-    pg->setName("page" + std::to_string(page.size()));
-    page.push_back(pg);
-    haveCount = 0;
-  }
-  eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
-  placeCell(cell, haveCount);
-  ++haveCount;
-  items.push_back(cell->get<ltemBorder>());
+  items.push_back(appendGridCell(engine().resources(), pagePar, "Prefab/pageBuy",
+                                 {kCellsPerPage, kColumns, kCellPitch}, page, haveCount));
 }
 
 void BuyPanel::removeLastCell() {

@@ -73,7 +73,6 @@ class BuyPanel : public eng::Component {
   void buy(const Tier& tier);
   void addCell();
   void removeLastCell();
-  void placeCell(eng::Object* cell, int slotOnPage);
   void updateDownTime();
 };
 

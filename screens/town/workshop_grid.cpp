@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_grid.h"
 #include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -55,8 +56,7 @@ void WorkshopPanel::bindCommon() {
   if (UIManager* ui = UIManager::instance; ui && ui->equipmentPanel)
     initial = ui->equipmentPanel->find("initial");
   // The layout holds the first page, without cells.
-  for (size_t p = 0; p < pagePar->childCount(); ++p) page.push_back(pagePar->child(p));
-  haveCount = 0;
+  adoptLayoutPages(pagePar, page, items, haveCount);
 
   btnClose->addClick([this] { CloseClick(); });
   btnAddCoin->addClick([this] { AddCoinClick(); });
@@ -96,28 +96,12 @@ void WorkshopPanel::showGuideOnce(const std::string& flag, bool flushNow) {
   if (flushNow) flush();
 }
 
-void WorkshopPanel::placeCell(eng::Object* cell, int slotOnPage) const {
-  cell->rect.x = static_cast<float>(slotOnPage % kColumns) * kCellPitch;
-  cell->rect.y = static_cast<float>(slotOnPage / kColumns) * kCellPitch;
-  cell->markDirty();
-}
-
 void WorkshopPanel::BagAdd() {
   eng::Resources& res = engine().resources();
-  while (static_cast<int>(items.size()) < GameData::bagCount()) {
-    if (page.empty() || haveCount >= kCellsPerPage) {
-      eng::Object* pg = res.instantiate("Prefab/PageS", pagePar);
-      pg->setName("page" + std::to_string(page.size()));
-      pg->rect.w = pagePar->rect.w;
-      pg->rect.h = pagePar->rect.h;
-      page.push_back(pg);
-      haveCount = 0;
-    }
-    eng::Object* cell = res.instantiate("Prefab/ItemBorderPre", page.back());
-    placeCell(cell, haveCount);
-    ++haveCount;
-    items.push_back(cell->get<ltemBorder>());
-  }
+  while (static_cast<int>(items.size()) < GameData::bagCount())
+    items.push_back(appendGridCell(res, pagePar, "Prefab/PageS",
+                                   {kCellsPerPage, kColumns, kCellPitch}, page, haveCount,
+                                   /*pageFillsParent=*/true));
   Sort();
 }
 

@@ -45,7 +45,7 @@ class WorkshopPanel : public eng::Component {
   bool isEnter = false;
   eng::Object* pagePar = nullptr;
   std::vector<eng::Object*> page;
-  int haveCount = 0;
+  int32_t haveCount = 0;
   int32_t index = 0;
   eng::Text* txtNoMix = nullptr;
 
@@ -74,7 +74,6 @@ class WorkshopPanel : public eng::Component {
   void flush();
 
  private:
-  void placeCell(eng::Object* cell, int slotOnPage) const;
 };
 
 // Shared by the workshops: puts `it` back among the grid's items unless it is already there.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game and its tests need, only when something is missing.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build pkg-config clang
+PKGS=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
       libfontconfig-dev fonts-noto-cjk nlohmann-json3-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev)

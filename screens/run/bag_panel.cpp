@@ -20,10 +20,6 @@ constexpr const char* kTwoHandRefusal = "装备盾牌时，无法装备双手武
 constexpr const char* kShieldRefusal = "装备双手武器时，无法装备盾牌。";
 constexpr const char* kMaterialRefusal = "材料不能装备。";
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 std::string key(const std::string& prefix, int32_t n) {
   return prefix + std::to_string(n);
 }

@@ -2,6 +2,7 @@
 
 #include "core/game_data.h"
 #include "engine/engine.h"
+#include "screens/run/free_coin_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 #include "screens/town/click_change_sprite.h"
@@ -9,10 +10,6 @@
 namespace bv {
 
 namespace {
-
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
 
 bool shown(const eng::Object* o) {
   return o && o->visible();
@@ -142,11 +139,7 @@ void EquipmentPanel::EnchatCloseClick() {
 
 void EquipmentPanel::AddCoinClick() {
   playClick();
-  UIManager* ui = UIManager::instance;
-  if (!ui || !ui->freeCoinPanel) return;
-  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtGetName")) o->setActive(true);
-  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtNoEnough")) o->setActive(false);
-  ui->freeCoinPanel->setActive(true);
+  FreeCoinPanel::Open(false);
 }
 
 void EquipmentPanel::CloseClick() {

@@ -9,6 +9,15 @@
 
 namespace bv {
 
+void FreeCoinPanel::Open(bool shortOfGold) {
+  UIManager* ui = UIManager::instance;
+  if (!ui || !ui->freeCoinPanel) return;
+  eng::Object* screen = ui->freeCoinPanel;
+  if (eng::Object* o = screen->findDeep("txtGetName")) o->setActive(!shortOfGold);
+  if (eng::Object* o = screen->findDeep("txtNoEnough")) o->setActive(shortOfGold);
+  screen->setActive(true);
+}
+
 void FreeCoinPanel::onCreate() {
   const eng::Object& s = object();
   btnClose = bindElement<eng::Button>(s, "btnClose");

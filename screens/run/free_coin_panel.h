@@ -16,6 +16,10 @@ class FreeCoinPanel : public eng::Component {
   // The amount offered after a video that paid `paid`.
   static int32_t nextAmount(int32_t paid) { return paid <= kDoubleUpTo ? paid * 2 : paid; }
 
+  // Opens the free-gold screen with one of its two headings: the plain offer, or the offer
+  // because the gold ran short (every screen with a "+" gold button comes here).
+  static void Open(bool shortOfGold);
+
   void onCreate() override;
   void onShow() override;
   void onFrame() override;

@@ -40,7 +40,7 @@ void GameSelectPanel::onFrame() {
 }
 
 void GameSelectPanel::CloseClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+  playClick();
   object().setActive(false);
 }
 
@@ -63,7 +63,7 @@ void GameSelectPanel::UnlimitedClick() {
 }
 
 void GameSelectPanel::startMode(int m) {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+  playClick();
   if (GameManager::instance) GameManager::instance->set_hard(m);
   GameData::file->SaveInt(Const::HARD, m);
   GameData::file->Sync();

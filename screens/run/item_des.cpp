@@ -18,10 +18,6 @@ namespace bv {
 
 namespace {
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 bool shown(const eng::Object* screen) {
   return screen && screen->visible();
 }

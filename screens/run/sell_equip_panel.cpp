@@ -14,10 +14,6 @@ namespace bv {
 
 namespace {
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 // The rank filter of position i lives under SELLLEVEL followed by the digit i.
 std::string filterKey(int i) {
   return Const::SELLLEVEL + std::to_string(i);

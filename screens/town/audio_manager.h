@@ -47,4 +47,9 @@ class AudioManager : public eng::Component, public MusicControl {
   void playClip(const char* clip);
 };
 
+// The effect every button that acts plays first; silent while no sound player exists.
+inline void playClick() {
+  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+}
+
 }  // namespace bv

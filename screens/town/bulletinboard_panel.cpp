@@ -40,7 +40,7 @@ void BulletinboardPanel::onFrame() {
 }
 
 void BulletinboardPanel::CloseClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
+  playClick();
   object().setActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include "equipment/equip_item.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/dead_panel.h"
+#include "screens/run/free_coin_panel.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_grid.h"
@@ -24,26 +25,8 @@ namespace {
 // The free item comes back once more than this many whole minutes have passed.
 constexpr int64_t kFreeWaitMinutes = 15;
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 bool shown(const eng::Object* o) {
   return o && o->visible();
-}
-
-void setActive(eng::Object* root, const char* name, bool on) {
-  if (eng::Object* o = root ? root->findDeep(name) : nullptr) o->setActive(on);
-}
-
-// The free-gold screen with one of its two headings: the plain offer, or the offer because
-// the gold ran short.
-void openFreeCoin(bool shortOfGold) {
-  UIManager* ui = UIManager::instance;
-  if (!ui || !ui->freeCoinPanel) return;
-  setActive(ui->freeCoinPanel, "txtGetName", !shortOfGold);
-  setActive(ui->freeCoinPanel, "txtNoEnough", shortOfGold);
-  ui->freeCoinPanel->setActive(true);
 }
 
 // Seconds since the last free item; an unreadable stamp counts as no stamp, so a damaged save
@@ -170,7 +153,7 @@ void BuyPanel::buy(const Tier& tier) {
   }
   const int64_t coin = GameData::coin();
   if (coin < tier.price) {
-    openFreeCoin(true);
+    FreeCoinPanel::Open(true);
     return;
   }
   // Drawn before anything is written, so a failed draw takes no gold.
@@ -254,7 +237,7 @@ void BuyPanel::CloseClick() {
 
 void BuyPanel::AddCoinClick() {
   playClick();
-  openFreeCoin(false);
+  FreeCoinPanel::Open(false);
 }
 
 void BuyPanel::GuideClick() {

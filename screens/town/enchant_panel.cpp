@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
 
 namespace bv {
 

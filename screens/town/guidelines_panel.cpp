@@ -10,12 +10,6 @@
 
 namespace bv {
 
-namespace {
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-}  // namespace
-
 void GuidelinesPanel::onCreate() {
   const eng::Object& s = object();
   imgHeadBorder = bindObject(s, "imgHeadBorder");

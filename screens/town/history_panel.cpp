@@ -13,10 +13,6 @@ namespace {
 constexpr int kRowsPerPage = 5;
 constexpr float kRowPitch = 160.0f;
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 bool cemeteryShown() {
   const UIManager* u = UIManager::instance;
   return u && u->cemeteryPanel && u->cemeteryPanel->activeSelf();

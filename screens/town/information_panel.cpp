@@ -15,9 +15,6 @@
 namespace bv {
 
 namespace {
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
 std::string centuryKey(const std::string& key) {
   return key + std::to_string(GameData::century());
 }

@@ -16,10 +16,6 @@ constexpr int kBookColumns = 5;
 constexpr int kBookRows = 6;
 constexpr float kCellPitch = 130.0f;
 
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
-
 // A book cell shows its picture grey until the entry has been met.
 void showPicture(ltemBorder& cell, const std::string& image, bool met) {
   cell.imgEquipment->object().setActive(true);

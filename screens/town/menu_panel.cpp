@@ -4,15 +4,13 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "screens/run/free_coin_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
 namespace bv {
 
 namespace {
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
 bool isContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
@@ -180,12 +178,8 @@ void MenuPanel::BagClick() {
 }
 
 void MenuPanel::AddCoinClick() {
-  eng::Object* screen = UIManager::instance ? UIManager::instance->freeCoinPanel : nullptr;
-  open(screen);
-  if (!screen) return;
-  // The plain form: the offer itself, not the "not enough gold" notice.
-  if (eng::Object* o = screen->findDeep("txtGetName")) o->setActive(true);
-  if (eng::Object* o = screen->findDeep("txtNoEnough")) o->setActive(false);
+  playClick();
+  FreeCoinPanel::Open(false);
 }
 
 void MenuPanel::PlayerClick() {

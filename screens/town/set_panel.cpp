@@ -14,9 +14,6 @@ namespace {
 void setShown(eng::Image* img, bool on) {
   img->object().setActive(on);
 }
-void playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
-}
 }  // namespace
 
 void SetPanel::applyLanguage(eng::Engine& engine, bool chinese) {

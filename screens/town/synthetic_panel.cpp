@@ -9,6 +9,7 @@
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
+#include "screens/town/audio_manager.h"
 
 namespace bv {
 

@@ -6,6 +6,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "screens/run/free_coin_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_grid.h"
 #include "screens/run/paging.h"
@@ -155,11 +156,7 @@ void WorkshopPanel::CloseClick() {
 
 void WorkshopPanel::AddCoinClick() {
   playClick();
-  UIManager* ui = UIManager::instance;
-  if (!ui || !ui->freeCoinPanel) return;
-  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtGetName")) o->setActive(true);
-  if (eng::Object* o = ui->freeCoinPanel->findDeep("txtNoEnough")) o->setActive(false);
-  ui->freeCoinPanel->setActive(true);
+  FreeCoinPanel::Open(false);
 }
 
 void WorkshopPanel::GuideClick() {
@@ -192,10 +189,6 @@ void WorkshopPanel::setGrey(eng::Button* b, bool grey) {
 bool WorkshopPanel::isGrey(const eng::Button* b) {
   const eng::Image* img = b ? b->object().get<eng::Image>() : nullptr;
   return img && img->material() == eng::kGrayMaterial;
-}
-
-void WorkshopPanel::playClick() {
-  if (AudioManager::instance) AudioManager::instance->PlayAud("click");
 }
 
 void WorkshopPanel::flush() {

@@ -70,7 +70,6 @@ class WorkshopPanel : public eng::Component {
   static void saveItem(const EquipItem& it);
   static void setGrey(eng::Button* b, bool grey);
   static bool isGrey(const eng::Button* b);
-  static void playClick();
   void flush();
 
  private:

@@ -17,6 +17,7 @@
 #include "screens/town/enchant_panel.h"
 #include "screens/town/forging_panel.h"
 #include "screens/town/synthetic_panel.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
 // Cases name only the fields they set (designated initializers); the others keep their defaults.
@@ -66,17 +67,10 @@ void seed(GameWorld& w, const World& s) {
   st.SaveInt(Const::ALLLEVEL, 70);
   st.SaveLong(Const::COIN, s.coin);
   st.SaveInt(Const::BAGCOUNT, s.capacity);
-  for (size_t k = 0; k < s.bag.size(); ++k) {
-    EquipItem e = record(s.bag[k]);
-    e.index = static_cast<int32_t>(k + 1);
-    st.SaveEquip(Const::ITEM + std::to_string(k + 1), e);
-  }
-  st.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(s.bag.size()));
-  for (const Seed& x : s.worn) {
-    EquipItem e = record(x);
-    e.isEquip = true;
-    st.SaveEquip(Const::EQUIP + std::to_string(x.pos), e);
-  }
+  std::vector<EquipItem> bag, worn;
+  for (const Seed& x : s.bag) bag.push_back(record(x));
+  for (const Seed& x : s.worn) worn.push_back(record(x));
+  testing::storeBag(st, bag, worn);
   if (s.guidesSeen)
     for (const char* flag : {"SYNTHETIC", "FORG", "ENCHAT"}) st.SaveInt(Const::GUIDE + flag, 1);
   ASSERT_TRUE(st.Sync());

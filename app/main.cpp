@@ -1,22 +1,90 @@
-// The desktop game: an SDL window (or an offscreen run for screenshots) with the game
-// installed, keeping its save in --save-dir, BV_SAVE_DIR or the app's per-user folder.
+// The game's entry on every platform: `main` on the desktop, and `SDL_main` on Android and
+// iOS, where SDL's own start calls it. Each platform gathers its services here (the save
+// folder, the video shell, the analytics client) and hands them to the one start of the game.
 #include <filesystem>
+#include <string>
 
-#include "app/game/game.h"
+#include "app/game/start.h"
 #include "backends/sdl2/sdl_main_support.h"
+#include "backends/sdl2/sdl_platform.h"
 #include "core/app_settings.h"
-#include "platform/desktop_video_shell.h"
 
-int main(int argc, char** argv) {
-  // The app's own folder, as on the phone; "save" beside the program where there is none.
-  std::filesystem::path fallback = eng::userDataFolder("kq", "Brightvale");
-  if (fallback.empty()) fallback = std::filesystem::current_path() / "save";
-  bv::AppSettings::saveFolder = bv::AppSettings::chooseSaveFolder(argc, argv, fallback);
-  // The desktop has no phone shell: a stand-in overlay plays the rewarded videos.
-  static bv::DesktopVideoShell videoShell;
-  return eng::runDesktop(argc, argv, [](eng::Engine& engine) {
+#if defined(__ANDROID__)
+#include "backends/sdl2/android_support.h"
+#include "platform/android_analytics.h"
+#include "platform/android_video_bridge.h"
+#elif !defined(BV_IOS)
+#include "platform/desktop_video_shell.h"
+#endif
+
+#if defined(__ANDROID__) || defined(BV_IOS)
+#define BV_ENTRY SDL_main
+extern "C" int SDL_main(int argc, char* argv[]);
+#else
+#define BV_ENTRY main
+#endif
+
+namespace {
+
+constexpr const char* kOrg = "kq";
+constexpr const char* kApp = "Brightvale";
+// The font the phone builds carry among their assets (Noto Sans CJK, SIL Open Font License);
+// face 2 of the collection is the Simplified Chinese one, which also has every kana.
+constexpr const char* kPackedFont = "fonts/NotoSansCJK-Regular.ttc:2";
+
+std::filesystem::path appFolder() {
+  return eng::appDataFolder(kOrg, kApp);
+}
+
+}  // namespace
+
+int BV_ENTRY(int argc, char* argv[]) {
+  static bv::PlatformServices services;
+#if defined(__ANDROID__)
+  // The save lives in the app's internal storage; videos and analytics go to the activity.
+  services.saveFolder = appFolder();
+  std::string unpackError;
+  static const std::string assets = eng::unpackAndroidAssets(unpackError);
+  auto configure = [](eng::SdlHost::Options& o) {
+    if (!assets.empty()) {
+      o.assetsDir = assets;
+      o.fontFile = assets + "/" + kPackedFont;
+    }
+  };
+  auto install = [](eng::Engine& engine) {
+    if (assets.empty()) engine.log().error("the assets could not be unpacked");
+    JavaVM* vm = eng::androidJavaVM();
+    static bv::AndroidVideoShell videoShell(vm);
+    static bv::AndroidAnalytics analytics(vm);
+    bv::AndroidVideoShell::bind(&engine);
+    services.video = &videoShell;
+    services.analytics = &analytics;
+    bv::startGame(engine, services);
+  };
+#elif defined(BV_IOS)
+  // The save lives in the app's Library folder. No video is ever asked for on iOS, so the
+  // host's shell stays; the assets and the font are in the app bundle, SDL's base path.
+  services.saveFolder = appFolder();
+  auto configure = [](eng::SdlHost::Options& o) {
+    o.assetsDir = eng::programFolder() + "assets";
+    o.fontFile = o.assetsDir + "/" + kPackedFont;
+  };
+  auto install = [](eng::Engine& engine) { bv::startGame(engine, services); };
+#else
+  // --save-dir, BV_SAVE_DIR, else the per-user folder (asked for only then: asking creates
+  // it), else "save" beside the program. A stand-in overlay plays the rewarded videos.
+  services.saveFolder = bv::AppSettings::chooseSaveFolder(
+      argc, argv, std::function<std::filesystem::path()>([] {
+        std::filesystem::path f = appFolder();
+        return f.empty() ? std::filesystem::current_path() / "save" : f;
+      }));
+  std::function<void(eng::SdlHost::Options&)> configure;
+  auto install = [](eng::Engine& engine) {
+    static bv::DesktopVideoShell videoShell;
     videoShell.bind(engine);
-    engine.setVideo(&videoShell);
-    bv::installGame(engine);
-  });
+    services.video = &videoShell;
+    bv::startGame(engine, services);
+  };
+#endif
+  return eng::runDesktop(argc, argv, install, configure);
 }

@@ -9,6 +9,11 @@ std::filesystem::path AppSettings::saveFolder;
 
 std::filesystem::path AppSettings::chooseSaveFolder(int argc, const char* const* argv,
                                                     const std::filesystem::path& fallback) {
+  return chooseSaveFolder(argc, argv, [&] { return fallback; });
+}
+
+std::filesystem::path AppSettings::chooseSaveFolder(
+    int argc, const char* const* argv, const std::function<std::filesystem::path()>& fallback) {
   constexpr std::string_view kFlag = "--save-dir";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
@@ -17,7 +22,7 @@ std::filesystem::path AppSettings::chooseSaveFolder(int argc, const char* const*
       return std::filesystem::path(std::string(arg.substr(kFlag.size() + 1)));
   }
   if (const char* env = std::getenv("BV_SAVE_DIR"); env && *env) return env;
-  return fallback;
+  return fallback ? fallback() : std::filesystem::path();
 }
 
 }  // namespace bv

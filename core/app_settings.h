@@ -2,6 +2,7 @@
 // Where the game keeps its save file. The app fills it in before the scene loads; tests
 // point it at a folder of their own.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ struct AppSettings {
   // `fallback` (the platform's per-user folder).
   static std::filesystem::path chooseSaveFolder(int argc, const char* const* argv,
                                                 const std::filesystem::path& fallback);
+  // The same, asking for the fallback only when neither the flag nor the variable names a
+  // folder (finding the per-user folder creates it).
+  static std::filesystem::path chooseSaveFolder(
+      int argc, const char* const* argv, const std::function<std::filesystem::path()>& fallback);
 };
 
 }  // namespace bv

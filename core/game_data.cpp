@@ -29,6 +29,7 @@ std::string plainText(float x) {
 }  // namespace
 
 GameData::~GameData() {
+  if (appListener_) engine().removeAppListener(appListener_);
   if (instance == this) {
     instance = nullptr;
     file.reset();
@@ -50,6 +51,11 @@ void GameData::onCreate() {
     store->open(folder);
     file = std::move(store);
     instance = this;
+    // A phone may kill an app in the background without a word: what the player did up to
+    // the moment the app left the screen must already be on disk.
+    appListener_ = engine().addAppListener([](eng::AppEvent e) {
+      if (e == eng::AppEvent::EnterBackground && file) file->Sync();
+    });
   }
   engine().platform().keepScreenAwake(true);
 }

@@ -126,6 +126,7 @@ class GameData : public eng::Component {
   static eng::Clock& clock();
   void loadSaved();
   bool loaded_ = false;
+  int appListener_ = 0;
 };
 
 }  // namespace bv

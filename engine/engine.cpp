@@ -147,6 +147,36 @@ bool Engine::guard(const Object* where, const char* what, const std::function<vo
   return false;
 }
 
+int Engine::addAppListener(std::function<void(AppEvent)> fn) {
+  appListeners_.emplace_back(nextAppListener_, std::move(fn));
+  return nextAppListener_++;
+}
+
+void Engine::removeAppListener(int id) {
+  std::erase_if(appListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Engine::appEvent(AppEvent e) {
+  if (e == AppEvent::EnterBackground) {
+    if (background_) return;
+    background_ = true;
+  } else if (e == AppEvent::EnterForeground) {
+    if (!background_) return;
+    background_ = false;
+    markDirty();
+  }
+  // A listener may remove itself (or another) while it runs: walk a copy of the ids.
+  std::vector<int> ids;
+  for (const auto& l : appListeners_) ids.push_back(l.first);
+  for (int id : ids) {
+    auto it = std::find_if(appListeners_.begin(), appListeners_.end(),
+                           [id](const auto& l) { return l.first == id; });
+    if (it == appListeners_.end()) continue;
+    std::function<void(AppEvent)> fn = it->second;
+    guard(nullptr, "app event", [&] { fn(e); });
+  }
+}
+
 void Engine::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(fn));
@@ -396,6 +426,8 @@ void Engine::flushDestroyed() {
 }
 
 void Engine::frame(double realDt) {
+  // In the background nothing runs and no time passes: a fight does not go on unseen.
+  if (background_) return;
   if (realDt < 0) realDt = 0;
   inFrame_ = true;
   ++frameCount_;

@@ -25,6 +25,10 @@ namespace eng {
 class DropZone;
 class TextInput;
 
+// What the operating system tells a phone app about its life: it is leaving the screen (and may
+// be killed there without warning), it is back, or memory is short.
+enum class AppEvent { EnterBackground, EnterForeground, LowMemory };
+
 class Engine {
  public:
   Engine(Services services, std::string assetsDir);
@@ -85,10 +89,21 @@ class Engine {
   const Services& services() const { return services_; }
   void setRandom(Random* r) { services_.random = r; }
   void setVideo(VideoShell* v) { services_.video = v; }
+  void setPlatform(Platform* p) { services_.platform = p; }
+  void setAnalytics(Analytics* a) { services_.analytics = a; }
   Scheduler& scheduler() { return scheduler_; }
   Localization& localization() { return localization_; }
   Resources& resources() { return resources_; }
   Log& log() { return log_; }
+
+  // The app's life. The host calls appEvent on the main thread; each listener runs under the
+  // guard, in the order added. A second EnterBackground (or EnterForeground) in a row is
+  // ignored, so a platform that reports "will" and "did" counts once. While in the background
+  // frame() does nothing.
+  int addAppListener(std::function<void(AppEvent)> fn);
+  void removeAppListener(int id);
+  void appEvent(AppEvent e);
+  bool inBackground() const { return background_; }
 
   // Work handed to the main thread from elsewhere (the video shell's callback). Thread-safe.
   void post(std::function<void()> fn);
@@ -129,6 +144,9 @@ class Engine {
   void collectVisible(Object* o, std::vector<Object*>& out) const;
 
   Services services_;
+  std::vector<std::pair<int, std::function<void(AppEvent)>>> appListeners_;
+  int nextAppListener_ = 1;
+  bool background_ = false;
   Log log_;
   Scheduler scheduler_;
   Localization localization_;

@@ -1,6 +1,8 @@
 #include "backends/sdl2/font.h"
 
+#ifndef BV_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +11,7 @@ namespace eng {
 
 namespace {
 
+#ifndef BV_NO_FONTCONFIG
 // Characters a face must have to serve both languages and the numbers.
 const FcChar32 kProbe[] = {0x52C7 /*勇*/, 0x5251 /*剑*/, 0x306E /*の*/, 0x30A2 /*ア*/, 'L', '1'};
 
@@ -30,6 +33,8 @@ FontFile fileOf(FcPattern* font) {
   f.index = index;
   return f;
 }
+
+#endif
 
 bool closingPunctuation(uint32_t c) {
   switch (c) {
@@ -81,18 +86,24 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
   return cp;
 }
 
-FontFile findCjkFont() {
-  if (const char* env = std::getenv("BV_FONT"); env && *env) {
-    std::string v = env;
-    FontFile f{v, 0};
-    size_t colon = v.rfind(':');
-    if (colon != std::string::npos && colon + 1 < v.size() &&
-        v.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-      f.path = v.substr(0, colon);
-      f.index = std::atoi(v.c_str() + colon + 1);
-    }
-    return f;
+FontFile parseFontFile(const std::string& v) {
+  FontFile f{v, 0};
+  size_t colon = v.rfind(':');
+  if (colon != std::string::npos && colon + 1 < v.size() &&
+      v.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    f.path = v.substr(0, colon);
+    f.index = std::atoi(v.c_str() + colon + 1);
   }
+  return f;
+}
+
+FontFile findCjkFont(const std::string& preferred) {
+  if (!preferred.empty()) return parseFontFile(preferred);
+  if (const char* env = std::getenv("BV_FONT"); env && *env) return parseFontFile(env);
+#ifdef BV_NO_FONTCONFIG
+  // The phones have no fontconfig: the font comes with the app's assets and is named there.
+  return {};
+#else
   FontFile result;
   if (!FcInit()) return result;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK SC:lang=zh-cn"));
@@ -112,6 +123,7 @@ FontFile findCjkFont() {
   }
   FcPatternDestroy(pat);
   return result;
+#endif
 }
 
 FontSet::FontSet(FontFile file) : file_(std::move(file)) {

@@ -19,7 +19,10 @@ struct FontFile {
 // Looks for a face covering Chinese, Japanese and Latin: the BV_FONT environment variable
 // first ("path" or "path:index"), then "Noto Sans CJK SC", then any font fontconfig offers
 // for Chinese that also has kana.
-FontFile findCjkFont();
+// `preferred` ("path" or "path:index"), when not empty, is taken as it is: the phones name
+// the font their app carries.
+FontFile findCjkFont(const std::string& preferred = "");
+FontFile parseFontFile(const std::string& pathAndIndex);
 
 // The opened font at every size asked for, and text measurement.
 class FontSet {

@@ -50,6 +50,22 @@ std::optional<InputEvent> translateEvent(const SDL_Event& e, const Viewport& vp,
   }
 }
 
+std::optional<AppEvent> translateAppEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      return AppEvent::EnterBackground;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      return AppEvent::EnterForeground;
+    case SDL_APP_LOWMEMORY:
+      return AppEvent::LowMemory;
+    default:
+      return std::nullopt;
+  }
+}
+
 int idleWaitMs(bool animating, double untilWake, double sinceLast) {
   double wait;
   if (animating) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "backends/sdl2/viewport.h"
+#include "engine/engine.h"
 #include "engine/input.h"
 
 namespace eng {
@@ -13,6 +14,11 @@ namespace eng {
 // Turns one SDL event into engine input, or nothing. `held` tracks the left button, so a
 // drag is press, moves, release, and the mouse does not hover as a finger cannot.
 std::optional<InputEvent> translateEvent(const SDL_Event& e, const Viewport& vp, bool& held);
+
+// The app's life as SDL reports it: leaving the screen ("will" or "did"; the engine counts
+// the pair once), coming back, and low memory. Termination counts as leaving, so the save is
+// flushed then too.
+std::optional<AppEvent> translateAppEvent(const SDL_Event& e);
 
 // Milliseconds the loop may sleep before the next frame: a frame's worth while something
 // moves, else until the next scheduled wake, never more than half a second.

@@ -118,10 +118,17 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const Mater
       log_(log) {}
 
 SceneRenderer::~SceneRenderer() {
+  dropCaches();
+}
+
+void SceneRenderer::dropCaches() {
   for (auto& [k, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto& [k, t] : texts_)
     if (t.tex) SDL_DestroyTexture(t.tex);
+  sprites_.clear();
+  texts_.clear();
+  pictureExists_.clear();
 }
 
 const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray, int pxW,

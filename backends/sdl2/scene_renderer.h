@@ -46,6 +46,9 @@ class SceneRenderer {
   // Clears the output, fills the reference screen with the backdrop colour and draws every
   // visible object, parents before children.
   void draw(const Engine& engine, const Viewport& vp);
+  // Forgets every texture it made (the phone is short of memory); they are made again when
+  // next drawn.
+  void dropCaches();
   size_t cachedTexts() const { return texts_.size(); }
   size_t cachedSprites() const { return sprites_.size(); }
 

@@ -44,6 +44,9 @@ bool SdlHost::windowed(const Options& o) {
 }
 
 bool SdlHost::displayMissing() {
+#if defined(__ANDROID__) || defined(BV_IOS)
+  return false;  // a phone always has its screen
+#endif
   // With neither an X display nor a Wayland socket there is nothing to open (unless a video
   // driver is chosen by hand).
   const char* x11 = std::getenv("DISPLAY");
@@ -51,14 +54,6 @@ bool SdlHost::displayMissing() {
   return !std::getenv("SDL_VIDEODRIVER") && (!x11 || !*x11) && (!wayland || !*wayland);
 }
 
-void DesktopPlatform::keepScreenAwake(bool on) {
-  awake_ = on;
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (on)
-    SDL_DisableScreenSaver();
-  else
-    SDL_EnableScreenSaver();
-}
 
 void ForwardingVideoShell::showVideo() {
   if (target_) {
@@ -82,7 +77,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   IMG_Init(IMG_INIT_PNG);
 
   audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_);
-  fonts_ = std::make_unique<FontSet>(findCjkFont());
+  fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile));
   if (!fonts_->ok()) hostLog_.error("text will not show: " + fonts_->error());
   materials_ = std::make_unique<MaterialTable>();
   std::string err = materials_->load(options_.assetsDir + "/materials.json");
@@ -331,8 +326,24 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
     while (have) {
       if (ev.type == SDL_QUIT) return 0;
       if (ev.type == SDL_WINDOWEVENT) redraw = true;
-      if (auto in = translateEvent(ev, vp, held)) engine_->pushInput(std::move(*in));
+      if (auto life = translateAppEvent(ev)) {
+        // Handled here, on the main thread, with the rest of the queue: SDL queues these
+        // before it holds the loop on a phone, so the flush is done before the app sleeps.
+        engine_->appEvent(*life);
+        if (*life == AppEvent::LowMemory) scene.dropCaches();
+        if (*life == AppEvent::EnterForeground) {
+          last = Clock::now();  // the time away is not game time
+          redraw = true;
+        }
+      } else if (auto in = translateEvent(ev, vp, held)) {
+        engine_->pushInput(std::move(*in));
+      }
       have = SDL_PollEvent(&ev) != 0;
+    }
+    if (engine_->inBackground()) {
+      // Nothing to run or draw until the app is back on screen.
+      if (SDL_WaitEvent(&ev)) SDL_PushEvent(&ev);
+      continue;
     }
     auto now = Clock::now();
     double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);

@@ -14,8 +14,8 @@
 //      alignment, wrapping and colour, cached as textures; animator offset/scale/fade;
 //      pressed buttons darker; caret of the input being edited.
 //  [x] Sound through SDL2_mixer (mixer_audio.h); missing clips are silent.
-//  [x] Desktop services: system clock, random seeded from the time, platform "other" with
-//      keep-awake as the screen saver switch, analytics that do nothing, a video shell the
+//  [x] Services: system clock, random seeded from the time, the platform as SDL names it
+//      (Android, iOS or a desktop) with keep-awake as the screen saver switch, analytics that do nothing, a video shell the
 //      game can replace.
 //  [x] Idle: sleeps until input or the next scheduled wake (at most 0.5 s) when nothing
 //      moves, and draws only when something changed; a frame's delta is at most 1 s.
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "backends/sdl2/script.h"
+#include "backends/sdl2/sdl_platform.h"
 #include "backends/sdl2/viewport.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -41,17 +42,6 @@ class FontSet;
 class MaterialTable;
 class MixerAudio;
 class SceneRenderer;
-
-// The desktop platform: identity "other"; keeping the screen awake is the screen saver switch.
-class DesktopPlatform final : public Platform {
- public:
-  PlatformId id() const override { return PlatformId::Other; }
-  void keepScreenAwake(bool on) override;
-  bool awake() const { return awake_; }
-
- private:
-  bool awake_ = false;
-};
 
 // Analytics are not started on the desktop.
 class NullAnalytics final : public Analytics {
@@ -85,6 +75,7 @@ class SdlHost {
     double seconds = 0;  // idle loop: stop after this much real time (0: until closed)
     int width = 0;       // window size (default 405x720) or screenshot size (720x1280)
     int height = 0;
+    std::string fontFile;  // "path" or "path:index"; empty: found through fontconfig
   };
   // What run() returns besides 0.
   static constexpr int kNoDisplay = 3;
@@ -120,7 +111,7 @@ class SdlHost {
   void setVideoShell(VideoShell* shell) { video_.setTarget(shell); }
   FontSet& fonts() { return *fonts_; }
   MixerAudio& audio() { return *audio_; }
-  DesktopPlatform& platform() { return platform_; }
+  SdlPlatform& platform() { return platform_; }
   const MaterialTable& materials() const { return *materials_; }
   Viewport shotViewport() const;
 
@@ -136,7 +127,7 @@ class SdlHost {
   bool sdlStarted_ = false;
   SystemClock clock_;
   SeededRandom random_;
-  DesktopPlatform platform_;
+  SdlPlatform platform_;
   NullAnalytics analytics_;
   Log hostLog_;
   ForwardingVideoShell video_{hostLog_};

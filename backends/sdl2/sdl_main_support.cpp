@@ -1,5 +1,7 @@
 #include "backends/sdl2/sdl_main_support.h"
 
+#include "backends/sdl2/sdl_platform.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -89,8 +91,10 @@ const SdlHost::Options& desktopOptions() {
   return gCurrent;
 }
 
-int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame) {
+int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
+               std::function<void(SdlHost::Options&)> configure) {
   DesktopArgs args = parseDesktopArgs(argc, argv);
+  if (configure && args.error.empty()) configure(args.options);
   if (args.help) {
     std::fputs(desktopUsage(), stdout);
     return 0;
@@ -116,11 +120,7 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame) 
 }
 
 std::string userDataFolder(const char* org, const char* app) {
-  char* path = SDL_GetPrefPath(org, app);
-  if (!path) return {};
-  std::string out = path;
-  SDL_free(path);
-  return out;
+  return appDataFolder(org, app);
 }
 
 }  // namespace eng

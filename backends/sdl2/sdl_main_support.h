@@ -33,7 +33,10 @@ const char* desktopUsage();
 const SdlHost::Options& desktopOptions();
 
 // Returns the process exit code: 0, 2 for a bad command line, or SdlHost's codes.
-int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame);
+// `configure`, when given, adjusts the options after the command line is read (a phone sets
+// its unpacked assets folder and its packed font there).
+int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
+               std::function<void(SdlHost::Options&)> configure = nullptr);
 
 // The app's private per-user folder (SDL's pref path: on Linux ~/.local/share/<org>/<app>, on
 // Android the app's internal storage), or an empty path when the platform has none.

@@ -17,6 +17,7 @@ constexpr std::array<int, 9> kBossMusicFloors = {10, 20, 40, 50, 60, 80, 98, 99,
 }  // namespace
 
 AudioManager::~AudioManager() {
+  if (appListener_) engine().removeAppListener(appListener_);
   if (instance == this) {
     instance = nullptr;
     music::uninstall(this);
@@ -36,6 +37,10 @@ void AudioManager::onCreate() {
   if (!instance) {
     instance = this;
     music::install(this);
+    appListener_ = engine().addAppListener([this](eng::AppEvent e) {
+      if (e == eng::AppEvent::EnterBackground) AppPaused();
+      if (e == eng::AppEvent::EnterForeground) AppResumed();
+    });
   }
   stopMusic.clear();
   audios.clear();
@@ -100,6 +105,16 @@ void AudioManager::PlayBG() {
 void AudioManager::MusicStop() {
   EffectStop();
   if (audBg) audBg->pause();
+}
+
+void AudioManager::AppPaused() {
+  pausedByApp_ = audBg && audBg->isPlaying();
+  if (pausedByApp_) audBg->pause();
+}
+
+void AudioManager::AppResumed() {
+  if (pausedByApp_ && isMusic && audBg) audBg->resume();
+  pausedByApp_ = false;
 }
 
 void AudioManager::EffectStop() {

@@ -28,6 +28,10 @@ class AudioManager : public eng::Component, public MusicControl {
   void MusicStop() override;
   void EffectStop();
   void MusicUnStop() override;
+  // The app left the screen: the music pauses where it is. Back on screen it goes on, if the
+  // player has music on and it was playing when the app left.
+  void AppPaused();
+  void AppResumed();
 
   // The floors that have boss music (not every boss floor: 30, 70 and 90 keep the monster
   // track).
@@ -45,6 +49,8 @@ class AudioManager : public eng::Component, public MusicControl {
   // The track of the stored floor: boss or monster music.
   static const char* floorClip();
   void playClip(const char* clip);
+  int appListener_ = 0;
+  bool pausedByApp_ = false;
 };
 
 // The effect every button that acts plays first; silent while no sound player exists.

@@ -502,6 +502,15 @@ TEST(AppSettingsTest, SaveFolderFromFlagThenEnvironmentThenFallback) {
     EXPECT_EQ(
         AppSettings::chooseSaveFolder(static_cast<int>(c.args.size()), c.args.data(), "/pref"),
         std::filesystem::path(c.expected));
+    // The per-user folder is only looked for (and so created) when it is the one used.
+    bool askedForFallback = false;
+    const std::filesystem::path lazy = AppSettings::chooseSaveFolder(
+        static_cast<int>(c.args.size()), c.args.data(), std::function<std::filesystem::path()>([&] {
+          askedForFallback = true;
+          return std::filesystem::path("/pref");
+        }));
+    EXPECT_EQ(lazy, std::filesystem::path(c.expected));
+    EXPECT_EQ(askedForFallback, std::string(c.expected) == "/pref");
   }
   unsetenv("BV_SAVE_DIR");
 }

@@ -281,3 +281,53 @@ TEST_F(LifecycleTest, ParentAndChildDestroyedInOneFrameInEitherOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app's life events reach every listener once per change, in the order added, and a
+// failing listener does not keep the others from hearing it.
+TEST(AppEvents, EachChangeIsHeardOnceInOrderAndAFailingListenerIsIsolated) {
+  eng::HeadlessHost host;
+  eng::Engine& e = host.engine();
+  std::vector<std::string> heard;
+  auto name = [](eng::AppEvent ev) {
+    switch (ev) {
+      case eng::AppEvent::EnterBackground: return "bg";
+      case eng::AppEvent::EnterForeground: return "fg";
+      case eng::AppEvent::LowMemory: return "low";
+    }
+    return "?";
+  };
+  e.addAppListener([&](eng::AppEvent ev) { heard.push_back(std::string("A:") + name(ev)); });
+  e.addAppListener([](eng::AppEvent) { throw std::runtime_error("listener fails"); });
+  const int c =
+      e.addAppListener([&](eng::AppEvent ev) { heard.push_back(std::string("C:") + name(ev)); });
+
+  e.appEvent(eng::AppEvent::EnterForeground);  // already on screen: nothing changes
+  e.appEvent(eng::AppEvent::EnterBackground);
+  e.appEvent(eng::AppEvent::EnterBackground);  // "will" and then "did" leave: heard once
+  EXPECT_TRUE(e.inBackground());
+  e.appEvent(eng::AppEvent::LowMemory);
+  e.removeAppListener(c);
+  e.appEvent(eng::AppEvent::EnterForeground);
+  EXPECT_FALSE(e.inBackground());
+  EXPECT_EQ(heard, (std::vector<std::string>{"A:bg", "C:bg", "A:low", "C:low", "A:fg"}));
+}
+
+TEST(AppEvents, FramesInTheBackgroundRunNothing) {
+  eng::HeadlessHost host;
+  eng::Engine& e = host.engine();
+  host.step(0.5);
+  const uint64_t frames = e.frameCount();
+  const double t = e.gameTime();
+  e.appEvent(eng::AppEvent::EnterBackground);
+  host.step(10.0);
+  EXPECT_EQ(e.frameCount(), frames);
+  EXPECT_EQ(e.gameTime(), t);
+  e.appEvent(eng::AppEvent::EnterForeground);
+  host.step(0.5);
+  EXPECT_EQ(e.frameCount(), frames + 1);
+  EXPECT_DOUBLE_EQ(e.gameTime(), t + 0.5);
+}
+
+}  // namespace

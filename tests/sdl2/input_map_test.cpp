@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/sdl2/sdl_platform.h"
 #include "backends/sdl2/viewport.h"
 
 namespace eng {
@@ -144,6 +145,36 @@ TEST(InputMapTest, IdleLoopSleepsUntilTheNextWakeAtMostHalfASecond) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(idleWaitMs(c.animating, c.untilWake, c.sinceLast), c.wantMs);
   }
+}
+
+TEST(InputMapTest, ThePhonesLifeEventsBecomeTheAppsLife) {
+  struct Case {
+    Uint32 type;
+    std::optional<AppEvent> expect;
+  };
+  const Case cases[] = {
+      {SDL_APP_WILLENTERBACKGROUND, AppEvent::EnterBackground},
+      {SDL_APP_DIDENTERBACKGROUND, AppEvent::EnterBackground},
+      {SDL_APP_TERMINATING, AppEvent::EnterBackground},
+      {SDL_APP_WILLENTERFOREGROUND, AppEvent::EnterForeground},
+      {SDL_APP_DIDENTERFOREGROUND, AppEvent::EnterForeground},
+      {SDL_APP_LOWMEMORY, AppEvent::LowMemory},
+      {SDL_KEYDOWN, std::nullopt},
+      {SDL_WINDOWEVENT, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    SDL_Event e{};
+    e.type = c.type;
+    EXPECT_EQ(translateAppEvent(e), c.expect);
+  }
+}
+
+TEST(PlatformTest, SdlsPlatformNamesGiveTheGamesIdentity) {
+  EXPECT_EQ(platformFromName("Android"), PlatformId::Android);
+  EXPECT_EQ(platformFromName("iOS"), PlatformId::IPhone);
+  for (const char* other : {"Linux", "Windows", "Mac OS X", "", "android"})
+    EXPECT_EQ(platformFromName(other), PlatformId::Other) << other;
 }
 
 }  // namespace

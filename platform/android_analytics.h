@@ -1,0 +1,28 @@
+#pragma once
+// The usage-analytics client on Android: the start goes to the activity's static method
+// "startAnalytics" (key, channel), where the shell hands it to its analytics library.
+#ifdef __ANDROID__
+#include <jni.h>
+
+#include "engine/services.h"
+
+namespace bv {
+
+class AndroidAnalytics final : public eng::Analytics {
+ public:
+  // Make it on the game's thread (a Java thread), like the video shell.
+  explicit AndroidAnalytics(JavaVM* vm);
+  ~AndroidAnalytics() override;
+  AndroidAnalytics(const AndroidAnalytics&) = delete;
+  AndroidAnalytics& operator=(const AndroidAnalytics&) = delete;
+
+  void start(const std::string& appKey, const std::string& channel) override;
+
+ private:
+  JNIEnv* env() const;
+  JavaVM* vm_;
+  jclass activity_ = nullptr;  // global reference
+};
+
+}  // namespace bv
+#endif

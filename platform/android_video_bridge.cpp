@@ -26,6 +26,14 @@ bool failed(JNIEnv* env, const char* what) {
   return true;
 }
 
+// AttachCurrentThread takes JNIEnv** in the NDK's jni.h and void** in a JDK's; this converts
+// to whichever the header at hand asks for, so the bridge builds (and is checked) with both.
+struct EnvOut {
+  JNIEnv** env;
+  operator JNIEnv**() const { return env; }
+  operator void**() const { return reinterpret_cast<void**>(env); }
+};
+
 }  // namespace
 
 AndroidVideoShell::AndroidVideoShell(JavaVM* vm) : vm_(vm) {
@@ -49,7 +57,7 @@ JNIEnv* AndroidVideoShell::env() const {
   if (!vm_) return nullptr;
   JNIEnv* e = nullptr;
   jint rc = vm_->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
-  if (rc == JNI_EDETACHED && vm_->AttachCurrentThread(&e, nullptr) != JNI_OK) return nullptr;
+  if (rc == JNI_EDETACHED && vm_->AttachCurrentThread(EnvOut{&e}, nullptr) != JNI_OK) return nullptr;
   return rc == JNI_OK || rc == JNI_EDETACHED ? e : nullptr;
 }
 

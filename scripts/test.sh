@@ -7,6 +7,9 @@ scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+echo "== phone-only sources (compile check) =="
+scripts/check_phones.sh
+
 echo "== sanitizer build (address, undefined) =="
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBV_SANITIZE=ON \
   -DBV_WITH_BENCH=OFF

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,42 @@ void grayOut(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+void tintSurface(SDL_Surface* s, Color t) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  if (t.r == 255 && t.g == 255 && t.b == 255) return;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      uint32_t p = row[x];
+      // The same rounding as the renderer's colour modulation, so a baked tint looks the same.
+      uint32_t r = ((p >> 16) & 0xFF) * t.r / 255, g = ((p >> 8) & 0xFF) * t.g / 255,
+               b = (p & 0xFF) * t.b / 255;
+      row[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+int opaqueCorner(const SDL_Surface* s) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) return -1;
+  const int w = s->w, h = s->h;
+  const int limit = std::min(w, h) / 4;
+  int k = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    const int dy = std::min(y + 1, h - y);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) == 0xFF) continue;
+      const int need = std::max(std::min(x + 1, w - x), dy);
+      if (need > limit) return -1;
+      k = std::max(k, need);
+    }
+  }
+  return k;
+}
+
 // ---- SceneRenderer
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
@@ -131,24 +168,39 @@ void SceneRenderer::dropCaches() {
   pictureExists_.clear();
 }
 
-const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray, int pxW,
-                                                      int pxH) {
+const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray,
+                                                      Color tint, int pxW, int pxH) {
   std::string key = path + (gray ? "|gray" : "");
+  if (tint.r != 255 || tint.g != 255 || tint.b != 255) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "|#%02x%02x%02x", tint.r, tint.g, tint.b);
+    key += hex;
+  }
   auto it = sprites_.find(key);
-  if (it != sprites_.end()) return it->second;  // a picture, or a square stand-in
+  if (it != sprites_.end()) {  // a picture from the assets
+    it->second.lastUsed = pass_;
+    return it->second;
+  }
   std::string file = assetsDir_ + "/" + path + ".png";
   auto known = pictureExists_.find(file);
   bool exists =
       known != pictureExists_.end() ? known->second : (pictureExists_[file] = fileExists(file));
   bool square = placeholderIsSquare(classifyPlaceholder(path).kind);
-  if (!exists && !square) {
-    // Stretchable stand-ins are made at the size they are shown at, so corners stay round.
-    key += "|" + std::to_string(pxW) + "x" + std::to_string(pxH);
+  int standW = std::clamp(pxW, 8, 2048), standH = std::clamp(pxH, 8, 2048);
+  if (square) standW = standH = std::min(standW, standH);
+  if (!exists) {
+    // Stand-ins are made at the size they are shown at: corners stay round, and the copy
+    // needs no scaling.
+    key += "|" + std::to_string(standW) + "x" + std::to_string(standH);
     it = sprites_.find(key);
-    if (it != sprites_.end()) return it->second;
+    if (it != sprites_.end()) {
+      it->second.lastUsed = pass_;
+      return it->second;
+    }
   }
 
   SpriteTex st;
+  st.lastUsed = pass_;
   SDL_Surface* surf = nullptr;
   if (exists) {
     if (SDL_Surface* raw = IMG_Load(file.c_str())) {
@@ -161,19 +213,35 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   if (!surf) {
     st.placeholder = true;
     st.square = square;
-    int w = square ? 128 : std::clamp(pxW, 8, 2048);
-    int h = square ? 128 : std::clamp(pxH, 8, 2048);
-    surf = makePlaceholder(path, w, h, fonts_.at(square ? 26 : 20));
+    // The number on a square stand-in keeps its share of the picture at any size.
+    int numberPx = square ? std::max(8, (26 * standW + 64) / 128) : 20;
+    surf = makePlaceholder(path, standW, standH, fonts_.at(numberPx));
   }
   if (surf) {
     if (gray) grayOut(surf);
+    tintSurface(surf, tint);
     st.w = surf->w;
     st.h = surf->h;
+    st.opaqueCorner = opaqueCorner(surf);
     st.tex = SDL_CreateTextureFromSurface(r_, surf);
     if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surf);
   }
   return sprites_[key] = st;
+}
+
+void SceneRenderer::evictSprites() {
+  // Stand-ins made for a size no longer shown (a resized window) and tints no longer used go
+  // once the cache grows.
+  if (sprites_.size() < 512) return;
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (pass_ - it->second.lastUsed > 600) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, Color c, int wrapPx,
@@ -242,39 +310,86 @@ void SceneRenderer::evictTexts() {
   }
 }
 
-void SceneRenderer::drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha) {
+SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const SDL_FRect& r,
+                                             float alpha, float scale) {
+  ImageLook l;
   Color c = img.color();
   const Material* mat = img.material().empty() ? nullptr : materials_.find(img.material());
   if (mat) c = {mul(c.r, mat->tint.r), mul(c.g, mat->tint.g), mul(c.b, mat->tint.b), c.a};
-  if (auto* b = o.get<Button>(); b && b->pressed())
-    c = {mulf(c.r, 0.8f), mulf(c.g, 0.8f), mulf(c.b, 0.8f), c.a};
-  unsigned char a = mulf(c.a, alpha);
-  if (a == 0) return;
+  if (auto* b = o.get<Button>(); b && b->pressed()) l.pressed = true;
+  l.c = c;
+  l.a = mulf(c.a, alpha);
+  l.dst = r;
+  if (l.a == 0 || img.sprite().empty()) return l;
+  // Stand-ins are made at the object's own size; a scale animation stretches that picture
+  // instead of making one per frame.
+  float s = scale > 0.0f ? scale : 1.0f;
+  l.st = &sprite(img.sprite(), mat && mat->gray, {c.r, c.g, c.b, 255},
+                 static_cast<int>(r.w / s + 0.5f), static_cast<int>(r.h / s + 0.5f));
+  const SpriteTex& st = *l.st;
+  if (st.placeholder && s == 1.0f) {
+    // Shown at its own size: whole pixels (as the renderer would truncate them), no scaling.
+    SDL_FRect at{std::floor(r.x), std::floor(r.y), static_cast<float>(st.w),
+                 static_cast<float>(st.h)};
+    if (st.square)
+      at = {std::floor(r.x + (r.w - static_cast<float>(st.w)) / 2),
+            std::floor(r.y + (r.h - static_cast<float>(st.h)) / 2), at.w, at.h};
+    l.dst = at;
+  } else if (st.square) {
+    // Square stand-ins keep their shape inside any rectangle.
+    float side = std::min(r.w, r.h);
+    l.dst = {r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side};
+  }
+  return l;
+}
+
+void SceneRenderer::drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha,
+                              float scale) {
+  ImageLook l = look(o, img, r, alpha, scale);
+  if (l.a == 0) return;
+  Color c = l.c;
+  if (l.pressed) c = {mulf(c.r, 0.8f), mulf(c.g, 0.8f), mulf(c.b, 0.8f), c.a};
   float fill = img.fillAmount();
   if (img.sprite().empty()) {
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, a);
+    SDL_SetRenderDrawBlendMode(r_, l.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, l.a);
     SDL_FRect fr{r.x, r.y, r.w * fill, r.h};
     SDL_RenderFillRectF(r_, &fr);
     return;
   }
-  const SpriteTex& st = sprite(img.sprite(), mat && mat->gray, static_cast<int>(r.w + 0.5f),
-                               static_cast<int>(r.h + 0.5f));
-  if (!st.tex) return;
-  SDL_SetTextureColorMod(st.tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(st.tex, a);
-  SDL_FRect dst = r;
-  if (st.square && fill >= 1.0f) {
-    // Square stand-ins keep their shape inside any rectangle.
-    float side = std::min(r.w, r.h);
-    dst = {r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side};
-  }
+  if (!l.st || !l.st->tex) return;
+  const SpriteTex& st = *l.st;
+  // The steady tint is in the texture; only the short-lived press darkens by modulation.
+  unsigned char press = l.pressed ? 204 : 255;
+  SDL_SetTextureColorMod(st.tex, press, press, press);
+  SDL_SetTextureAlphaMod(st.tex, l.a);
+  SDL_FRect dst = l.dst;
   SDL_Rect src{0, 0, st.w, st.h};
   if (fill < 1.0f) {
+    // Bars fill from the left of the object's rectangle.
     src.w = static_cast<int>(static_cast<float>(st.w) * fill + 0.5f);
-    dst.w = r.w * fill;
+    dst = {r.x, r.y, r.w * fill, r.h};
     if (src.w <= 0) return;
   }
+  bool opaque = l.a == 255 && st.opaqueCorner >= 0;
+  bool oneToOne = dst.w == static_cast<float>(src.w) && dst.h == static_cast<float>(src.h);
+  int k = st.opaqueCorner;
+  if (opaque && k > 0 && oneToOne && fill >= 1.0f && 2 * k < st.h) {
+    // Opaque but for round corners: the band between the corner rows is copied, the two
+    // thin bands holding the corners are blended.
+    SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
+    SDL_Rect mid{0, k, st.w, st.h - 2 * k};
+    SDL_FRect midAt{dst.x, dst.y + static_cast<float>(k), dst.w, static_cast<float>(mid.h)};
+    SDL_RenderCopyF(r_, st.tex, &mid, &midAt);
+    SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+    for (int top : {0, st.h - k}) {
+      SDL_Rect band{0, top, st.w, k};
+      SDL_FRect bandAt{dst.x, dst.y + static_cast<float>(top), dst.w, static_cast<float>(k)};
+      SDL_RenderCopyF(r_, st.tex, &band, &bandAt);
+    }
+    return;
+  }
+  SDL_SetTextureBlendMode(st.tex, opaque && k == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(r_, st.tex, &src, &dst);
 }
 
@@ -323,29 +438,94 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
   }
 }
 
+void SceneRenderer::drawOne(const Drawn& d, const Viewport& vp) {
+  if (d.img) drawImage(*d.o, *d.img, d.r, d.alpha, d.scale);
+  if (d.txt) drawText(*d.o, *d.txt, d.r, d.alpha, d.scale, vp);
+}
+
+bool SceneRenderer::coversScreen(const Drawn& d, const SDL_FRect& screen,
+                                 std::vector<SDL_Rect>& holes) {
+  holes.clear();
+  if (!d.img || d.img->fillAmount() < 1.0f) return false;
+  if (d.r.x > screen.x || d.r.y > screen.y || d.r.x + d.r.w < screen.x + screen.w ||
+      d.r.y + d.r.h < screen.y + screen.h)
+    return false;
+  ImageLook l = look(*d.o, *d.img, d.r, d.alpha, d.scale);
+  if (l.a != 255) return false;
+  if (d.img->sprite().empty()) return true;
+  if (!l.st || !l.st->tex || l.st->square || l.st->opaqueCorner < 0) return false;
+  const SDL_FRect& at = l.dst;
+  if (at.x > screen.x || at.y > screen.y || at.x + at.w < screen.x + screen.w ||
+      at.y + at.h < screen.y + screen.h)
+    return false;
+  int k = l.st->opaqueCorner;
+  if (k == 0) return true;
+  // A stretched picture's corners grow with it, and filtering reaches one pixel further.
+  float stretch = std::max(at.w / static_cast<float>(l.st->w), at.h / static_cast<float>(l.st->h));
+  int side = stretch == 1.0f ? k : static_cast<int>(std::ceil(static_cast<float>(k) * stretch)) + 1;
+  SDL_Rect out{static_cast<int>(screen.x), static_cast<int>(screen.y),
+               static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
+  int x0 = static_cast<int>(std::floor(at.x)), y0 = static_cast<int>(std::floor(at.y));
+  int x1 = static_cast<int>(std::ceil(at.x + at.w)), y1 = static_cast<int>(std::ceil(at.y + at.h));
+  for (SDL_Rect corner :
+       {SDL_Rect{x0, y0, side, side}, SDL_Rect{x1 - side, y0, side, side},
+        SDL_Rect{x0, y1 - side, side, side}, SDL_Rect{x1 - side, y1 - side, side, side}}) {
+    SDL_Rect hole;
+    if (SDL_IntersectRect(&corner, &out, &hole)) holes.push_back(hole);
+  }
+  return true;
+}
+
 void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   ++pass_;
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
   SDL_RenderClear(r_);
   SDL_FRect screen = toF(vp.toWindow({0, 0, kRefWidth, kRefHeight}));
-  SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
-  SDL_RenderFillRectF(r_, &screen);
   SDL_Rect clip{static_cast<int>(screen.x), static_cast<int>(screen.y),
                 static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
-  SDL_RenderSetClipRect(r_, &clip);
+
+  drawn_.clear();
   engine.forEachVisible([&](Object& o) {
     const Image* img = o.get<Image>();
     const Text* txt = o.get<Text>();
     if (!img && !txt) return;
     Placed p = place(o);
     if (p.alpha <= 0.0f) return;
-    SDL_FRect r = toF(vp.toWindow(p.rect));
-    if (img) drawImage(o, *img, r, p.alpha);
-    if (txt) drawText(o, *txt, r, p.alpha, p.scale, vp);
+    drawn_.push_back({&o, img, txt, p.alpha, p.scale, toF(vp.toWindow(p.rect))});
   });
+
+  // Only the topmost fully opaque screen and what lies above it are drawn whole; what it
+  // covers shows, if at all, through its corners.
+  size_t first = 0;
+  std::vector<SDL_Rect> holes;
+  for (size_t i = drawn_.size(); i-- > 0;)
+    if (coversScreen(drawn_[i], screen, holes)) {
+      first = i;
+      break;
+    }
+  if (first == 0) holes = {clip};
+  for (const SDL_Rect& hole : holes) {
+    SDL_RenderSetClipRect(r_, &hole);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
+    SDL_FRect area = toF({static_cast<float>(hole.x), static_cast<float>(hole.y),
+                          static_cast<float>(hole.w), static_cast<float>(hole.h)});
+    SDL_RenderFillRectF(r_, &area);
+    for (size_t i = 0; i < first; ++i) {
+      SDL_Rect at{static_cast<int>(std::floor(drawn_[i].r.x)),
+                  static_cast<int>(std::floor(drawn_[i].r.y)),
+                  static_cast<int>(std::ceil(drawn_[i].r.w)) + 1,
+                  static_cast<int>(std::ceil(drawn_[i].r.h)) + 1};
+      // A text may reach past its rectangle; it is clipped to the corner anyway.
+      if (drawn_[i].txt || SDL_HasIntersection(&at, &hole)) drawOne(drawn_[i], vp);
+    }
+  }
+  SDL_RenderSetClipRect(r_, &clip);
+  for (size_t i = first; i < drawn_.size(); ++i) drawOne(drawn_[i], vp);
   SDL_RenderSetClipRect(r_, nullptr);
   evictTexts();
+  evictSprites();
 }
 
 }  // namespace eng

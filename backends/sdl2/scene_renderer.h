@@ -2,11 +2,18 @@
 // Draws what the engine holds with an SDL renderer: images (sprite or placeholder, tint,
 // material, fill), texts in the CJK font, the pressed look of buttons and the caret of the
 // input being edited, all through the animators' offsets, scales and fades.
+//
+// A phone's battery pays for every blended pixel, so the drawing keeps them few: a picture's
+// tint is baked into its cached texture, opaque pictures are copied without blending (a
+// picture opaque but for its round corners blends only the corners), stand-ins are made at
+// the size they are shown at, and whatever lies under a fully opaque screen is drawn only
+// where that screen's round corners let it show.
 #include <SDL.h>
 
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "backends/sdl2/font.h"
 #include "backends/sdl2/viewport.h"
@@ -61,6 +68,25 @@ class SceneRenderer {
     int w = 0, h = 0;
     bool placeholder = false;
     bool square = false;
+    int opaqueCorner = -1;  // see opaqueCorner() below
+    uint64_t lastUsed = 0;
+  };
+  // One thing to draw, placed on the output.
+  struct Drawn {
+    Object* o;
+    const Image* img;
+    const Text* txt;
+    float alpha, scale;
+    SDL_FRect r;
+  };
+  // How an image is drawn this pass: its texture (null for a plain colour), its colour after
+  // material and press, and where the texture lands.
+  struct ImageLook {
+    const SpriteTex* st = nullptr;
+    Color c;
+    bool pressed = false;
+    unsigned char a = 0;
+    SDL_FRect dst{};
   };
   struct TextTex {
     SDL_Texture* tex = nullptr;
@@ -72,12 +98,18 @@ class SceneRenderer {
   };
   using TextKey = std::tuple<std::string, int, uint32_t, int, int>;
 
-  void drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha);
+  ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
+  void drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
+  void drawOne(const Drawn& d, const Viewport& vp);
+  // The parts of the output a fully opaque screen drawn as `d` leaves uncovered (its round
+  // corners), or nothing when `d` is not such a screen.
+  bool coversScreen(const Drawn& d, const SDL_FRect& screen, std::vector<SDL_Rect>& holes);
   void drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
                 const Viewport& vp);
-  const SpriteTex& sprite(const std::string& path, bool gray, int pxW, int pxH);
+  const SpriteTex& sprite(const std::string& path, bool gray, Color tint, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a);
   void evictTexts();
+  void evictSprites();
 
   SDL_Renderer* r_;
   FontSet& fonts_;
@@ -87,10 +119,18 @@ class SceneRenderer {
   std::map<std::string, SpriteTex> sprites_;
   std::map<std::string, bool> pictureExists_;
   std::map<TextKey, TextTex> texts_;
+  std::vector<Drawn> drawn_;
   uint64_t pass_ = 0;
 };
 
 // Makes a grey copy of a picture in place (ARGB8888 surfaces), dimmed slightly.
 void grayOut(SDL_Surface* s);
+// Multiplies a picture's colours by a tint in place (ARGB8888 surfaces), as a colour-modulated
+// copy would; alpha is kept.
+void tintSurface(SDL_Surface* s, Color tint);
+// How opaque a picture is (ARGB8888 surfaces): 0 when every pixel is opaque; k > 0 when every
+// pixel that is not lies within the four k x k squares at its corners (round corners); -1
+// otherwise, or when those squares would reach a quarter of the picture's shorter side.
+int opaqueCorner(const SDL_Surface* s);
 
 }  // namespace eng

@@ -26,7 +26,10 @@ bool videoDriverIsOffscreen() {
   return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
 }
 
+// The random source starts from the time, or from BV_SEED when set, so that screenshot runs
+// can be played again draw for draw.
 uint64_t timeSeed() {
+  if (const char* s = std::getenv("BV_SEED"); s && *s) return std::strtoull(s, nullptr, 10);
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 

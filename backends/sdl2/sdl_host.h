@@ -14,9 +14,9 @@
 //      alignment, wrapping and colour, cached as textures; animator offset/scale/fade;
 //      pressed buttons darker; caret of the input being edited.
 //  [x] Sound through SDL2_mixer (mixer_audio.h); missing clips are silent.
-//  [x] Services: system clock, random seeded from the time, the platform as SDL names it
-//      (Android, iOS or a desktop) with keep-awake as the screen saver switch, analytics that do nothing, a video shell the
-//      game can replace.
+//  [x] Services: system clock, random seeded from the time (or BV_SEED), the platform as SDL
+//      names it (Android, iOS or a desktop) with keep-awake as the screen saver switch,
+//      analytics that do nothing, a video shell the game can replace.
 //  [x] Idle: sleeps until input or the next scheduled wake (at most 0.5 s) when nothing
 //      moves, and draws only when something changed; a frame's delta is at most 1 s.
 //  [x] Offscreen: software renderer on a surface, PNG after N frames or after an input

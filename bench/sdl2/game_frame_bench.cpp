@@ -1,0 +1,157 @@
+// What a drawn frame of the real game costs in the software renderer offscreen at 720x1280,
+// against a frame that only clears and presents: the menu, a fight at x1 and a full page of
+// the bag. The "x_clear" counter is the frame's cost in clear-and-present frames, measured in
+// the same process a moment before.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game/game.h"
+#include "backends/sdl2/script.h"
+#include "backends/sdl2/sdl_host.h"
+#include "core/app_settings.h"
+#include "core/const.h"
+#include "core/save_store.h"
+#include "equipment/equip_item.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A save past the opening guide and the in-run guide, with `bagItems` pieces in the bag.
+fs::path seededSave(int bagItems) {
+  fs::path dir = fs::temp_directory_path() /
+                 ("bv-bench-" + std::to_string(::getpid()) + "-" + std::to_string(bagItems));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  bv::SaveStore s([](const std::string&) {});
+  s.open(dir);
+  s.SaveString(bv::Const::GUIDE, "PASS");
+  s.SaveInt(bv::Const::GUIDE + "GAME", 1);
+  s.SaveString(bv::Const::NAME + "1", "勇者");
+  s.SaveString(bv::Const::HEAD + "1", "Head1");
+  s.SaveInt(bv::Const::BAGCOUNT, 40);
+  for (int i = 1; i <= bagItems; ++i) {
+    bv::EquipItem e;
+    char image[32];
+    std::snprintf(image, sizeof image, "UI/Item/item%03d", 1 + (i * 7) % 97);
+    e.name = "布衣" + std::to_string(i);
+    e.image = image;
+    e.rank = 1 + i % 5;
+    e.pos = i % 5;
+    e.index = i;
+    s.SaveEquip(bv::Const::ITEM + std::to_string(i), e);
+  }
+  s.SaveInt(bv::Const::ITEMCOUNT, bagItems);
+  s.Sync();
+  return dir;
+}
+
+// The game in an offscreen host, brought to one screen by a short input script.
+struct GameOnScreen {
+  fs::path dir;
+  std::unique_ptr<eng::SdlHost> host;
+
+  GameOnScreen(int bagItems, const std::vector<std::string>& script) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir = seededSave(bagItems);
+    bv::AppSettings::saveFolder = dir;
+    eng::SdlHost::Options o;
+    o.assetsDir = BV_SOURCE_DIR "/assets";
+    o.offscreen = true;
+    host = std::make_unique<eng::SdlHost>(o);
+    host->engine().log().setEcho(false);
+    bv::installGame(host->engine());
+    std::string text;
+    for (const std::string& line : script) text += line + "\n";
+    host->runScript(eng::parseScript(text, "bench"));
+    host->drawOffscreen();  // every picture and text made once, as after the first frame
+  }
+  ~GameOnScreen() {
+    host.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const std::vector<std::string> kToMenu = {"wait 3.5"};
+const std::vector<std::string> kToFight = {"wait 3.5", "tap-name MenuPanel/btnFighting", "wait 3"};
+const std::vector<std::string> kToBag = {"wait 3.5", "tap-name MenuPanel/btnBag", "wait 1"};
+
+// Seconds per clear-and-present frame of a 720x1280 software renderer.
+double clearAndPresentSeconds() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  using Clock = std::chrono::steady_clock;
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    auto t0 = Clock::now();
+    constexpr int kFrames = 200;
+    for (int i = 0; i < kFrames; ++i) {
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+      SDL_RenderFlush(r);
+    }
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / kFrames);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+  return best;
+}
+
+void BM_ClearAndPresent(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderFlush(r);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+}
+BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
+
+// One frame of the game (its step and its drawing) on the screen the script leads to.
+void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script) {
+  GameOnScreen g(bagItems, script);
+  double clear = clearAndPresentSeconds();
+  using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
+  for (auto _ : state) {
+    g.host->step();
+    g.host->drawOffscreen();
+  }
+  double each = std::chrono::duration<double>(Clock::now() - t0).count() /
+                static_cast<double>(state.iterations());
+  state.counters["x_clear"] = each / clear;
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+  gameFrame(state, 0, kToMenu);
+}
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FightFrame(benchmark::State& state) {
+  gameFrame(state, 0, kToFight);
+}
+BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FullBagPageFrame(benchmark::State& state) {
+  gameFrame(state, 30, kToBag);
+}
+BENCHMARK(BM_FullBagPageFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The cheap drawing paths give the pictures of the plain ones: baked tints, opaque copies,
+// round-cornered pictures, and the screens under a fully opaque one.
+#include "backends/sdl2/scene_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "backends/sdl2/sdl_host.h"
+#include "tests/sdl2/sdl_test_env.h"
+
+namespace eng {
+namespace {
+
+struct Surface {
+  SDL_Surface* s;
+  Surface(int w, int h, uint32_t fill)
+      : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_FillRect(s, nullptr, fill);
+  }
+  ~Surface() { SDL_FreeSurface(s); }
+  uint32_t& at(int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+  }
+};
+
+TEST(SceneRendererTest, OpaqueCornerFindsRoundCornersAndHoles) {
+  struct Hole {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Hole> clear;
+    int expected;
+  };
+  const Case cases[] = {
+      {"every pixel opaque", {}, 0},
+      {"one clear pixel at each corner", {{0, 0}, {39, 0}, {0, 19}, {39, 19}}, 1},
+      {"a round corner three pixels deep", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}, 3},
+      {"a corner as deep as a quarter of the shorter side", {{4, 4}}, 5},
+      {"a corner deeper than that", {{5, 5}}, -1},
+      {"a clear pixel in the middle", {{20, 10}}, -1},
+      {"a clear pixel in the middle of an edge", {{20, 0}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface s(40, 20, 0xFF336699u);
+    for (Hole h : c.clear) s.at(h.x, h.y) = 0x80336699u;
+    EXPECT_EQ(opaqueCorner(s.s), c.expected);
+  }
+}
+
+TEST(SceneRendererTest, BakedTintMultipliesColoursAndKeepsAlpha) {
+  Surface s(2, 1, 0);
+  s.at(0, 0) = 0x80C86432u;  // alpha 128, (200, 100, 50)
+  s.at(1, 0) = 0xFFFFFFFFu;
+  tintSurface(s.s, {128, 255, 0, 255});
+  EXPECT_EQ(s.at(0, 0), 0x80646400u);
+  EXPECT_EQ(s.at(1, 0), 0xFF80FF00u);
+}
+
+class SceneDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useOffscreenSdl();
+    SdlHost::Options o;
+    o.assetsDir = test::sourceAssets();
+    o.offscreen = true;
+    host = std::make_unique<SdlHost>(o);
+    host->engine().log().setEcho(false);
+    Engine& e = host->engine();
+    e.beginBuild();
+    e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  }
+  void TearDown() override { SDL_FreeSurface(shot); }
+  Object* image(const std::string& name, Rect r, const std::string& sprite, Color c = {}) {
+    Object* o = host->engine().find("Root")->addChild(name);
+    o->rect = r;
+    auto* img = o->add<Image>();
+    img->setSprite(sprite);
+    img->setColor(c);
+    return o;
+  }
+  // Ends the build, draws and reads the picture back.
+  void draw() {
+    Engine& e = host->engine();
+    if (e.find("Root") && !drawnOnce) e.endBuild();
+    drawnOnce = true;
+    host->step();
+    std::filesystem::create_directories(BV_BINARY_DIR "/shots");
+    std::string path = BV_BINARY_DIR "/shots/scene_draw.png";
+    ASSERT_TRUE(host->renderToPng(path));
+    SDL_FreeSurface(shot);
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr);
+    shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+  }
+  Color at(int x, int y) const {
+    uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shot->pixels) +
+                                                   y * shot->pitch)[x];
+    return {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+            static_cast<unsigned char>(p), 255};
+  }
+  std::unique_ptr<SdlHost> host;
+  SDL_Surface* shot = nullptr;
+  bool drawnOnce = false;
+};
+
+TEST_F(SceneDrawTest, TintedAndPlainCopiesOfOnePictureKeepTheirOwnColours) {
+  image("red", {0, 0, 200, 200}, "UI/Item/item019", {255, 0, 0, 255});
+  image("plain", {300, 0, 200, 200}, "UI/Item/item019");
+  image("redAgain", {0, 300, 200, 200}, "UI/Item/item019", {255, 0, 0, 255});
+  draw();
+  Color red = at(100, 30), plain = at(400, 30), again = at(100, 330);
+  EXPECT_EQ(red.g, 0);
+  EXPECT_EQ(red.b, 0);
+  EXPECT_GT(red.r, 0);
+  EXPECT_GT(plain.g, 0);
+  EXPECT_EQ(red, again);
+}
+
+TEST_F(SceneDrawTest, AScreenUnderAnOpaqueOneShowsOnlyThroughItsCorners) {
+  // Under: a red screen with a green square in the middle. Above: a round-cornered panel over
+  // the whole screen, then a blue square on it.
+  image("under", {0, 0, kRefWidth, kRefHeight}, "", {255, 0, 0, 255});
+  image("underSquare", {300, 600, 100, 100}, "", {0, 255, 0, 255});
+  Object* cover = image("cover", {0, 0, kRefWidth, kRefHeight}, "UI/Panel/bgCover");
+  image("above", {0, 300, 100, 100}, "", {0, 0, 255, 255});
+  draw();
+  Color panel = at(360, 640);
+  EXPECT_EQ(at(0, 0), (Color{255, 0, 0, 255})) << "the corner shows the screen under it";
+  EXPECT_EQ(at(719, 1279), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(at(50, 350), (Color{0, 0, 255, 255})) << "what is above is drawn";
+  EXPECT_NE(panel, (Color{0, 255, 0, 255})) << "what is under is covered";
+  EXPECT_EQ(panel, at(200, 200)) << "the panel is the same across its middle";
+
+  // Fading out, the panel lets the screen under it show through everywhere.
+  cover->animAlpha = 0.5f;
+  host->engine().markDirty();
+  draw();
+  Color mixed = at(350, 650);
+  EXPECT_GT(mixed.g, panel.g / 2 + 40);
+  EXPECT_EQ(at(0, 0), (Color{255, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace eng

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "synth/wav.h"
+
 namespace eng {
 
 namespace {
@@ -25,9 +27,31 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log)
   }
   open_ = true;
   Mix_AllocateChannels(kChannels);
+
+  // Synthesised sounds stand in for clips without a file. Music takes a few hundred
+  // milliseconds to render, so each track renders on a thread of its own from now on and
+  // the first frame does not wait; an effect renders in well under a millisecond when first
+  // played.
+  if (std::ifstream(assetsDir_ + "/synth/index.json")) {
+    for (const std::string& problem : synth_.load(assetsDir_ + "/synth"))
+      log_.warning("sound data: " + problem);
+  }
+  for (const std::string& clip : synth_.musicClips()) {
+    if (!clipFile(clip).empty()) continue;
+    renders_[clip] = std::async(std::launch::async, [this, clip] {
+      std::vector<float> pcm = synth_.render(clip, &cancel_);
+      // Wakes an idle frame loop so the waiting track starts now, not at the next input.
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+      return pcm;
+    });
+  }
 }
 
 MixerAudio::~MixerAudio() {
+  cancel_ = true;
+  renders_.clear();  // joins the render threads
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [clip, c] : chunks_)
@@ -44,12 +68,42 @@ std::string MixerAudio::clipFile(const std::string& clip) const {
   return {};
 }
 
+bool MixerAudio::synthesises(const std::string& clip) const {
+  return clipFile(clip).empty() && synth_.has(clip);
+}
+
+bool MixerAudio::renderPending(const std::string& clip) const {
+  auto it = renders_.find(clip);
+  return it != renders_.end() &&
+         it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
+  std::vector<float> pcm;
+  if (auto it = renders_.find(clip); it != renders_.end()) {
+    pcm = it->second.get();
+    renders_.erase(it);
+  } else {
+    pcm = synth_.render(clip);
+  }
+  // The mixer converts the mono 16-bit render to the device's own format as it loads it.
+  std::vector<uint8_t> wav = synth::wavBytes(pcm, synth::kSampleRate);
+  Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!c && reported_.insert(clip).second)
+    log_.warning("synthesised sound \"" + clip + "\" does not load: " + Mix_GetError());
+  return c;
+}
+
 Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
   auto it = chunks_.find(clip);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = nullptr;
   std::string file = clipFile(clip);
-  if (file.empty()) {
+  if (file.empty() && synth_.has(clip)) {
+    if (!open_) return nullptr;
+    if (renderPending(clip)) return nullptr;  // not cached: asked again once rendered
+    c = synthChunk(clip);
+  } else if (file.empty()) {
     if (reported_.insert(clip).second)
       log_.info("sound \"" + clip + "\" has no file under " + assetsDir_ + "; it stays silent");
   } else if (open_) {
@@ -74,20 +128,45 @@ void MixerAudio::play(const std::string& name, const std::string& clip, bool loo
   s.paused = false;
   s.channel = -1;
   s.silentPlaying = false;
+  s.waiting = false;
   Mix_Chunk* c = open_ && !clip.empty() ? chunk(clip) : nullptr;
   if (!c) {
     if (!open_ && !clip.empty()) chunk(clip);  // still report a missing file once
-    s.silentPlaying = loop && !clip.empty();
+    s.waiting = open_ && !clip.empty() && renderPending(clip);
+    // A track still rendering already counts as playing, as a silent one does.
+    s.silentPlaying = (loop || s.waiting) && !clip.empty();
     return;
   }
-  int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  startChannel(name, s, c);
+}
+
+void MixerAudio::startChannel(const std::string& name, Source& s, Mix_Chunk* c) {
+  int ch = Mix_PlayChannel(-1, c, s.loop ? -1 : 0);
   if (ch < 0) {
-    log_.warning("no free sound channel for \"" + clip + "\"");
+    log_.warning("no free sound channel for \"" + s.clip + "\"");
     return;
   }
   Mix_Resume(ch);  // the channel may have been left paused by a source that lost it
   s.channel = ch;
   channelOwner_[ch] = name;
+}
+
+void MixerAudio::update() {
+  for (auto& [name, s] : sources_) {
+    if (!s.waiting || renderPending(s.clip)) continue;
+    Mix_Chunk* c = chunk(s.clip);
+    s.waiting = false;
+    s.silentPlaying = s.loop && !c;
+    if (!c) continue;
+    // A source paused while it waited starts paused, so resume() picks it up where it is.
+    s.silentPlaying = false;
+    startChannel(name, s, c);
+    if (s.paused && s.channel >= 0) Mix_Pause(s.channel);
+  }
+}
+
+void MixerAudio::waitForRenders() {
+  for (auto& [clip, f] : renders_) f.wait();
 }
 
 void MixerAudio::pause(const std::string& name) {
@@ -117,6 +196,7 @@ void MixerAudio::stop(const std::string& name) {
   s.channel = -1;
   s.paused = false;
   s.silentPlaying = false;
+  s.waiting = false;
 }
 
 bool MixerAudio::isPlaying(const std::string& name) const {

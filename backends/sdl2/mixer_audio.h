@@ -1,15 +1,21 @@
 #pragma once
 // Sound through SDL2_mixer: every named source plays its clip on a mixer channel of its own,
 // so each can be paused, resumed and stopped alone. Clips are assets/<clip>.ogg, .wav or .mp3;
-// a missing clip (or no sound device) is silence, reported once per clip.
+// a clip without a file is synthesised from assets/synth (effects when first played, music
+// tracks in the background from the start, so the first frame never waits for them); a clip
+// with neither (or no sound device) is silence, reported once per clip.
 #include <SDL_mixer.h>
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/services.h"
+#include "synth/library.h"
 
 namespace eng {
 
@@ -29,6 +35,14 @@ class MixerAudio final : public AudioDevice {
   bool deviceOpen() const { return open_; }
   // The file a clip resolves to, or empty when there is none.
   std::string clipFile(const std::string& clip) const;
+  // Whether a clip without a file is synthesised.
+  bool synthesises(const std::string& clip) const;
+
+  // Starts the sources that were asked to play while their track was still being rendered.
+  // The host calls it every frame.
+  void update();
+  // Blocks until every background render is done (tools and tests).
+  void waitForRenders();
 
  private:
   // A source without sound (missing clip, no device) still keeps its state, so the game's
@@ -40,8 +54,12 @@ class MixerAudio final : public AudioDevice {
     bool loop = false;
     bool paused = false;
     bool silentPlaying = false;
+    bool waiting = false;  // its track is still being rendered; update() starts it
   };
   Mix_Chunk* chunk(const std::string& clip);
+  Mix_Chunk* synthChunk(const std::string& clip);
+  bool renderPending(const std::string& clip) const;
+  void startChannel(const std::string& name, Source& s, Mix_Chunk* c);
   bool ownsChannel(const std::string& name, const Source& s) const;
 
   std::string assetsDir_;
@@ -51,6 +69,9 @@ class MixerAudio final : public AudioDevice {
   std::map<std::string, Mix_Chunk*> chunks_;
   std::map<int, std::string> channelOwner_;
   std::set<std::string> reported_;
+  synth::Library synth_;
+  std::atomic<bool> cancel_{false};
+  std::map<std::string, std::future<std::vector<float>>> renders_;
 };
 
 }  // namespace eng

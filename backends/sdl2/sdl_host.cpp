@@ -152,6 +152,7 @@ bool SdlHost::renderToPng(const std::string& path) {
 
 void SdlHost::step(double dt) {
   engine_->frame(dt);
+  audio_->update();
 }
 
 int SdlHost::runScript(const std::vector<ScriptStep>& steps) {
@@ -352,6 +353,7 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
     double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);
     last = now;
     engine_->frame(dt);
+    audio_->update();
 
     bool wantText = engine_->focused() != nullptr;
     if (window && wantText != textOn) {

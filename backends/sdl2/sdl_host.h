@@ -13,7 +13,8 @@
 //      assets/materials.json (grey, damage tints); texts in one CJK font (fontconfig) with
 //      alignment, wrapping and colour, cached as textures; animator offset/scale/fade;
 //      pressed buttons darker; caret of the input being edited.
-//  [x] Sound through SDL2_mixer (mixer_audio.h); missing clips are silent.
+//  [x] Sound through SDL2_mixer (mixer_audio.h); clips without a file are synthesised from
+//      assets/synth, clips with neither are silent.
 //  [x] Services: system clock, random seeded from the time (or BV_SEED), the platform as SDL
 //      names it (Android, iOS or a desktop) with keep-awake as the screen saver switch,
 //      analytics that do nothing, a video shell the game can replace.

@@ -104,5 +104,101 @@ TEST_F(MixerAudioTest, MissingClipIsSilentAndReportedOnce) {
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+// A copy of the game's sound data beside a real recording of "block", which must win.
+class SynthAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useOffscreenSdl();
+    dir_ = fs::path(BV_BINARY_DIR) / "synth_audio_assets";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(fs::path(test::sourceAssets()) / "synth", dir_ / "synth", fs::copy_options::recursive);
+    writeTone(dir_ / "block.wav", 3.0);
+    log_.setEcho(false);
+    audio_ = std::make_unique<MixerAudio>(dir_.string(), log_);
+    ASSERT_TRUE(audio_->deviceOpen()) << "the dummy sound driver should open";
+  }
+  void TearDown() override {
+    audio_.reset();
+    fs::remove_all(dir_);
+  }
+  // Seconds of the one sound now on a channel (0 with none, -1 with several).
+  static double secondsOnChannel() {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    double found = 0;
+    int n = 0;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+      if (!Mix_Playing(ch)) continue;
+      Mix_Chunk* c = Mix_GetChunk(ch);
+      found = c->alen / static_cast<double>(freq * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+      ++n;
+    }
+    return n > 1 ? -1 : found;
+  }
+  fs::path dir_;
+  Log log_;
+  std::unique_ptr<MixerAudio> audio_;
+};
+
+TEST_F(SynthAudioTest, EffectsWithoutAFileAreSynthesisedAndARealFileWins) {
+  EXPECT_TRUE(audio_->synthesises("hit"));
+  EXPECT_FALSE(audio_->synthesises("block"));
+  EXPECT_EQ(audio_->clipFile("block"), (dir_ / "block.wav").string());
+  EXPECT_FALSE(audio_->synthesises("Audio/nothing"));
+
+  struct Case {
+    const char* clip;
+    double minSeconds, maxSeconds;
+  };
+  for (const Case& c :
+       {Case{"hit", 0.05, 0.5}, Case{"UpLevel", 0.5, 1.5}, Case{"block", 2.9, 3.1}}) {
+    SCOPED_TRACE(c.clip);
+    audio_->play("AudioManager/fx", c.clip, false);
+    EXPECT_TRUE(audio_->isPlaying("AudioManager/fx"));
+    double s = secondsOnChannel();
+    EXPECT_GE(s, c.minSeconds);
+    EXPECT_LE(s, c.maxSeconds);
+    audio_->stop("AudioManager/fx");
+    EXPECT_EQ(Mix_Playing(-1), 0);
+  }
+  audio_->play("AudioManager/fx", "Audio/nothing", false);
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/fx"));
+  EXPECT_TRUE(log_.errors().empty());
+}
+
+TEST_F(SynthAudioTest, TracksRenderInTheBackgroundAndThenPauseAndResumeLikeFiles) {
+  // Asked for at once and paused while it may still be rendering: the track counts as
+  // playing until paused, and stays paused once ready until it is resumed.
+  audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->pause("AudioManager/audBg");
+  audio_->waitForRenders();
+  audio_->update();
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->resume("AudioManager/audBg");
+  audio_->update();
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_GE(secondsOnChannel(), 30.0);
+
+  // The menu track replaces it on the same source, and pauses and resumes like a file.
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->update();
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_GE(secondsOnChannel(), 30.0) << "one track at a time";
+  audio_->pause("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_EQ(Mix_Paused(-1), 1);
+  audio_->resume("AudioManager/audBg");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+
+  audio_->stop("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->update();
+  EXPECT_EQ(Mix_Playing(-1), 0) << "a stopped track does not start again";
+  EXPECT_TRUE(log_.errors().empty());
+}
+
 }  // namespace
 }  // namespace eng

@@ -33,11 +33,6 @@ unsigned char mulf(unsigned char a, float k) {
   return static_cast<unsigned char>(std::clamp(a * k + 0.5f, 0.0f, 255.0f));
 }
 
-bool fileExists(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return static_cast<bool>(f);
-}
-
 // The object's drawn rectangle in reference units and its opacity: its own and its
 // ancestors' animator offsets, scales (about each one's centre) and fades applied.
 struct Placed {
@@ -147,12 +142,13 @@ int opaqueCorner(const SDL_Surface* s) {
 // ---- SceneRenderer
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
-                             std::string assetsDir, Log& log)
+                             std::string assetsDir, Log& log, std::string artDir)
     : r_(renderer),
       fonts_(fonts),
       materials_(materials),
       assetsDir_(std::move(assetsDir)),
-      log_(log) {}
+      log_(log),
+      pictures_({assetsDir_, std::move(artDir)}) {}
 
 SceneRenderer::~SceneRenderer() {
   dropCaches();
@@ -165,26 +161,24 @@ void SceneRenderer::dropCaches() {
     if (t.tex) SDL_DestroyTexture(t.tex);
   sprites_.clear();
   texts_.clear();
-  pictureExists_.clear();
+  pictures_.forget();
 }
 
 const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray,
                                                       Color tint, int pxW, int pxH) {
-  std::string key = path + (gray ? "|gray" : "");
+  std::string file = pictures_.find(path, std::max(pxW, pxH));
+  bool exists = !file.empty();
+  std::string key = (exists ? file : path) + (gray ? "|gray" : "");
   if (tint.r != 255 || tint.g != 255 || tint.b != 255) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "|#%02x%02x%02x", tint.r, tint.g, tint.b);
     key += hex;
   }
   auto it = sprites_.find(key);
-  if (it != sprites_.end()) {  // a picture from the assets
+  if (it != sprites_.end()) {  // a picture from the assets or the art folder
     it->second.lastUsed = pass_;
     return it->second;
   }
-  std::string file = assetsDir_ + "/" + path + ".png";
-  auto known = pictureExists_.find(file);
-  bool exists =
-      known != pictureExists_.end() ? known->second : (pictureExists_[file] = fileExists(file));
   bool square = placeholderIsSquare(classifyPlaceholder(path).kind);
   int standW = std::clamp(pxW, 8, 2048), standH = std::clamp(pxH, 8, 2048);
   if (square) standW = standH = std::min(standW, standH);

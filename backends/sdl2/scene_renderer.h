@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/sdl2/font.h"
+#include "backends/sdl2/picture_search.h"
 #include "backends/sdl2/viewport.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -44,8 +45,10 @@ class MaterialTable {
 // The scene drawer for one SDL renderer; it owns the textures it made for that renderer.
 class SceneRenderer {
  public:
+  // Pictures are looked for in `assetsDir`, then in `artDir` (the build's drawn pictures; may
+  // be empty).
   SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
-                std::string assetsDir, Log& log);
+                std::string assetsDir, Log& log, std::string artDir = {});
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -117,7 +120,7 @@ class SceneRenderer {
   std::string assetsDir_;
   Log& log_;
   std::map<std::string, SpriteTex> sprites_;
-  std::map<std::string, bool> pictureExists_;
+  PictureSearch pictures_;
   std::map<TextKey, TextTex> texts_;
   std::vector<Drawn> drawn_;
   uint64_t pass_ = 0;

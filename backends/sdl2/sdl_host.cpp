@@ -127,7 +127,7 @@ void SdlHost::ensureShotRenderer() {
   shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
   if (!shotRenderer_) return;
   shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, *fonts_, *materials_,
-                                               options_.assetsDir, engine_->log());
+                                               options_.assetsDir, engine_->log(), options_.artDir);
 }
 
 bool SdlHost::drawOffscreen() {
@@ -290,7 +290,8 @@ int SdlHost::runWindow() {
   platform_.keepScreenAwake(platform_.awake());
   int rc;
   {
-    SceneRenderer scene(renderer, *fonts_, *materials_, options_.assetsDir, engine_->log());
+    SceneRenderer scene(renderer, *fonts_, *materials_, options_.assetsDir, engine_->log(),
+                        options_.artDir);
     rc = idleLoop(window, renderer, scene);
   }
   SDL_DestroyRenderer(renderer);

@@ -68,6 +68,7 @@ class SdlHost {
  public:
   struct Options {
     std::string assetsDir = "assets";
+    std::string artDir;      // pictures drawn by the art step; searched after assetsDir
     std::string saveDir;     // passed through for the game; the host does not use it
     bool offscreen = false;  // software renderer on a surface, no window
     int frames = 0;          // offscreen: frames of 1/60 s to run before the screenshot

@@ -21,16 +21,28 @@ bool parseInt(const std::string& s, int& out) {
   return true;
 }
 
+// The build's drawn pictures sit in "art" beside the folder of the executable
+// (build/app/brightvale and build/art).
+std::string defaultArtFolder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return {};
+  std::string out = std::string(base) + "../art";
+  SDL_free(base);
+  return out;
+}
+
 }  // namespace
 
 const char* desktopUsage() {
-  return "usage: brightvale [--assets DIR] [--save-dir DIR] [--size WxH] [--offscreen]\n"
+  return "usage: brightvale [--assets DIR] [--art DIR] [--save-dir DIR] [--size WxH] "
+         "[--offscreen]\n"
          "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n";
 }
 
 DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
   DesktopArgs a;
   if (const char* env = std::getenv("BV_ASSETS"); env && *env) a.options.assetsDir = env;
+  if (const char* env = std::getenv("BV_ART"); env && *env) a.options.artDir = env;
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
     auto value = [&](std::string& out) {
@@ -48,6 +60,8 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       a.options.offscreen = true;
     } else if (flag == "--assets") {
       if (!value(a.options.assetsDir)) break;
+    } else if (flag == "--art") {
+      if (!value(a.options.artDir)) break;
     } else if (flag == "--save-dir") {
       if (!value(a.options.saveDir)) break;
     } else if (flag == "--screenshot") {
@@ -103,6 +117,7 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
     std::fprintf(stderr, "%s\n%s", args.error.c_str(), desktopUsage());
     return 2;
   }
+  if (args.options.artDir.empty()) args.options.artDir = defaultArtFolder();
   gCurrent = args.options;
   // Said before anything opens, so the sound and windowing libraries add nothing to it.
   if (SdlHost::windowed(args.options) && SdlHost::displayMissing()) {

@@ -3,6 +3,8 @@
 // install itself into the engine, and runs.
 //
 //   --assets DIR        assets folder (default: BV_ASSETS, else "assets")
+//   --art DIR           drawn pictures, looked in after the assets (default: BV_ART, else
+//                       "art" beside the executable's folder)
 //   --save-dir DIR      where the game keeps its save file (read by the game)
 //   --size WxH          window size, or screenshot size offscreen
 //   --screenshot FILE   offscreen: write a PNG at the end

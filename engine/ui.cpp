@@ -88,6 +88,8 @@ void Text::configure(const nlohmann::json& d) {
   if (d.contains("size")) size = d["size"].get<int>();
   if (d.contains("color")) color = parseColor(d["color"]);
   if (d.contains("wrap")) wrap = d["wrap"].get<bool>();
+  if (d.contains("outline")) outline = std::max(0, d["outline"].get<int>());
+  if (d.contains("outlineColor")) outlineColor = parseColor(d["outlineColor"]);
   if (d.contains("align")) {
     std::string a = d["align"].get<std::string>();
     align = a == "left" ? Align::Left : a == "right" ? Align::Right : Align::Center;
@@ -265,6 +267,11 @@ void Animator::play(const std::string& state) {
     engine().noteAnimating(+1);
   }
   object().markDirty();
+}
+
+void Animator::playFrom(const std::string& state, double elapsed) {
+  play(state);
+  t_ = std::max(0.0, elapsed);
 }
 
 void Animator::stopTween() {

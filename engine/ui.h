@@ -50,6 +50,10 @@ class Text : public Component {
   Color color{40, 30, 20, 255};
   Align align = Align::Center;
   bool wrap = true;
+  // A dark rim of this many pixels around every glyph (0: none), so the text reads over
+  // pictures of any colour; the glyphs keep their own colour inside it.
+  int outline = 0;
+  Color outlineColor{16, 12, 10, 255};
 
  private:
   std::string text_;
@@ -133,6 +137,9 @@ class Animator : public Component {
   void onFrame() override;
   void onHide() override;
   void play(const std::string& state);
+  // Plays a state from `elapsed` seconds into it (a copy taking over a tween under way).
+  void playFrom(const std::string& state, double elapsed);
+  double elapsed() const { return t_; }
   const std::vector<std::string>& played() const { return played_; }
   const std::string& current() const { return current_; }
   bool running() const { return running_; }

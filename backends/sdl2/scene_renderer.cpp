@@ -238,10 +238,35 @@ void SceneRenderer::evictSprites() {
   }
 }
 
+namespace {
+
+uint32_t packColor(Color c) {
+  return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a;
+}
+
+// One line of glyphs; with a rim, the glyphs sit inside a copy drawn with the font's outline.
+SDL_Surface* renderLine(TTF_Font* font, const std::string& line, Color c, int rimPx, Color rim) {
+  SDL_Color col{c.r, c.g, c.b, 255};
+  if (rimPx <= 0) return TTF_RenderUTF8_Blended(font, line.c_str(), col);
+  TTF_SetFontOutline(font, rimPx);
+  SDL_Surface* back =
+      TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{rim.r, rim.g, rim.b, 255});
+  TTF_SetFontOutline(font, 0);
+  SDL_Surface* front = TTF_RenderUTF8_Blended(font, line.c_str(), col);
+  if (back && front) {
+    SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{rimPx, rimPx, front->w, front->h};
+    SDL_BlitSurface(front, nullptr, back, &at);
+  }
+  if (front) SDL_FreeSurface(front);
+  return back;
+}
+
+}  // namespace
+
 const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, Color c, int wrapPx,
-                                                  Align a) {
-  uint32_t rgba = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a;
-  TextKey key{s, px, rgba, wrapPx, static_cast<int>(a)};
+                                                  Align a, int rimPx, Color rim) {
+  TextKey key{s, px, packColor(c), wrapPx, static_cast<int>(a), rimPx, packColor(rim)};
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.lastUsed = pass_;
@@ -252,13 +277,12 @@ const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, 
   TTF_Font* font = fonts_.at(px);
   if (font) {
     std::vector<std::string> lines = fonts_.wrap(font, s, wrapPx);
-    int skip = TTF_FontLineSkip(font);
+    int skip = TTF_FontLineSkip(font) + 2 * rimPx;
     tt.lineHeight = skip;
     std::vector<SDL_Surface*> rendered;
     int w = 1;
-    SDL_Color col{c.r, c.g, c.b, 255};
     for (auto& line : lines) {
-      SDL_Surface* ls = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), col);
+      SDL_Surface* ls = line.empty() ? nullptr : renderLine(font, line, c, rimPx, rim);
       rendered.push_back(ls);
       if (ls) w = std::max(w, ls->w);
     }
@@ -401,7 +425,8 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
   const TextTex* tt = nullptr;
   float x = r.x, y = r.y + r.h / 2, w = 0, h = 0;
   if (showsText) {
-    tt = &text(t.text(), px, t.color, wrapPx, t.align);
+    const int rimPx = t.outline > 0 ? std::max(1, static_cast<int>(t.outline * base + 0.5f)) : 0;
+    tt = &text(t.text(), px, t.color, wrapPx, t.align, rimPx, t.outlineColor);
     w = static_cast<float>(tt->w) * scale;
     h = static_cast<float>(tt->h) * scale;
     x = t.align == Align::Left    ? r.x

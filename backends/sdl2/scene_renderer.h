@@ -99,7 +99,7 @@ class SceneRenderer {
     int lineHeight = 0;
     uint64_t lastUsed = 0;
   };
-  using TextKey = std::tuple<std::string, int, uint32_t, int, int>;
+  using TextKey = std::tuple<std::string, int, uint32_t, int, int, int, uint32_t>;
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
   void drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
@@ -110,7 +110,8 @@ class SceneRenderer {
   void drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
                 const Viewport& vp);
   const SpriteTex& sprite(const std::string& path, bool gray, Color tint, int pxW, int pxH);
-  const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a);
+  const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
+                      Color rim);
   void evictTexts();
   void evictSprites();
 

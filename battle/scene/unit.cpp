@@ -1,5 +1,6 @@
 #include "battle/scene/unit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/game_data.h"
@@ -60,6 +61,31 @@ size_t codePointPrefix(const std::string& s, size_t count, size_t& total) {
   return n > count ? cut : s.size();
 }
 
+constexpr const char* kRise = "txtEnemyChange";
+
+// Whether a floating text is still on its way up (written, and its rise not over).
+bool stillRising(const eng::Object& o) {
+  const auto* a = o.get<eng::Animator>();
+  const auto* t = o.get<eng::Text>();
+  return a && t && a->running() && a->current() == kRise && !t->text().empty();
+}
+
+// The status marks a combatant can carry, each with the icon that shows it.
+struct Mark {
+  const char* icon;
+  bool (*carried)(const Battler&);
+};
+const Mark kMarks[] = {
+    {"markPoison", [](const Battler& b) { return b.poisoned; }},
+    {"markStun", [](const Battler& b) { return b.stuned; }},
+    {"markParalysis", [](const Battler& b) { return b.paralysed; }},
+    {"markFear", [](const Battler& b) { return b.feared; }},
+    {"markSlow", [](const Battler& b) { return b.slowed; }},
+    {"markArmorBreak", [](const Battler& b) { return b.breaked_armor > 0; }},
+};
+
+constexpr float kMarkGap = 6.0f;
+
 }  // namespace
 
 void Unit::onCreate() {
@@ -72,9 +98,98 @@ void Unit::onCreate() {
   atk = part<eng::Animator>(o, "figure");
   imgHp->setFillAmount(1.0f);
   txtReHp->setText("");
+  textHomeY_ = txtReHp->object().rect.y;
+  marksRow_ = o.findDeep("marks");
+  refreshMarks();
 }
 
 void Unit::onFrame() {}
+
+void Unit::refreshView() {
+  dropFinishedTrail();
+  refreshMarks();
+}
+
+void Unit::refreshMarks() {
+  if (!marksRow_) return;
+  // Icons fill the row from the left and go on below when the row is full.
+  float x = 0.0f;
+  float y = 0.0f;
+  for (const Mark& m : kMarks) {
+    eng::Object* icon = marksRow_->find(m.icon);
+    if (!icon) continue;
+    const bool on = battle && m.carried(*battle);
+    icon->setActive(on);
+    if (!on) continue;
+    if (x > 0.0f && x + icon->rect.w > marksRow_->rect.w) {
+      x = 0.0f;
+      y += icon->rect.h + kMarkGap;
+    }
+    if (icon->rect.x != x || icon->rect.y != y) {
+      icon->rect.x = x;
+      icon->rect.y = y;
+      icon->markDirty();
+    }
+    x += icon->rect.w + kMarkGap;
+  }
+}
+
+std::vector<std::string> Unit::shownMarks() const {
+  std::vector<std::string> out;
+  if (!marksRow_) return out;
+  for (const Mark& m : kMarks)
+    if (eng::Object* icon = marksRow_->find(m.icon); icon && icon->activeSelf())
+      out.push_back(m.icon);
+  return out;
+}
+
+int Unit::stackCap(float timeScale) {
+  return timeScale >= 8.0f ? 3 : 4;
+}
+
+eng::ObjectRef Unit::spawnTrail() {
+  eng::Object& newest = txtReHp->object();
+  eng::Object* parent = newest.parent();
+  eng::Object* copy = parent->addChild("txtReHpTrail");
+  copy->rect = newest.rect;
+  copy->animOffset = newest.animOffset;
+  copy->animScale = newest.animScale;
+  copy->animAlpha = newest.animAlpha;
+  auto* t = copy->add<eng::Text>();
+  t->size = txtReHp->size;
+  t->color = txtReHp->color;
+  t->align = txtReHp->align;
+  t->wrap = txtReHp->wrap;
+  t->outline = txtReHp->outline;
+  t->outlineColor = txtReHp->outlineColor;
+  t->setText(txtReHp->text());
+  auto* a = copy->add<eng::Animator>();
+  const auto* from = newest.get<eng::Animator>();
+  a->playFrom(kRise, from ? from->elapsed() : 0.0);
+  return copy;
+}
+
+void Unit::dropFinishedTrail() {
+  std::vector<eng::ObjectRef> live;
+  for (eng::ObjectRef& r : trail_) {
+    eng::Object* o = r.get();
+    if (!o) continue;
+    if (stillRising(*o)) {
+      live.push_back(r);
+    } else {
+      o->destroy();
+    }
+  }
+  trail_ = std::move(live);
+}
+
+std::vector<std::string> Unit::risingTexts() const {
+  std::vector<std::string> out;
+  for (const eng::ObjectRef& r : trail_)
+    if (eng::Object* o = r.get(); o && stillRising(*o)) out.push_back(o->get<eng::Text>()->text());
+  if (stillRising(txtReHp->object())) out.push_back(txtReHp->text());
+  return out;
+}
 
 void Unit::refreshHp() {
   if (!battle || battle->hp() <= 0) return;
@@ -84,9 +199,29 @@ void Unit::refreshHp() {
 }
 
 void Unit::showText(const std::string& text, const std::string& material) {
+  dropFinishedTrail();
+  eng::Object& newest = txtReHp->object();
+  if (stillRising(newest)) trail_.push_back(spawnTrail());
+  // Past the cap the two oldest texts become one line, so nothing shown is lost.
+  const size_t cap = static_cast<size_t>(stackCap(engine().timeScale()));
+  while (trail_.size() + 1 > cap && trail_.size() >= 2) {
+    eng::Object* oldest = trail_[0].get();
+    eng::Object* next = trail_[1].get();
+    auto* into = next->get<eng::Text>();
+    into->setText(oldest->get<eng::Text>()->text() + " " + into->text());
+    oldest->destroy();
+    trail_.erase(trail_.begin());
+  }
+  // The new text starts one line above the highest text still rising.
+  const float line = static_cast<float>(txtReHp->size) * 1.3f;
+  float y = textHomeY_;
+  for (const eng::ObjectRef& r : trail_)
+    if (const eng::Object* o = r.get()) y = std::min(y, o->rect.y + o->animOffset.y - line);
+  newest.rect.y = y;
   txtReHp->color = materialColor(material);
   txtReHp->setText(text);
-  if (auto* a = txtReHp->object().get<eng::Animator>()) a->play("txtEnemyChange");
+  if (auto* a = newest.get<eng::Animator>()) a->play(kRise);
+  newest.markDirty();
 }
 
 void Unit::play(const std::string& state) {
@@ -134,6 +269,7 @@ void Character::onStart() {
 }
 
 void Character::onFrame() {
+  refreshView();
   if (!battle || battle->hp() <= 0) return;
   refreshHp();
   imgLevelSlider->setFillAmount(battle->_exp / 100.0f);
@@ -167,6 +303,7 @@ void Enemy::showIdentity() {
 }
 
 void Enemy::onFrame() {
+  refreshView();
   refreshHp();
 }
 

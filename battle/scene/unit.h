@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "battle/battler.h"
 #include "engine/ui.h"
@@ -23,8 +24,15 @@ class Unit : public eng::Component {
   void onFrame() override;
 
   // Writes the floating text, coloured with the material of the striker's element, and plays
-  // its rise on the text's own animator.
+  // its rise on the text's own animator. Texts still rising keep rising: the new one starts
+  // above them, and past the stack's cap the two oldest merge into one line.
   void showText(const std::string& text, const std::string& material);
+  // Every floating text still rising on this combatant, oldest first (the newest is txtReHp's).
+  std::vector<std::string> risingTexts() const;
+  // How many texts one combatant carries at once: fewer at the fastest speed.
+  static int stackCap(float timeScale);
+  // The status marks shown as icons right now, by icon name in row order.
+  std::vector<std::string> shownMarks() const;
   // Plays a state on the figure's animator ("PlayerATK", "BeATK").
   void play(const std::string& state);
   // Tints the portrait with a damage material; the empty material removes the tint.
@@ -33,6 +41,20 @@ class Unit : public eng::Component {
  protected:
   // Hit-point text and bar, refreshed only while the combatant stands.
   void refreshHp();
+  // The per-frame upkeep every view shares: finished texts go, the status icons follow.
+  void refreshView();
+  // Shows one icon per status mark the combatant carries, packed from the row's left end.
+  void refreshMarks();
+
+ private:
+  // A copy of the newest text that goes on rising from where it is.
+  eng::ObjectRef spawnTrail();
+  void dropFinishedTrail();
+
+  // The older texts still rising, oldest first.
+  std::vector<eng::ObjectRef> trail_;
+  float textHomeY_ = 0.0f;
+  eng::Object* marksRow_ = nullptr;
 };
 
 // The hero's view: adds the level and the experience bar, and opens the hero sheet when tapped.

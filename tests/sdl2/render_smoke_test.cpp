@@ -176,6 +176,46 @@ TEST_F(RenderSmokeTest, WideOutputIsLetterboxedAndTextsStayInTheirRects) {
   EXPECT_EQ(shot.count({320, 60, 360, 580}, SceneRenderer::kBackdrop).ink, 0);
 }
 
+TEST_F(RenderSmokeTest, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
+  auto host = makeHost();
+  Engine& e = host->engine();
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  struct Case {
+    const char* name;
+    float y;
+    int outline;
+  };
+  const Case cases[] = {{"plain", 100, 0}, {"rimmed", 300, 3}};
+  for (const Case& c : cases) {
+    auto* panel = add(e, std::string(c.name) + "Panel", {40, c.y, 640, 120})->add<Image>();
+    panel->setColor({255, 255, 255, 255});
+    text(e, c.name, {40, c.y, 640, 120}, "-1234 毒!");
+    e.find(std::string("Root/") + c.name)->get<Text>()->outline = c.outline;
+  }
+  e.endBuild();
+  host->step();
+  std::string path = out("outline.png");
+  ASSERT_TRUE(host->renderToPng(path));
+  Shot shot(path);
+  ASSERT_TRUE(shot.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Pixels clearly darker than the white panel: only the rim can make them.
+    int dark = 0;
+    for (int y = static_cast<int>(c.y); y < static_cast<int>(c.y + 120); ++y)
+      for (int x = 40; x < 680; ++x) {
+        Color p = shot.at(x, y);
+        dark += p.r + p.g + p.b < 150;
+      }
+    if (c.outline > 0) {
+      EXPECT_GT(dark, 400);
+    } else {
+      EXPECT_EQ(dark, 0);
+    }
+  }
+}
+
 TEST_F(RenderSmokeTest, ScriptDrivesTheSceneAndTakesShots) {
   auto host = makeHost();
   Engine& e = host->engine();

@@ -394,9 +394,12 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       Shape inner = roundRect(u.X(0.08f), u.Y(0.08f), u.X(0.92f), u.Y(0.92f), u.L(0.08f));
       c.fill(inner, Rgba{col.r, col.g, col.b, 0.22f});
       c.fill(minus(outer, inner), col);
+      // One pip per rank along the top edge, white with a dark rim so the count reads on any
+      // frame colour, greyed or not, at the bag's cell size.
       for (int i = 0; i < rank; ++i) {
-        float x = 0.5f + (static_cast<float>(i) - (rank - 1) / 2.0f) * 0.13f;
-        c.fill(circle(u.X(x), u.Y(0.04f), u.L(0.045f)), kWhite);
+        float x = 0.5f + (static_cast<float>(i) - (rank - 1) / 2.0f) * 0.15f;
+        c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.062f)), kInk);
+        c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.045f)), kWhite);
       }
       break;
     }

@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "backends/sdl2/scene_renderer.h"
+
 namespace eng {
 namespace {
 
@@ -123,6 +125,41 @@ TEST(PlaceholderTest, HashIsStable) {
   EXPECT_EQ(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item001"));
   EXPECT_NE(placeholderHash("UI/Item/item001"), placeholderHash("UI/Item/item002"));
   EXPECT_EQ(placeholderHash(""), 2166136261u);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// The rank reads without colour: along the frame's top edge there is one white pip per rank,
+// each wide enough to see at the bag's cell size, even when the frame is greyed out.
+TEST(PlaceholderTest, RankFramesCarryOnePipPerRankThatReadsInGrey) {
+  const int side = 120;  // the bag's cell
+  for (int rank = 1; rank <= 5; ++rank) {
+    SCOPED_TRACE(rank);
+    std::string p = "UI/UI/NewlyIncreasedAt0826/Xing" + std::to_string(rank) + "ZhuangBei";
+    SDL_Surface* s = makePlaceholder(p, side, side, nullptr);
+    ASSERT_NE(s, nullptr);
+    grayOut(s);
+    int pips = 0, widest = 0, run = 0;
+    const int row = side * 45 / 1000;
+    for (int x = 0; x < side; ++x) {
+      uint32_t px = pixel(s, x, row);
+      bool light = (px >> 24) == 255u && (px & 0xff) >= 150;
+      if (light) {
+        ++run;
+      } else if (run) {
+        ++pips;
+        widest = std::max(widest, run);
+        run = 0;
+      }
+    }
+    EXPECT_EQ(pips, rank);
+    EXPECT_GE(widest, side * 9 / 100) << "pips too small to count in a cell";
+    SDL_FreeSurface(s);
+  }
 }
 
 }  // namespace

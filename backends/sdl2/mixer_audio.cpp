@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "synth/wav.h"
@@ -11,6 +12,31 @@ namespace eng {
 namespace {
 constexpr const char* kExtensions[] = {".ogg", ".wav", ".mp3"};
 constexpr int kChannels = 48;
+constexpr size_t kWavHeader = 44;
+
+// A render in the device's own sample format, ready for the mixer to play as it is. Only SDL's
+// stand-alone converter is used, so this runs on any thread.
+std::vector<uint8_t> toDevice(const std::vector<float>& pcm, int freq, Uint16 format,
+                              int channels) {
+  std::vector<uint8_t> wav = synth::wavBytes(pcm, synth::kSampleRate);
+  const int len = static_cast<int>(wav.size() - kWavHeader);
+  SDL_AudioCVT cvt;
+  int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, 1, synth::kSampleRate, format,
+                                static_cast<Uint8>(channels), freq);
+  if (built < 0) return {};
+  std::vector<uint8_t> out(static_cast<size_t>(len) *
+                           static_cast<size_t>(std::max(cvt.len_mult, 1)));
+  std::copy(wav.begin() + kWavHeader, wav.end(), out.begin());
+  if (built == 0) {
+    out.resize(static_cast<size_t>(len));
+    return out;
+  }
+  cvt.buf = out.data();
+  cvt.len = len;
+  if (SDL_ConvertAudio(&cvt) != 0) return {};
+  out.resize(static_cast<size_t>(cvt.len_cvt));
+  return out;
+}
 }  // namespace
 
 MixerAudio::MixerAudio(std::string assetsDir, Log& log)
@@ -30,22 +56,29 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log)
 
   // Synthesised sounds stand in for clips without a file. Music takes a few hundred
   // milliseconds to render, so each track renders on a thread of its own from now on and
-  // the first frame does not wait; an effect renders in well under a millisecond when first
-  // played.
+  // the first frame does not wait; an effect takes a millisecond or two, when first played.
   if (std::ifstream(assetsDir_ + "/synth/index.json")) {
     for (const std::string& problem : synth_.load(assetsDir_ + "/synth"))
       log_.warning("sound data: " + problem);
   }
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
   for (const std::string& clip : synth_.musicClips()) {
     if (!clipFile(clip).empty()) continue;
-    renders_[clip] = std::async(std::launch::async, [this, clip] {
-      std::vector<float> pcm = synth_.render(clip, &cancel_);
-      // Wakes an idle frame loop so the waiting track starts now, not at the next input.
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
-      return pcm;
-    });
+    try {
+      renders_[clip] = std::async(std::launch::async, [this, clip, freq, format, channels] {
+        // Converted here too, so the frame that starts the track only hands it over.
+        std::vector<uint8_t> data = toDevice(synth_.render(clip, &cancel_), freq, format, channels);
+        // Wakes an idle frame loop so the waiting track starts now, not at the next input.
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+        return data;
+      });
+    } catch (const std::system_error&) {
+      renders_.erase(clip);  // no thread to spare: the track renders when first played
+    }
   }
 }
 
@@ -79,16 +112,21 @@ bool MixerAudio::renderPending(const std::string& clip) const {
 }
 
 Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
-  std::vector<float> pcm;
+  std::vector<uint8_t> data;
   if (auto it = renders_.find(clip); it != renders_.end()) {
-    pcm = it->second.get();
+    data = it->second.get();
     renders_.erase(it);
   } else {
-    pcm = synth_.render(clip);
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    data = toDevice(synth_.render(clip), freq, format, channels);
   }
-  // The mixer converts the mono 16-bit render to the device's own format as it loads it.
-  std::vector<uint8_t> wav = synth::wavBytes(pcm, synth::kSampleRate);
-  Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  // The mixer plays the samples where they are; they live as long as the chunk.
+  std::vector<uint8_t>& kept = synthData_[clip];
+  kept = std::move(data);
+  Mix_Chunk* c =
+      kept.empty() ? nullptr : Mix_QuickLoad_RAW(kept.data(), static_cast<Uint32>(kept.size()));
   if (!c && reported_.insert(clip).second)
     log_.warning("synthesised sound \"" + clip + "\" does not load: " + Mix_GetError());
   return c;

@@ -71,7 +71,9 @@ class MixerAudio final : public AudioDevice {
   std::set<std::string> reported_;
   synth::Library synth_;
   std::atomic<bool> cancel_{false};
-  std::map<std::string, std::future<std::vector<float>>> renders_;
+  // Track renders in the device's format, then the samples of every synthesised chunk.
+  std::map<std::string, std::future<std::vector<uint8_t>>> renders_;
+  std::map<std::string, std::vector<uint8_t>> synthData_;
 };
 
 }  // namespace eng

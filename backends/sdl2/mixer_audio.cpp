@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "synth/wav.h"
@@ -12,29 +13,23 @@ namespace eng {
 namespace {
 constexpr const char* kExtensions[] = {".ogg", ".wav", ".mp3"};
 constexpr int kChannels = 48;
-constexpr size_t kWavHeader = 44;
 
-// A render in the device's own sample format, ready for the mixer to play as it is. Only SDL's
-// stand-alone converter is used, so this runs on any thread.
-std::vector<uint8_t> toDevice(const std::vector<float>& pcm, int freq, Uint16 format,
-                              int channels) {
-  std::vector<uint8_t> wav = synth::wavBytes(pcm, synth::kSampleRate);
-  const int len = static_cast<int>(wav.size() - kWavHeader);
-  SDL_AudioCVT cvt;
-  int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, 1, synth::kSampleRate, format,
-                                static_cast<Uint8>(channels), freq);
-  if (built < 0) return {};
-  std::vector<uint8_t> out(static_cast<size_t>(len) *
-                           static_cast<size_t>(std::max(cvt.len_mult, 1)));
-  std::copy(wav.begin() + kWavHeader, wav.end(), out.begin());
-  if (built == 0) {
-    out.resize(static_cast<size_t>(len));
+// A render made ready for the mixer without any SDL call, so it can run on any thread: the
+// device's own samples when the device plays 16-bit sound at the render's rate (as it opens
+// here), else a WAV file's bytes that the mixer converts as it loads them.
+MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 format, int channels) {
+  MixerAudio::Prepared out;
+  out.raw = freq == synth::kSampleRate && format == AUDIO_S16SYS && channels >= 1;
+  if (!out.raw) {
+    out.bytes = synth::wavBytes(pcm, synth::kSampleRate);
     return out;
   }
-  cvt.buf = out.data();
-  cvt.len = len;
-  if (SDL_ConvertAudio(&cvt) != 0) return {};
-  out.resize(static_cast<size_t>(cvt.len_cvt));
+  out.bytes.resize(pcm.size() * static_cast<size_t>(channels) * sizeof(int16_t));
+  auto* dst = reinterpret_cast<int16_t*>(out.bytes.data());
+  for (float v : pcm) {
+    auto s = static_cast<int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    for (int c = 0; c < channels; ++c) *dst++ = s;
+  }
   return out;
 }
 }  // namespace
@@ -69,11 +64,13 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log)
     try {
       renders_[clip] = std::async(std::launch::async, [this, clip, freq, format, channels] {
         // Converted here too, so the frame that starts the track only hands it over.
-        std::vector<uint8_t> data = toDevice(synth_.render(clip, &cancel_), freq, format, channels);
+        Prepared data = prepare(synth_.render(clip, &cancel_), freq, format, channels);
         // Wakes an idle frame loop so the waiting track starts now, not at the next input.
-        SDL_Event wake{};
-        wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
+        if (SDL_WasInit(SDL_INIT_EVENTS)) {
+          SDL_Event wake{};
+          wake.type = SDL_USEREVENT;
+          SDL_PushEvent(&wake);
+        }
         return data;
       });
     } catch (const std::system_error&) {
@@ -112,7 +109,7 @@ bool MixerAudio::renderPending(const std::string& clip) const {
 }
 
 Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
-  std::vector<uint8_t> data;
+  Prepared data;
   if (auto it = renders_.find(clip); it != renders_.end()) {
     data = it->second.get();
     renders_.erase(it);
@@ -120,13 +117,18 @@ Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
-    data = toDevice(synth_.render(clip), freq, format, channels);
+    data = prepare(synth_.render(clip), freq, format, channels);
   }
-  // The mixer plays the samples where they are; they live as long as the chunk.
-  std::vector<uint8_t>& kept = synthData_[clip];
-  kept = std::move(data);
-  Mix_Chunk* c =
-      kept.empty() ? nullptr : Mix_QuickLoad_RAW(kept.data(), static_cast<Uint32>(kept.size()));
+  Mix_Chunk* c = nullptr;
+  if (data.raw) {
+    // The mixer plays the samples where they are; they live as long as the chunk.
+    std::vector<uint8_t>& kept = synthData_[clip];
+    kept = std::move(data.bytes);
+    if (!kept.empty()) c = Mix_QuickLoad_RAW(kept.data(), static_cast<Uint32>(kept.size()));
+  } else {
+    c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.bytes.data(), static_cast<int>(data.bytes.size())),
+                       1);
+  }
   if (!c && reported_.insert(clip).second)
     log_.warning("synthesised sound \"" + clip + "\" does not load: " + Mix_GetError());
   return c;

@@ -32,6 +32,12 @@ class MixerAudio final : public AudioDevice {
   void stop(const std::string& source) override;
   bool isPlaying(const std::string& source) const override;
 
+  // A synthesised sound made ready for the mixer (see prepare() in the source).
+  struct Prepared {
+    std::vector<uint8_t> bytes;
+    bool raw = false;  // the device's own samples, else a WAV file to convert on loading
+  };
+
   bool deviceOpen() const { return open_; }
   // The file a clip resolves to, or empty when there is none.
   std::string clipFile(const std::string& clip) const;
@@ -71,8 +77,8 @@ class MixerAudio final : public AudioDevice {
   std::set<std::string> reported_;
   synth::Library synth_;
   std::atomic<bool> cancel_{false};
-  // Track renders in the device's format, then the samples of every synthesised chunk.
-  std::map<std::string, std::future<std::vector<uint8_t>>> renders_;
+  // Tracks rendering on their threads, then the samples of every raw synthesised chunk.
+  std::map<std::string, std::future<Prepared>> renders_;
   std::map<std::string, std::vector<uint8_t>> synthData_;
 };
 

@@ -112,7 +112,7 @@ TEST_F(GameSounds, RendersAreRepeatableAndEveryEffectIsItsOwnSound) {
   clips.insert(clips.end(), kTracks.begin(), kTracks.end());
   for (const std::string& clip : clips) {
     SCOPED_TRACE(clip);
-    uint64_t first = hashOf(lib_->render(clip));
+    uint64_t first = hashOf(rendered(clip));
     uint64_t second = hashOf(lib_->render(clip));
     EXPECT_EQ(first, second);
     auto [it, fresh] = seen.emplace(first, clip);

@@ -155,7 +155,8 @@ TEST_F(SynthAudioTest, EffectsWithoutAFileAreSynthesisedAndARealFileWins) {
   for (const Case& c :
        {Case{"hit", 0.05, 0.5}, Case{"UpLevel", 0.5, 1.5}, Case{"block", 2.9, 3.1}}) {
     SCOPED_TRACE(c.clip);
-    audio_->play("AudioManager/fx", c.clip, false);
+    // Looped, so a busy machine cannot let the sound end before its channel is read.
+    audio_->play("AudioManager/fx", c.clip, true);
     EXPECT_TRUE(audio_->isPlaying("AudioManager/fx"));
     double s = secondsOnChannel();
     EXPECT_GE(s, c.minSeconds);

@@ -203,7 +203,7 @@ Object* Engine::pick(Vec2 p) const {
   std::vector<Object*> list;
   for (auto& r : roots_) collectVisible(r.get(), list);
   for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if ((*it)->pointerTarget && (*it)->worldRect().contains(p)) return *it;
+    if ((*it)->pointerTarget && (*it)->hitRect().contains(p)) return *it;
   return nullptr;
 }
 

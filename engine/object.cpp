@@ -181,6 +181,19 @@ Rect Object::worldRect() const {
   return r;
 }
 
+Rect Object::hitRect() const {
+  Rect r = worldRect();
+  if (minHitSize.x > r.w) {
+    r.x -= (minHitSize.x - r.w) * 0.5f;
+    r.w = minHitSize.x;
+  }
+  if (minHitSize.y > r.h) {
+    r.y -= (minHitSize.y - r.h) * 0.5f;
+    r.h = minHitSize.y;
+  }
+  return r;
+}
+
 void Object::setWorldPosition(Vec2 p) {
   Vec2 origin;
   if (parent_) {

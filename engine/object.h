@@ -124,6 +124,11 @@ class Object {
   std::string tag;
   // Whether the pointer stops at this object (images are targets unless told otherwise).
   bool pointerTarget = false;
+  // The least size the finger finds it by: a small picture keeps its look and answers to
+  // touches this far around its centre (zero: the rectangle itself).
+  Vec2 minHitSize;
+  // The world rectangle that answers to the pointer: `worldRect` grown to `minHitSize`.
+  Rect hitRect() const;
 
   // Visual offsets written by animators; they never change layout or hit testing.
   Vec2 animOffset;

@@ -106,10 +106,23 @@ void Text::setText(const std::string& t) {
 
 void Button::onCreate() {
   object().pointerTarget = true;
+  object().minHitSize = hitSize_;
+}
+
+void Button::setHitSize(Vec2 s) {
+  hitSize_ = s;
+  if (isCreated()) object().minHitSize = s;
 }
 
 void Button::configure(const nlohmann::json& d) {
   if (d.contains("interactable")) interactable = d["interactable"].get<bool>();
+  // "hit": [w, h], the least touch area around a picture drawn smaller than a fingertip.
+  if (d.contains("hit")) {
+    const auto& h = d["hit"];
+    if (!h.is_array() || h.size() != 2 || !h[0].is_number() || !h[1].is_number())
+      throw std::runtime_error("field \"hit\" must be [w, h]");
+    hitSize_ = {h[0].get<float>(), h[1].get<float>()};
+  }
 }
 
 void Button::onPointerDown() {

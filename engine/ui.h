@@ -76,11 +76,16 @@ class Button : public Component {
   // Runs the click handlers as a tap would (used by the back key and by tools).
   void click();
   bool interactable = true;
+  // The least touch area, centred on the picture (layout "hit": [w, h]); zero: the picture's
+  // own rectangle.
+  Vec2 hitSize() const { return hitSize_; }
+  void setHitSize(Vec2 s);
   bool pressed() const { return pressed_; }
 
  private:
   std::vector<Handler> handlers_;
   bool pressed_ = false;
+  Vec2 hitSize_;
 };
 
 // A single-line text input. Its change event fires only when the text really changes; a

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/stand_in.h"
+
 namespace eng {
 
 namespace {
@@ -107,6 +109,9 @@ Rgba hsv(float h, float s, float v, float a = 1.0f) {
     default:
       return {v, p, q, a};
   }
+}
+SDL_Color toSdl(Color c) {
+  return {c.r, c.g, c.b, c.a};
 }
 Rgba rgb(SDL_Color c, float a = 1.0f) {
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, a};
@@ -432,21 +437,18 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
     case K::Panel: {
       float r = std::min(24.0f, side * 0.12f);
       float b = std::max(2.0f, std::min(6.0f, side * 0.04f));
+      c.fill(roundRect(0, 0, W, H, r), rgb(toSdl(standInPanelRim(path))));
+      c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)),
+             rgb(toSdl(standInPanelFill(path))));
       // A locked picture ("…Lock") is grey with a padlock, so it reads as locked at a glance.
-      const bool locked = path.size() >= 4 && path.substr(path.size() - 4) == "Lock";
-      if (locked) {
-        c.fill(roundRect(0, 0, W, H, r), Rgba{0.66f, 0.66f, 0.66f, 1});
-        c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)), Rgba{0.56f, 0.56f, 0.56f, 1});
+      if (standInLocked(path)) {
         const float cx = W * 0.5f, cy = H * 0.46f, k = side * 0.16f;
         Shape shackle =
             minus(circle(cx, cy - k * 0.55f, k * 0.75f), circle(cx, cy - k * 0.55f, k * 0.45f));
         c.fill(shackle, Rgba{0.86f, 0.86f, 0.86f, 1});
         c.fill(roundRect(cx - k, cy - k * 0.35f, cx + k, cy + k * 1.1f, k * 0.2f),
                Rgba{0.9f, 0.9f, 0.9f, 1});
-        break;
       }
-      c.fill(roundRect(0, 0, W, H, r), hsv(hue, 0.3f, 0.78f));
-      c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)), hsv(hue, 0.22f, 0.62f));
       break;
     }
   }

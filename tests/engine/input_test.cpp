@@ -93,6 +93,32 @@ TEST_F(InputTest, LaterSiblingDrawsOnTopAndTakesThePointer) {
   EXPECT_EQ(journal->size(), 4u);
 }
 
+// A small picture answers to touches around it up to its least touch size, and no further.
+TEST_F(InputTest, SmallButtonAnswersWithinItsPaddedTouchArea) {
+  eng::Button* small = button(&host.at("UI"), "btnSmall", {500, 700, 40, 40});
+  small->setHitSize({96, 96});
+  small->addClick([this] { journal->push_back("S"); });
+  host.step();
+  struct Case {
+    eng::Vec2 at;
+    bool hits;
+  };
+  const Case cases[] = {
+      {{520, 720}, true},   // the picture itself
+      {{473, 693}, true},   // inside the padding, up and to the left
+      {{567, 747}, true},   // inside the padding, down and to the right
+      {{471, 720}, false},  // just beyond the padding on the left
+      {{520, 769}, false},  // just beyond it below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+    journal->clear();
+    host.pressAt(c.at);
+    host.releaseAt(c.at);
+    EXPECT_EQ(!journal->empty(), c.hits);
+  }
+}
+
 TEST_F(InputTest, NoClickWhenNotInteractableOrHidden) {
   struct Case {
     const char* what;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "backends/sdl2/scene_renderer.h"
+#include "engine/stand_in.h"
 
 namespace eng {
 namespace {
@@ -119,6 +120,32 @@ TEST(PlaceholderTest, LockedPicturesAreGreyWithAPadlock) {
   ASSERT_NE(open, nullptr);
   EXPECT_FALSE(grey(pixel(open, 20, 180)));
   SDL_FreeSurface(open);
+}
+
+// The layout checks read what a text sits on from the engine's stand-in colours: the picture
+// drawn must be exactly that colour inside its rim, and stretch exactly when they say so.
+TEST(PlaceholderTest, PanelsAreDrawnInTheColoursTheLayoutChecksRead) {
+  const char* paths[] = {"UI/Panel/bgBagPanel",   "UI/UI/btnClose",
+                         "UI/Button/btnNormal",   "UI/EquipShop/ForgingLock",
+                         "UI/Item/item001",       "UI/Head/Head3",
+                         "UI/Enemy/Boss/Boss002", "UI/UI/NewlyIncreasedAt0826/GeneralEquipment"};
+  for (const char* p : paths) {
+    SCOPED_TRACE(p);
+    const bool stretches = standInStretches(p);
+    EXPECT_EQ(stretches, !placeholderIsSquare(classifyPlaceholder(p).kind));
+    if (!stretches) continue;
+    SDL_Surface* s = makePlaceholder(p, 300, 120, nullptr);
+    ASSERT_NE(s, nullptr);
+    const Color fill = standInPanelFill(p);
+    const Color rim = standInPanelRim(p);
+    const uint32_t inside = pixel(s, 150, 100), edge = pixel(s, 150, 1);
+    EXPECT_EQ((inside >> 16) & 0xff, fill.r);
+    EXPECT_EQ((inside >> 8) & 0xff, fill.g);
+    EXPECT_EQ(inside & 0xff, fill.b);
+    EXPECT_EQ((edge >> 16) & 0xff, rim.r);
+    EXPECT_EQ(edge & 0xff, rim.b);
+    SDL_FreeSurface(s);
+  }
 }
 
 TEST(PlaceholderTest, HashIsStable) {

@@ -105,16 +105,16 @@ void grayOut(SDL_Surface* s) {
 
 void tintSurface(SDL_Surface* s, Color t) {
   if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
-  if (t.r == 255 && t.g == 255 && t.b == 255) return;
+  if (t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255) return;
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       uint32_t p = row[x];
-      // The same rounding as the renderer's colour modulation, so a baked tint looks the same.
-      uint32_t r = ((p >> 16) & 0xFF) * t.r / 255, g = ((p >> 8) & 0xFF) * t.g / 255,
-               b = (p & 0xFF) * t.b / 255;
-      row[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+      // The same rounding as the renderer's modulation, so a baked tint looks the same.
+      uint32_t a = (p >> 24) * t.a / 255, r = ((p >> 16) & 0xFF) * t.r / 255,
+               g = ((p >> 8) & 0xFF) * t.g / 255, b = (p & 0xFF) * t.b / 255;
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
   SDL_UnlockSurface(s);
@@ -137,6 +137,51 @@ int opaqueCorner(const SDL_Surface* s) {
     }
   }
   return k;
+}
+
+SDL_Rect opaqueCore(const SDL_Surface* s) {
+  SDL_Rect none{0, 0, 0, 0};
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) return none;
+  auto row = [s](int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+  };
+  auto solid = [](uint32_t p) { return (p >> 24) == 0xFF; };
+  const int cx = s->w / 2, cy = s->h / 2;
+  const uint32_t* mid = row(cy);
+  if (!solid(mid[cx])) return none;
+  int x0 = cx, x1 = cx;
+  while (x0 > 0 && solid(mid[x0 - 1])) --x0;
+  while (x1 + 1 < s->w && solid(mid[x1 + 1])) ++x1;
+  auto rowSolid = [&](int y) {
+    const uint32_t* r = row(y);
+    for (int x = x0; x <= x1; ++x)
+      if (!solid(r[x])) return false;
+    return true;
+  };
+  int y0 = cy, y1 = cy;
+  while (y0 > 0 && rowSolid(y0 - 1)) --y0;
+  while (y1 + 1 < s->h && rowSolid(y1 + 1)) ++y1;
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s) {
+  // SDL's software copy of a rectangle whose rows start and end on 16-byte boundaries takes a
+  // path with streaming stores that bypass the cache, several times slower than blending the
+  // same pixels. A picture whose rows are a multiple of 16 bytes gets one clear column more
+  // (never drawn: every copy names its source rectangle), so its copies take the plain path.
+  SDL_Surface* padded = nullptr;
+  if (s->w % 4 == 0) {
+    padded = SDL_CreateRGBSurfaceWithFormat(0, s->w + 1, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (padded) {
+      SDL_FillRect(padded, nullptr, 0);
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(s, nullptr, padded, nullptr);
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, padded ? padded : s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_FreeSurface(padded);
+  return t;
 }
 
 // ---- SceneRenderer
@@ -169,9 +214,9 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   std::string file = pictures_.find(path, std::max(pxW, pxH));
   bool exists = !file.empty();
   std::string key = (exists ? file : path) + (gray ? "|gray" : "");
-  if (tint.r != 255 || tint.g != 255 || tint.b != 255) {
+  if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "|#%02x%02x%02x", tint.r, tint.g, tint.b);
+    std::snprintf(hex, sizeof hex, "|#%02x%02x%02x%02x", tint.r, tint.g, tint.b, tint.a);
     key += hex;
   }
   auto it = sprites_.find(key);
@@ -217,8 +262,32 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
     st.w = surf->w;
     st.h = surf->h;
     st.opaqueCorner = opaqueCorner(surf);
-    st.tex = SDL_CreateTextureFromSurface(r_, surf);
-    if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+    st.core = opaqueCore(surf);
+    st.tex = uploadPicture(r_, surf);
+    SDL_FreeSurface(surf);
+  }
+  return sprites_[key] = st;
+}
+
+const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) {
+  int w = std::clamp(pxW, 1, 4096), h = std::clamp(pxH, 1, 4096);
+  char key[48];
+  std::snprintf(key, sizeof key, "#%02x%02x%02x%02x|%dx%d", c.r, c.g, c.b, c.a, w, h);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) {
+    it->second.lastUsed = pass_;
+    return it->second;
+  }
+  SpriteTex st;
+  st.lastUsed = pass_;
+  st.placeholder = true;  // made at the size it is shown
+  if (SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_FillRect(surf, nullptr, SDL_MapRGBA(surf->format, c.r, c.g, c.b, c.a));
+    st.w = w;
+    st.h = h;
+    st.opaqueCorner = c.a == 255 ? 0 : -1;
+    st.core = c.a == 255 ? SDL_Rect{0, 0, w, h} : SDL_Rect{0, 0, 0, 0};
+    st.tex = uploadPicture(r_, surf);
     SDL_FreeSurface(surf);
   }
   return sprites_[key] = st;
@@ -337,22 +406,34 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   if (auto* b = o.get<Button>(); b && b->pressed()) l.pressed = true;
   l.c = c;
   l.a = mulf(c.a, alpha);
+  l.fade = mulf(255, alpha);
   l.dst = r;
-  if (l.a == 0 || img.sprite().empty()) return l;
-  // Stand-ins are made at the object's own size; a scale animation stretches that picture
+  if (l.a == 0) return l;
+  // Pictures are made at the object's own size; a scale animation stretches that picture
   // instead of making one per frame.
   float s = scale > 0.0f ? scale : 1.0f;
-  l.st = &sprite(img.sprite(), mat && mat->gray, {c.r, c.g, c.b, 255},
-                 static_cast<int>(r.w / s + 0.5f), static_cast<int>(r.h / s + 0.5f));
+  int w = static_cast<int>(r.w / s + 0.5f), h = static_cast<int>(r.h / s + 0.5f);
+  l.st = img.sprite().empty() ? &solid(c, w, h) : &sprite(img.sprite(), mat && mat->gray, c, w, h);
   const SpriteTex& st = *l.st;
+  float fill = img.fillAmount();
+  l.src = {0, 0, st.w, st.h};
   if (st.placeholder && s == 1.0f) {
     // Shown at its own size: whole pixels (as the renderer would truncate them), no scaling.
     SDL_FRect at{std::floor(r.x), std::floor(r.y), static_cast<float>(st.w),
                  static_cast<float>(st.h)};
-    if (st.square)
+    if (st.square && fill >= 1.0f)
       at = {std::floor(r.x + (r.w - static_cast<float>(st.w)) / 2),
             std::floor(r.y + (r.h - static_cast<float>(st.h)) / 2), at.w, at.h};
+    if (fill < 1.0f) {
+      // Bars fill from the left.
+      l.src.w = static_cast<int>(static_cast<float>(st.w) * fill + 0.5f);
+      at.w = static_cast<float>(l.src.w);
+    }
     l.dst = at;
+    l.oneToOne = true;
+  } else if (fill < 1.0f) {
+    l.src.w = static_cast<int>(static_cast<float>(st.w) * fill + 0.5f);
+    l.dst = {r.x, r.y, r.w * fill, r.h};
   } else if (st.square) {
     // Square stand-ins keep their shape inside any rectangle.
     float side = std::min(r.w, r.h);
@@ -361,54 +442,33 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   return l;
 }
 
-void SceneRenderer::drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha,
-                              float scale) {
-  ImageLook l = look(o, img, r, alpha, scale);
-  if (l.a == 0) return;
-  Color c = l.c;
-  if (l.pressed) c = {mulf(c.r, 0.8f), mulf(c.g, 0.8f), mulf(c.b, 0.8f), c.a};
-  float fill = img.fillAmount();
-  if (img.sprite().empty()) {
-    SDL_SetRenderDrawBlendMode(r_, l.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, l.a);
-    SDL_FRect fr{r.x, r.y, r.w * fill, r.h};
-    SDL_RenderFillRectF(r_, &fr);
-    return;
-  }
-  if (!l.st || !l.st->tex) return;
+void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
+  if (l.a == 0 || !l.st || !l.st->tex || l.src.w <= 0) return;
   const SpriteTex& st = *l.st;
-  // The steady tint is in the texture; only the short-lived press darkens by modulation.
+  // The steady colour is in the texture; only the short-lived press and fades modulate.
   unsigned char press = l.pressed ? 204 : 255;
   SDL_SetTextureColorMod(st.tex, press, press, press);
-  SDL_SetTextureAlphaMod(st.tex, l.a);
-  SDL_FRect dst = l.dst;
-  SDL_Rect src{0, 0, st.w, st.h};
-  if (fill < 1.0f) {
-    // Bars fill from the left of the object's rectangle.
-    src.w = static_cast<int>(static_cast<float>(st.w) * fill + 0.5f);
-    dst = {r.x, r.y, r.w * fill, r.h};
-    if (src.w <= 0) return;
-  }
-  bool opaque = l.a == 255 && st.opaqueCorner >= 0;
-  bool oneToOne = dst.w == static_cast<float>(src.w) && dst.h == static_cast<float>(src.h);
-  int k = st.opaqueCorner;
-  if (opaque && k > 0 && oneToOne && fill >= 1.0f && 2 * k < st.h) {
-    // Opaque but for round corners: the band between the corner rows is copied, the two
-    // thin bands holding the corners are blended.
-    SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
-    SDL_Rect mid{0, k, st.w, st.h - 2 * k};
-    SDL_FRect midAt{dst.x, dst.y + static_cast<float>(k), dst.w, static_cast<float>(mid.h)};
-    SDL_RenderCopyF(r_, st.tex, &mid, &midAt);
-    SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
-    for (int top : {0, st.h - k}) {
-      SDL_Rect band{0, top, st.w, k};
-      SDL_FRect bandAt{dst.x, dst.y + static_cast<float>(top), dst.w, static_cast<float>(k)};
-      SDL_RenderCopyF(r_, st.tex, &band, &bandAt);
-    }
+  SDL_SetTextureAlphaMod(st.tex, l.fade);
+  const SDL_Rect& core = st.core;
+  if (l.fade == 255 && l.oneToOne && core.w > 0 && img.fillAmount() >= 1.0f) {
+    // The opaque core is copied, only the rim around it is blended.
+    auto copy = [&](SDL_Rect part, SDL_BlendMode mode) {
+      if (part.w <= 0 || part.h <= 0) return;
+      SDL_SetTextureBlendMode(st.tex, mode);
+      SDL_FRect at{l.dst.x + static_cast<float>(part.x), l.dst.y + static_cast<float>(part.y),
+                   static_cast<float>(part.w), static_cast<float>(part.h)};
+      SDL_RenderCopyF(r_, st.tex, &part, &at);
+    };
+    copy(core, SDL_BLENDMODE_NONE);
+    copy({0, 0, st.w, core.y}, SDL_BLENDMODE_BLEND);
+    copy({0, core.y + core.h, st.w, st.h - core.y - core.h}, SDL_BLENDMODE_BLEND);
+    copy({0, core.y, core.x, core.h}, SDL_BLENDMODE_BLEND);
+    copy({core.x + core.w, core.y, st.w - core.x - core.w, core.h}, SDL_BLENDMODE_BLEND);
     return;
   }
-  SDL_SetTextureBlendMode(st.tex, opaque && k == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(r_, st.tex, &src, &dst);
+  bool opaque = l.fade == 255 && core.w == st.w && core.h == st.h;
+  SDL_SetTextureBlendMode(st.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(r_, st.tex, &l.src, &l.dst);
 }
 
 void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
@@ -458,7 +518,7 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
 }
 
 void SceneRenderer::drawOne(const Drawn& d, const Viewport& vp) {
-  if (d.img) drawImage(*d.o, *d.img, d.r, d.alpha, d.scale);
+  if (d.img) drawImage(*d.img, d.look);
   if (d.txt) drawText(*d.o, *d.txt, d.r, d.alpha, d.scale, vp);
 }
 
@@ -469,9 +529,8 @@ bool SceneRenderer::coversScreen(const Drawn& d, const SDL_FRect& screen,
   if (d.r.x > screen.x || d.r.y > screen.y || d.r.x + d.r.w < screen.x + screen.w ||
       d.r.y + d.r.h < screen.y + screen.h)
     return false;
-  ImageLook l = look(*d.o, *d.img, d.r, d.alpha, d.scale);
-  if (l.a != 255) return false;
-  if (d.img->sprite().empty()) return true;
+  const ImageLook& l = d.look;
+  if (l.a != 255 || l.fade != 255) return false;
   if (!l.st || !l.st->tex || l.st->square || l.st->opaqueCorner < 0) return false;
   const SDL_FRect& at = l.dst;
   if (at.x > screen.x || at.y > screen.y || at.x + at.w < screen.x + screen.w ||
@@ -495,11 +554,17 @@ bool SceneRenderer::coversScreen(const Drawn& d, const SDL_FRect& screen,
   return true;
 }
 
+SDL_Rect SceneRenderer::opaqueOnOutput(const Drawn& d) {
+  const ImageLook& l = d.look;
+  if (!d.img || !l.st || !l.st->tex || l.a != 255 || l.fade != 255 || !l.oneToOne ||
+      d.img->fillAmount() < 1.0f || l.st->core.w <= 0)
+    return {0, 0, 0, 0};
+  return {static_cast<int>(l.dst.x) + l.st->core.x, static_cast<int>(l.dst.y) + l.st->core.y,
+          l.st->core.w, l.st->core.h};
+}
+
 void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   ++pass_;
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
-  SDL_RenderClear(r_);
   SDL_FRect screen = toF(vp.toWindow({0, 0, kRefWidth, kRefHeight}));
   SDL_Rect clip{static_cast<int>(screen.x), static_cast<int>(screen.y),
                 static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
@@ -511,7 +576,9 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
     if (!img && !txt) return;
     Placed p = place(o);
     if (p.alpha <= 0.0f) return;
-    drawn_.push_back({&o, img, txt, p.alpha, p.scale, toF(vp.toWindow(p.rect))});
+    SDL_FRect r = toF(vp.toWindow(p.rect));
+    drawn_.push_back({&o, img, txt, p.alpha, p.scale, r,
+                      img ? look(o, *img, r, p.alpha, p.scale) : ImageLook{}});
   });
 
   // Only the topmost fully opaque screen and what lies above it are drawn whole; what it
@@ -524,6 +591,15 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
       break;
     }
   if (first == 0) holes = {clip};
+  // The bars beside a letterboxed screen; a screen that fills the output leaves none.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(r_, &outW, &outH);
+  if (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
+    SDL_RenderClear(r_);
+  }
   for (const SDL_Rect& hole : holes) {
     SDL_RenderSetClipRect(r_, &hole);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -540,8 +616,39 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
       if (drawn_[i].txt || SDL_HasIntersection(&at, &hole)) drawOne(drawn_[i], vp);
     }
   }
+  // Above it, a picture whose middle a later opaque core hides is drawn only around that core.
   SDL_RenderSetClipRect(r_, &clip);
-  for (size_t i = first; i < drawn_.size(); ++i) drawOne(drawn_[i], vp);
+  for (size_t i = first; i < drawn_.size(); ++i) {
+    const Drawn& d = drawn_[i];
+    SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
+                 static_cast<int>(std::floor(d.look.dst.y)),
+                 static_cast<int>(std::ceil(d.look.dst.w)) + 1,
+                 static_cast<int>(std::ceil(d.look.dst.h)) + 1};
+    SDL_Rect best{0, 0, 0, 0};
+    if (d.img && !d.txt && d.look.st)
+      for (size_t j = i + 1; j < drawn_.size(); ++j) {
+        SDL_Rect core = opaqueOnOutput(drawn_[j]), hidden;
+        if (SDL_IntersectRect(&core, &box, &hidden) && hidden.w * hidden.h > best.w * best.h)
+          best = hidden;
+      }
+    if (best.w * best.h * 4 < box.w * box.h) {
+      drawOne(d, vp);
+      continue;
+    }
+    const SDL_Rect bands[] = {
+        {box.x, box.y, box.w, best.y - box.y},
+        {box.x, best.y + best.h, box.w, box.y + box.h - best.y - best.h},
+        {box.x, best.y, best.x - box.x, best.h},
+        {best.x + best.w, best.y, box.x + box.w - best.x - best.w, best.h},
+    };
+    for (const SDL_Rect& band : bands) {
+      SDL_Rect part;
+      if (band.w <= 0 || band.h <= 0 || !SDL_IntersectRect(&band, &clip, &part)) continue;
+      SDL_RenderSetClipRect(r_, &part);
+      drawOne(d, vp);
+    }
+    SDL_RenderSetClipRect(r_, &clip);
+  }
   SDL_RenderSetClipRect(r_, nullptr);
   evictTexts();
   evictSprites();

@@ -71,8 +71,21 @@ class SceneRenderer {
     int w = 0, h = 0;
     bool placeholder = false;
     bool square = false;
-    int opaqueCorner = -1;  // see opaqueCorner() below
+    int opaqueCorner = -1;      // see opaqueCorner() below
+    SDL_Rect core{0, 0, 0, 0};  // see opaqueCore() below
     uint64_t lastUsed = 0;
+  };
+  // How an image is drawn this pass: its texture, its colour after material and press, its
+  // fade, and where the texture lands.
+  struct ImageLook {
+    const SpriteTex* st = nullptr;
+    Color c;
+    bool pressed = false;
+    unsigned char a = 0;     // the colour's alpha through the fades: 0 draws nothing
+    unsigned char fade = 0;  // the fades alone (the colour's alpha is in the texture)
+    SDL_FRect dst{};
+    SDL_Rect src{};
+    bool oneToOne = false;  // copied pixel for pixel, without scaling
   };
   // One thing to draw, placed on the output.
   struct Drawn {
@@ -81,15 +94,7 @@ class SceneRenderer {
     const Text* txt;
     float alpha, scale;
     SDL_FRect r;
-  };
-  // How an image is drawn this pass: its texture (null for a plain colour), its colour after
-  // material and press, and where the texture lands.
-  struct ImageLook {
-    const SpriteTex* st = nullptr;
-    Color c;
-    bool pressed = false;
-    unsigned char a = 0;
-    SDL_FRect dst{};
+    ImageLook look;
   };
   struct TextTex {
     SDL_Texture* tex = nullptr;
@@ -102,14 +107,18 @@ class SceneRenderer {
   using TextKey = std::tuple<std::string, int, uint32_t, int, int, int, uint32_t>;
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
-  void drawImage(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
+  void drawImage(const Image& img, const ImageLook& l);
   void drawOne(const Drawn& d, const Viewport& vp);
   // The parts of the output a fully opaque screen drawn as `d` leaves uncovered (its round
   // corners), or nothing when `d` is not such a screen.
   bool coversScreen(const Drawn& d, const SDL_FRect& screen, std::vector<SDL_Rect>& holes);
   void drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
                 const Viewport& vp);
+  // Where `d` draws an opaque core on the output (empty when it does not).
+  static SDL_Rect opaqueOnOutput(const Drawn& d);
   const SpriteTex& sprite(const std::string& path, bool gray, Color tint, int pxW, int pxH);
+  // A plain colour of that size (alpha included), for images without a picture.
+  const SpriteTex& solid(Color c, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
                       Color rim);
   void evictTexts();
@@ -129,12 +138,19 @@ class SceneRenderer {
 
 // Makes a grey copy of a picture in place (ARGB8888 surfaces), dimmed slightly.
 void grayOut(SDL_Surface* s);
-// Multiplies a picture's colours by a tint in place (ARGB8888 surfaces), as a colour-modulated
-// copy would; alpha is kept.
+// Multiplies a picture's colours and alpha by a tint in place (ARGB8888 surfaces), as a
+// colour- and alpha-modulated copy would.
 void tintSurface(SDL_Surface* s, Color tint);
 // How opaque a picture is (ARGB8888 surfaces): 0 when every pixel is opaque; k > 0 when every
 // pixel that is not lies within the four k x k squares at its corners (round corners); -1
 // otherwise, or when those squares would reach a quarter of the picture's shorter side.
 int opaqueCorner(const SDL_Surface* s);
+// The opaque core of a picture (ARGB8888 surfaces): the widest run of opaque pixels through
+// the centre of its middle row, grown up and down while every pixel of the run stays opaque.
+// Empty when the centre is not opaque.
+SDL_Rect opaqueCore(const SDL_Surface* s);
+// Makes the texture of a picture (ARGB8888) for copies that name their source rectangle
+// inside the picture's own size; blending on.
+SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s);
 
 }  // namespace eng

@@ -87,56 +87,54 @@ const std::vector<std::string> kToMenu = {"wait 3.5"};
 const std::vector<std::string> kToFight = {"wait 3.5", "tap-name MenuPanel/btnFighting", "wait 3"};
 const std::vector<std::string> kToBag = {"wait 3.5", "tap-name MenuPanel/btnBag", "wait 1"};
 
-// Seconds per clear-and-present frame of a 720x1280 software renderer.
-double clearAndPresentSeconds() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  using Clock = std::chrono::steady_clock;
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    auto t0 = Clock::now();
-    constexpr int kFrames = 200;
-    for (int i = 0; i < kFrames; ++i) {
-      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-      SDL_RenderClear(r);
-      SDL_RenderFlush(r);
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / kFrames);
+// A clear-and-present frame of a 720x1280 software renderer, the yardstick of the others.
+class ClearAndPresent {
+ public:
+  ClearAndPresent()
+      : s_(SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
+                                          SDL_PIXELFORMAT_ARGB8888)),
+        r_(SDL_CreateSoftwareRenderer(s_)) {}
+  ~ClearAndPresent() {
+    SDL_DestroyRenderer(r_);
+    SDL_FreeSurface(s_);
   }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(s);
-  return best;
-}
+  void frame() {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    SDL_RenderFlush(r_);
+  }
+
+ private:
+  SDL_Surface* s_;
+  SDL_Renderer* r_;
+};
 
 void BM_ClearAndPresent(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_RenderFlush(r);
-  }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(s);
+  ClearAndPresent c;
+  for (auto _ : state) c.frame();
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 
 // One frame of the game (its step and its drawing) on the screen the script leads to.
+// Each iteration also times one clear-and-present frame beside it, so the ratio holds on a
+// machine whose load changes during the run.
 void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script) {
   GameOnScreen g(bagItems, script);
-  double clear = clearAndPresentSeconds();
+  ClearAndPresent yardstick;
   using Clock = std::chrono::steady_clock;
-  auto t0 = Clock::now();
+  double frames = 0, clears = 0;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     g.host->step();
     g.host->drawOffscreen();
+    auto t1 = Clock::now();
+    yardstick.frame();
+    auto t2 = Clock::now();
+    frames += std::chrono::duration<double>(t1 - t0).count();
+    clears += std::chrono::duration<double>(t2 - t1).count();
   }
-  double each = std::chrono::duration<double>(Clock::now() - t0).count() /
-                static_cast<double>(state.iterations());
-  state.counters["x_clear"] = each / clear;
+  state.counters["x_clear"] = clears > 0 ? frames / clears : 0;
 }
 
 void BM_MenuFrame(benchmark::State& state) {

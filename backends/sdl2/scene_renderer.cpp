@@ -417,7 +417,9 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   const SpriteTex& st = *l.st;
   float fill = img.fillAmount();
   l.src = {0, 0, st.w, st.h};
-  if (st.placeholder && s == 1.0f) {
+  bool ownSize = st.placeholder || (st.w == static_cast<int>(r.w + 0.5f) &&
+                                    st.h == static_cast<int>(r.h + 0.5f));
+  if (ownSize && s == 1.0f) {
     // Shown at its own size: whole pixels (as the renderer would truncate them), no scaling.
     SDL_FRect at{std::floor(r.x), std::floor(r.y), static_cast<float>(st.w),
                  static_cast<float>(st.h)};

@@ -142,6 +142,12 @@ void Button::onPointerExit() {
   }
 }
 
+void Button::setHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  object().markDirty();
+}
+
 void Button::onPointerClick() {
   click();
 }

@@ -81,11 +81,15 @@ class Button : public Component {
   Vec2 hitSize() const { return hitSize_; }
   void setHitSize(Vec2 s);
   bool pressed() const { return pressed_; }
+  // A toggle whose mode is on stays drawn pressed until it is released again.
+  void setHeld(bool held);
+  bool held() const { return held_; }
 
  private:
   std::vector<Handler> handlers_;
   bool pressed_ = false;
   Vec2 hitSize_;
+  bool held_ = false;
 };
 
 // A single-line text input. Its change event fires only when the text really changes; a

@@ -403,7 +403,7 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   Color c = img.color();
   const Material* mat = img.material().empty() ? nullptr : materials_.find(img.material());
   if (mat) c = {mul(c.r, mat->tint.r), mul(c.g, mat->tint.g), mul(c.b, mat->tint.b), c.a};
-  if (auto* b = o.get<Button>(); b && b->pressed()) l.pressed = true;
+  if (auto* b = o.get<Button>(); b && (b->pressed() || b->held())) l.pressed = true;
   l.c = c;
   l.a = mulf(c.a, alpha);
   l.fade = mulf(255, alpha);

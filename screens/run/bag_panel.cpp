@@ -37,6 +37,7 @@ void BagPanel::onCreate() {
   btnLevelSell = bindElement<eng::Button>(s, "btnLevelSell");
   txtCoin = bindElement<eng::Text>(s, "txtCoin");
   txtPrompt = bindElement<eng::Text>(s, "txtPrompt");
+  txtMode = bindElement<eng::LocalizedText>(s, "txtMode");
   pagePar = bindObject(s, "pagePar");
   for (int j = 0; j < 5; ++j)
     equipList.push_back(bindElement<ltemBorder>(s, "equip" + std::to_string(j)));
@@ -103,6 +104,7 @@ void BagPanel::Sort() {
   std::vector<ItemPtr>& items = GameManager::ItemSort(data->items);
   for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int>(p) == index);
   const bool modeOn = isProtect || isSell;
+  showModes();
   for (size_t k = 0; k < ltemBordersList.size(); ++k) {
     ltemBorder* cell = ltemBordersList[k];
     if (k < items.size()) {
@@ -120,6 +122,19 @@ void BagPanel::Sort() {
     else
       equipList[j]->showEmpty();
   }
+}
+
+void BagPanel::showModes() {
+  const struct {
+    eng::Button* button;
+    bool on;
+  } modes[] = {{btnProtect, isProtect}, {btnSell, isSell}};
+  for (const auto& m : modes) {
+    m.button->setHeld(m.on);
+    if (eng::Object* lit = m.button->object().find("imgOn")) lit->setActive(m.on);
+  }
+  txtMode->object().setActive(isProtect || isSell);
+  if (isProtect || isSell) txtMode->setKey(isSell ? "bag.modeSell" : "bag.modeProtect");
 }
 
 void BagPanel::showPrompt(const std::string& message) {
@@ -214,6 +229,7 @@ void BagPanel::CloseClick() {
   isEnter = false;
   isProtect = false;
   isSell = false;
+  showModes();
   object().setActive(false);
 }
 
@@ -236,11 +252,13 @@ void BagPanel::SellClick() {
   if (isSell) {
     for (ltemBorder* cell : ltemBordersList) cell->imgRed->object().setActive(false);
     isSell = false;
+    showModes();
     return;
   }
   isSell = true;
   for (ltemBorder* cell : ltemBordersList)
     cell->imgRed->object().setActive(cell->item && !cell->item->is_precious);
+  showModes();
 }
 
 void BagPanel::LevelSellClick() {

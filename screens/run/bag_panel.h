@@ -45,6 +45,8 @@ class BagPanel : public eng::Component {
   static bool sellFromBag(const ItemPtr& x);
   // Shows an equip refusal in the prompt, which hides itself again.
   void showPrompt(const std::string& message);
+  // The active mode's button held down and its one-line hint under the grid.
+  void showModes();
 
   eng::Button* btnClose = nullptr;
   eng::Button* btnProtect = nullptr;
@@ -60,6 +62,7 @@ class BagPanel : public eng::Component {
   std::vector<ltemBorder*> equipList;
   bool isEnter = false;
   eng::Text* txtPrompt = nullptr;
+  eng::LocalizedText* txtMode = nullptr;
   float proT = 0.0f;
   eng::Object* pagePar = nullptr;
   std::vector<eng::Object*> page;

@@ -30,7 +30,13 @@ void SellEquipPanel::onCreate() {
     imgSelect.push_back(bindElement<eng::Image>(s, "imgSelect" + std::to_string(i)));
     btnSelect.back()->addClick([this, i] { SelectClick(i); });
   }
-  btnSell->addClick([this] { SellClick(); });
+  confirm = bindObject(s, "confirm");
+  txtAsk = bindElement<eng::LocalizedText>(s, "txtAsk");
+  btnConfirm = bindElement<eng::Button>(s, "btnConfirm");
+  btnCancel = bindElement<eng::Button>(s, "btnCancel");
+  btnSell->addClick([this] { AskSellClick(); });
+  btnConfirm->addClick([this] { ConfirmSellClick(); });
+  btnCancel->addClick([this] { CancelSellClick(); });
   btnClose->addClick([this] { CloseClick(); });
 }
 
@@ -39,6 +45,7 @@ void SellEquipPanel::onShow() {
     isSelect[static_cast<size_t>(i)] = GameData::LoadInt(filterKey(i)) == 1;
     imgSelect[static_cast<size_t>(i)]->object().setActive(isSelect[static_cast<size_t>(i)]);
   }
+  confirm->setActive(false);
   rebuildLists();
 }
 
@@ -47,7 +54,51 @@ void SellEquipPanel::onHide() {
 }
 
 void SellEquipPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (!UIManager::backKeyPressed(engine())) return;
+  // The back key first takes back the question, then closes the screen.
+  if (confirm->activeSelf())
+    CancelSellClick();
+  else
+    CloseClick();
+}
+
+const std::vector<ItemPtr>& SellEquipPanel::levelList(int i) const {
+  return const_cast<SellEquipPanel*>(this)->levelList(i);
+}
+
+int32_t SellEquipPanel::chosenCount() const {
+  size_t n = 0;
+  for (int i = 0; i < 5; ++i)
+    if (isSelect[static_cast<size_t>(i)]) n += levelList(i).size();
+  return static_cast<int32_t>(n);
+}
+
+int64_t SellEquipPanel::chosenGold() const {
+  int64_t g = 0;
+  for (size_t i = 0; i < 5; ++i)
+    if (isSelect[i]) g += getCoin[i];
+  return g;
+}
+
+void SellEquipPanel::AskSellClick() {
+  if (selling()) return;
+  playClick();
+  const int32_t count = chosenCount();
+  txtAsk->setToken("count", std::to_string(count));
+  txtAsk->setToken("gold", std::to_string(chosenGold()));
+  txtAsk->setKey(count > 0 ? "sell.confirmAsk" : "sell.confirmNone");
+  btnConfirm->object().setActive(count > 0);
+  confirm->setActive(true);
+}
+
+void SellEquipPanel::ConfirmSellClick() {
+  confirm->setActive(false);
+  SellClick();
+}
+
+void SellEquipPanel::CancelSellClick() {
+  playClick();
+  confirm->setActive(false);
 }
 
 std::vector<ItemPtr>& SellEquipPanel::levelList(int i) {

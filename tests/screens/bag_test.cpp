@@ -199,5 +199,67 @@ TEST(BagModes, ATapWithNoModeOpensTheCardOfTheItem) {
   EXPECT_FALSE(h.visible("UIManager/ItemDes/panel/btnUnEquip"));
 }
 
+struct ModeLookCase {
+  const char* name;
+  std::vector<const char*> taps;
+  bool protect, sell;
+  const char* hintKey;  // the hint under the grid, or nullptr when it is hidden
+};
+
+class BagModeLook : public ::testing::TestWithParam<ModeLookCase> {};
+
+// The mode on is the button held down, with its lit strip, and the line under the grid names it.
+TEST_P(BagModeLook, TheActiveModeIsHeldAndNamedUnderTheGrid) {
+  const ModeLookCase& c = GetParam();
+  GameWorld w;
+  seed(w, {record("A", 1, 2)}, {});
+  w.start();
+  BagPanel& bag = openBag(w);
+  eng::HeadlessHost& h = w.host();
+  for (const char* t : c.taps) h.tap(std::string("BagPanel/") + t);
+  ASSERT_EQ(bag.isProtect, c.protect);
+  ASSERT_EQ(bag.isSell, c.sell);
+  EXPECT_EQ(bag.btnProtect->held(), c.protect);
+  EXPECT_EQ(bag.btnSell->held(), c.sell);
+  EXPECT_EQ(h.visible("BagPanel/btnProtect/imgOn"), c.protect);
+  EXPECT_EQ(h.visible("BagPanel/btnSell/imgOn"), c.sell);
+  EXPECT_EQ(h.visible("BagPanel/txtMode"), c.hintKey != nullptr);
+  if (c.hintKey) EXPECT_EQ(h.text("BagPanel/txtMode"), w.engine().localization().text(c.hintKey));
+  // Closing and opening again shows no mode at all.
+  h.tap("BagPanel/btnClose");
+  openBag(w);
+  EXPECT_FALSE(bag.btnProtect->held());
+  EXPECT_FALSE(bag.btnSell->held());
+  EXPECT_FALSE(h.visible("BagPanel/txtMode"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, BagModeLook,
+    ::testing::Values(
+        ModeLookCase{"None", {}, false, false, nullptr},
+        ModeLookCase{"Sell", {"btnSell"}, false, true, "bag.modeSell"},
+        ModeLookCase{"Protect", {"btnProtect"}, true, false, "bag.modeProtect"},
+        ModeLookCase{"SellOff", {"btnSell", "btnSell"}, false, false, nullptr},
+        ModeLookCase{"ProtectOff", {"btnProtect", "btnProtect"}, false, false, nullptr},
+        ModeLookCase{"SellThenProtect", {"btnSell", "btnProtect"}, false, false, nullptr},
+        ModeLookCase{"ProtectThenSell", {"btnProtect", "btnSell"}, false, false, nullptr},
+        ModeLookCase{"OffThenProtect",
+                     {"btnSell", "btnSell", "btnProtect"},
+                     true,
+                     false,
+                     "bag.modeProtect"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BagModeLook, TheSellHintIsTheGamesOwnWordsInBothLanguages) {
+  GameWorld w;
+  w.start();
+  eng::Localization& l = w.engine().localization();
+  EXPECT_EQ(l.text("bag.modeSell"), "出售模式：点击装备直接出售");
+  l.setLanguage("ja");
+  EXPECT_NE(l.text("bag.modeSell"), "bag.modeSell");
+  EXPECT_NE(l.text("bag.modeSell"), "出售模式：点击装备直接出售");
+  EXPECT_NE(l.text("bag.modeProtect"), "bag.modeProtect");
+}
+
 }  // namespace
 }  // namespace bv

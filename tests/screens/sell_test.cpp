@@ -2,6 +2,7 @@
 // protected items kept, the bag renumbered, and no second sale while one runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ TEST(SellByRank, RanksOneAndTwoSellUnprotectedItemsAndRenumberTheRest) {
   h.tap("SellEquipPanel/btnSelect1");
   EXPECT_EQ(p.getCoin[0] + p.getCoin[1], expected);
   h.tap("SellEquipPanel/btnSell");
+  // The sale asks first; the player confirms.
+  ASSERT_TRUE(h.visible("SellEquipPanel/confirm"));
+  h.tap("SellEquipPanel/confirm/frame/btnConfirm");
   h.frames(3);
 
   EXPECT_FALSE(p.selling());
@@ -144,6 +148,86 @@ TEST(SellByRank, ClosingMidSaleStillFinishesIt) {
   disk.open(w.folder());
   EXPECT_EQ(disk.LoadInt(Const::ITEMCOUNT), 1);
   EXPECT_EQ(disk.LoadEquip("ITEM1")->name, "C");
+}
+
+struct AskCase {
+  const char* name;
+  std::vector<int> chosen;  // rank filter positions tapped
+  int32_t count;
+  std::vector<std::string> sold;  // names that leave the bag once confirmed
+};
+
+class SellByRankAsks : public ::testing::TestWithParam<AskCase> {};
+
+// Ranks 1, 1, 2 (protected), 3 and 5: the question counts what the sale will really take.
+TEST_P(SellByRankAsks, TheQuestionCountsTheSaleAndNothingGoesBeforeTheAnswer) {
+  const AskCase& c = GetParam();
+  GameWorld w;
+  seed(w, {record("A", 1), record("B", 1), record("P", 2, true), record("C", 3), record("E", 5)});
+  w.start();
+  int64_t gold = 0;
+  for (const ItemPtr& it : GameData::instance->items)
+    if (std::find(c.sold.begin(), c.sold.end(), it->name) != c.sold.end()) gold += it->sell_price();
+  SellEquipPanel& p = openSale(w);
+  eng::HeadlessHost& h = w.host();
+  for (int i : c.chosen) h.tap("SellEquipPanel/btnSelect" + std::to_string(i));
+  const size_t sounds = h.audio.clipsPlayed().size();
+  h.tap("SellEquipPanel/btnSell");
+  EXPECT_EQ(h.audio.clipsPlayed().size(), sounds + 1);  // the question's click
+  ASSERT_TRUE(h.visible("SellEquipPanel/confirm"));
+  EXPECT_EQ(p.chosenCount(), c.count);
+  EXPECT_EQ(p.chosenGold(), gold);
+  const std::string ask = h.text("SellEquipPanel/confirm/frame/txtAsk");
+  if (c.count > 0) {
+    EXPECT_NE(ask.find(std::to_string(c.count) + "件"), std::string::npos) << ask;
+    EXPECT_NE(ask.find(std::to_string(gold) + "金币"), std::string::npos) << ask;
+  } else {
+    EXPECT_EQ(ask, w.engine().localization().text("sell.confirmNone"));
+    EXPECT_FALSE(h.visible("SellEquipPanel/confirm/frame/btnConfirm"));
+  }
+  // Nothing is sold while the question stands, and cancelling keeps it all.
+  h.frames(3);
+  EXPECT_EQ(GameData::instance->items.size(), 5u);
+  EXPECT_EQ(GameData::coin(), 0);
+  h.tap("SellEquipPanel/confirm/frame/btnCancel");
+  h.frames(3);
+  EXPECT_FALSE(h.visible("SellEquipPanel/confirm"));
+  EXPECT_EQ(GameData::instance->items.size(), 5u);
+  EXPECT_EQ(GameData::coin(), 0);
+  if (c.count == 0) return;
+  // Asked again and confirmed, exactly what was announced goes.
+  h.tap("SellEquipPanel/btnSell");
+  h.tap("SellEquipPanel/confirm/frame/btnConfirm");
+  h.frames(3);
+  EXPECT_EQ(GameData::coin(), gold);
+  EXPECT_EQ(GameData::instance->items.size(), 5u - c.sold.size());
+  for (const ItemPtr& it : GameData::instance->items)
+    EXPECT_EQ(std::find(c.sold.begin(), c.sold.end(), it->name), c.sold.end()) << it->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SellByRankAsks,
+                         ::testing::Values(AskCase{"RankOne", {0}, 2, {"A", "B"}},
+                                           AskCase{"OnlyProtectedLeft", {1}, 0, {}},
+                                           AskCase{"OneTwoAndFive", {0, 1, 4}, 3, {"A", "B", "E"}},
+                                           AskCase{"NothingChosen", {}, 0, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SellByRank, BackKeyTakesBackTheQuestionBeforeClosingTheScreen) {
+  GameWorld w;
+  seed(w, {record("A", 1)});
+  w.start();
+  openSale(w);
+  eng::HeadlessHost& h = w.host();
+  h.tap("SellEquipPanel/btnSelect0");
+  h.tap("SellEquipPanel/btnSell");
+  ASSERT_TRUE(h.visible("SellEquipPanel/confirm"));
+  h.back();
+  EXPECT_FALSE(h.visible("SellEquipPanel/confirm"));
+  EXPECT_TRUE(h.visible("SellEquipPanel"));
+  EXPECT_EQ(GameData::instance->items.size(), 1u);
+  h.back();
+  EXPECT_FALSE(h.visible("SellEquipPanel"));
+  EXPECT_TRUE(h.visible("BagPanel"));
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ class SceneDrawTest : public ::testing::Test {
     drawnOnce = true;
     host->step();
     std::filesystem::create_directories(BV_BINARY_DIR "/shots");
-    std::string path = BV_BINARY_DIR "/shots/scene_draw.png";
+    // One file per test: CTest runs the tests of this suite side by side.
+    std::string path = std::string(BV_BINARY_DIR "/shots/scene_draw_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     ASSERT_TRUE(host->renderToPng(path));
     SDL_FreeSurface(shot);
     SDL_Surface* raw = IMG_Load(path.c_str());

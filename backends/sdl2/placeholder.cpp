@@ -397,7 +397,10 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       Rgba col = rgb(kRankColors[rank - 1]);
       Shape outer = roundRect(u.X(0.0f), u.Y(0.0f), u.X(1.0f), u.Y(1.0f), u.L(0.12f));
       Shape inner = roundRect(u.X(0.08f), u.Y(0.08f), u.X(0.92f), u.Y(0.92f), u.L(0.08f));
-      c.fill(inner, Rgba{col.r, col.g, col.b, 0.22f});
+      // A soft band inside the border only: where a screen lays the frame over the picture
+      // (the hero sheet), the picture keeps its own colours.
+      Shape core = roundRect(u.X(0.13f), u.Y(0.13f), u.X(0.87f), u.Y(0.87f), u.L(0.06f));
+      c.fill(minus(inner, core), Rgba{col.r, col.g, col.b, 0.3f});
       c.fill(minus(outer, inner), col);
       // One pip per rank along the top edge, white with a dark rim so the count reads on any
       // frame colour, greyed or not, at the bag's cell size.

@@ -93,6 +93,9 @@ TEST(PlaceholderTest, PicturesOfDifferentThingsLookDifferent) {
     uint32_t centre = pixel(s, 50, 50);
     EXPECT_EQ(border >> 24, 255u) << "the frame is opaque";
     EXPECT_LT(centre >> 24, 128u) << "the item shows through the middle";
+    // Laid over a picture, the frame leaves the middle untinted.
+    EXPECT_EQ(pixel(s, 30, 60) >> 24, 0u);
+    EXPECT_EQ(pixel(s, 50, 50) >> 24, 0u);
     frameColours.insert(border);
     SDL_FreeSurface(s);
   }

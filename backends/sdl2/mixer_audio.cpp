@@ -49,39 +49,57 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log)
   open_ = true;
   Mix_AllocateChannels(kChannels);
 
-  // Synthesised sounds stand in for clips without a file. Music takes a few hundred
-  // milliseconds to render, so each track renders on a thread of its own from now on and
-  // the first frame does not wait; an effect takes a millisecond or two, when first played.
+  // Synthesised sounds stand in for clips without a file. An effect takes a millisecond or
+  // two and renders when first played. Music takes a few hundred milliseconds a track, so
+  // the tracks render one after another on a thread of their own, started once the first
+  // frame is out (startRenders), and a track asked for before it is ready starts when it is.
   if (std::ifstream(assetsDir_ + "/synth/index.json")) {
     for (const std::string& problem : synth_.load(assetsDir_ + "/synth"))
       log_.warning("sound data: " + problem);
   }
+  for (const std::string& clip : synth_.musicClips())
+    if (clipFile(clip).empty()) queued_.insert(clip);
+}
+
+void MixerAudio::startRenders() {
+  if (rendersStarted_ || queued_.empty()) return;
+  rendersStarted_ = true;
+  // The tracks already asked for come first.
+  std::vector<std::string> order;
+  for (auto& [name, s] : sources_)
+    if (s.waiting && std::find(order.begin(), order.end(), s.clip) == order.end())
+      order.push_back(s.clip);
+  for (const std::string& clip : queued_)
+    if (std::find(order.begin(), order.end(), clip) == order.end()) order.push_back(clip);
   int freq = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&freq, &format, &channels);
-  for (const std::string& clip : synth_.musicClips()) {
-    if (!clipFile(clip).empty()) continue;
-    try {
-      renders_[clip] = std::async(std::launch::async, [this, clip, freq, format, channels] {
+  try {
+    worker_ = std::async(std::launch::async, [this, order, freq, format, channels] {
+      for (const std::string& clip : order) {
+        if (cancel_) return;
         // Converted here too, so the frame that starts the track only hands it over.
         Prepared data = prepare(synth_.render(clip, &cancel_), freq, format, channels);
-        // Wakes an idle frame loop so the waiting track starts now, not at the next input.
+        {
+          std::lock_guard<std::mutex> lock(doneMutex_);
+          done_[clip] = std::move(data);
+        }
+        // Wakes an idle frame loop so a waiting track starts now, not at the next input.
         if (SDL_WasInit(SDL_INIT_EVENTS)) {
           SDL_Event wake{};
           wake.type = SDL_USEREVENT;
           SDL_PushEvent(&wake);
         }
-        return data;
-      });
-    } catch (const std::system_error&) {
-      renders_.erase(clip);  // no thread to spare: the track renders when first played
-    }
+      }
+    });
+  } catch (const std::system_error&) {
+    queued_.clear();  // no thread to spare: each track renders when first played
   }
 }
 
 MixerAudio::~MixerAudio() {
   cancel_ = true;
-  renders_.clear();  // joins the render threads
+  if (worker_.valid()) worker_.wait();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [clip, c] : chunks_)
@@ -103,16 +121,17 @@ bool MixerAudio::synthesises(const std::string& clip) const {
 }
 
 bool MixerAudio::renderPending(const std::string& clip) const {
-  auto it = renders_.find(clip);
-  return it != renders_.end() &&
-         it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  if (!queued_.count(clip)) return false;
+  std::lock_guard<std::mutex> lock(doneMutex_);
+  return !done_.count(clip);
 }
 
 Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
   Prepared data;
-  if (auto it = renders_.find(clip); it != renders_.end()) {
-    data = it->second.get();
-    renders_.erase(it);
+  if (queued_.erase(clip)) {
+    std::lock_guard<std::mutex> lock(doneMutex_);
+    data = std::move(done_[clip]);
+    done_.erase(clip);
   } else {
     int freq = 0, channels = 0;
     Uint16 format = 0;
@@ -192,6 +211,8 @@ void MixerAudio::startChannel(const std::string& name, Source& s, Mix_Chunk* c) 
 }
 
 void MixerAudio::update() {
+  // The first call ends the first frame; the renders start on the second, once it is drawn.
+  if (++updates_ >= 2) startRenders();
   for (auto& [name, s] : sources_) {
     if (!s.waiting || renderPending(s.clip)) continue;
     Mix_Chunk* c = chunk(s.clip);
@@ -206,7 +227,8 @@ void MixerAudio::update() {
 }
 
 void MixerAudio::waitForRenders() {
-  for (auto& [clip, f] : renders_) f.wait();
+  startRenders();
+  if (worker_.valid()) worker_.wait();
 }
 
 void MixerAudio::pause(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,11 +45,14 @@ class MixerAudio final : public AudioDevice {
   // Whether a clip without a file is synthesised.
   bool synthesises(const std::string& clip) const;
 
-  // Starts the sources that were asked to play while their track was still being rendered.
-  // The host calls it every frame.
+  // Starts the sources that were asked to play while their track was still being rendered,
+  // and from the second frame on, the background render of the tracks. The host calls it
+  // after every frame.
   void update();
-  // Blocks until every background render is done (tools and tests).
+  // Starts the background render now if it has not started, and waits until it is done
+  // (tools and tests).
   void waitForRenders();
+  bool rendersStarted() const { return rendersStarted_; }
 
  private:
   // A source without sound (missing clip, no device) still keeps its state, so the game's
@@ -65,6 +69,7 @@ class MixerAudio final : public AudioDevice {
   Mix_Chunk* chunk(const std::string& clip);
   Mix_Chunk* synthChunk(const std::string& clip);
   bool renderPending(const std::string& clip) const;
+  void startRenders();
   void startChannel(const std::string& name, Source& s, Mix_Chunk* c);
   bool ownsChannel(const std::string& name, const Source& s) const;
 
@@ -77,8 +82,14 @@ class MixerAudio final : public AudioDevice {
   std::set<std::string> reported_;
   synth::Library synth_;
   std::atomic<bool> cancel_{false};
-  // Tracks rendering on their threads, then the samples of every raw synthesised chunk.
-  std::map<std::string, std::future<Prepared>> renders_;
+  // Tracks to render in the background, those rendered and not yet taken, the thread that
+  // renders them, then the samples of every raw synthesised chunk.
+  std::set<std::string> queued_;
+  mutable std::mutex doneMutex_;
+  std::map<std::string, Prepared> done_;
+  std::future<void> worker_;
+  bool rendersStarted_ = false;
+  int updates_ = 0;
   std::map<std::string, std::vector<uint8_t>> synthData_;
 };
 

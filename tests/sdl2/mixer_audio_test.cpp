@@ -169,6 +169,20 @@ TEST_F(SynthAudioTest, EffectsWithoutAFileAreSynthesisedAndARealFileWins) {
   EXPECT_TRUE(log_.errors().empty());
 }
 
+TEST_F(SynthAudioTest, TracksStartRenderingOnlyOnceTheFirstFrameIsOut) {
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg")) << "waiting counts as playing";
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_FALSE(audio_->rendersStarted()) << "the first frame does not share the machine";
+  audio_->update();  // after the first frame
+  EXPECT_FALSE(audio_->rendersStarted());
+  audio_->update();  // after the second
+  EXPECT_TRUE(audio_->rendersStarted());
+  audio_->waitForRenders();
+  audio_->update();
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the waiting track starts on the frame after it is ready";
+}
+
 TEST_F(SynthAudioTest, TracksRenderInTheBackgroundAndThenPauseAndResumeLikeFiles) {
   // Asked for at once and paused while it may still be rendering: the track counts as
   // playing until paused, and stays paused once ready until it is resumed.

@@ -2,6 +2,8 @@
 // track resolves to a real, repeatable sound of the right length and level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -169,6 +171,38 @@ TEST_F(GameSounds, EffectsAreEvenAndMusicSitsBelowThem) {
     float music = 20.0f * std::log10(rmsOf(rendered(t)));
     EXPECT_LT(music, *lo - 3.0f);
   }
+}
+
+// Notes struck per second, over every channel.
+float notesPerSecond(const Song& song) {
+  size_t notes = 0;
+  for (const Channel& c : song.channels) notes += c.notes.size();
+  return static_cast<float>(notes) * kSampleRate / static_cast<float>(songSamples(song));
+}
+
+// The pitch class (0 = C) struck most often: the track's home key, near enough.
+int commonestPitchClass(const Song& song) {
+  std::array<int, 12> count{};
+  for (const Channel& c : song.channels)
+    for (const Note& n : c.notes) {
+      int midi = static_cast<int>(std::lround(69.0f + 12.0f * std::log2(n.freq / 440.0f)));
+      ++count[static_cast<size_t>(midi % 12)];
+    }
+  return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+TEST_F(GameSounds, TracksHaveTheirCharacter) {
+  const Song* menu = lib_->song(bv::AudioManager::kMenuClip);
+  const Song* monster = lib_->song(bv::AudioManager::kMonsterClip);
+  const Song* boss = lib_->song(bv::AudioManager::kBossClip);
+  ASSERT_TRUE(menu && monster && boss);
+  // The town is calm: slower and sparser than either fight.
+  EXPECT_LT(menu->bpm, monster->bpm);
+  EXPECT_LT(menu->bpm, boss->bpm);
+  EXPECT_LT(2.0f * notesPerSecond(*menu), notesPerSecond(*monster));
+  EXPECT_LT(2.0f * notesPerSecond(*menu), notesPerSecond(*boss));
+  // A boss is not the ordinary fight again: it sits in another key.
+  EXPECT_NE(commonestPitchClass(*boss), commonestPitchClass(*monster));
 }
 
 TEST(Notes, NamesGiveEqualTemperedPitches) {

@@ -6,14 +6,16 @@ build=${1:-build}
 out=${2:-$build/sounds}
 cd "$(dirname "$0")/../.."
 cmake --build "$build" --target synth_render >/dev/null
-"$build/tools/synth_render/synth_render" --assets assets --out "$out" >/dev/null
+# The tool prints a header, one line per sound it wrote and a closing count.
+names=$("$build/tools/synth_render/synth_render" --assets assets --out "$out" |
+  awk 'NR > 1 && NF == 5 { n = $1; sub(/.*\//, "", n); print n }')
 if ! command -v sox >/dev/null 2>&1; then
   echo "the WAV files are in $out; install sox (apt-get install sox) to measure them" >&2
   exit 0
 fi
 printf '%-12s %8s %8s %8s\n' sound seconds 'peak dB' 'RMS dB'
-for f in "$out"/*.wav; do
-  sox "$f" -n stats 2>&1 | awk -v name="$(basename "$f" .wav)" '
+for name in $names; do
+  sox "$out/$name.wav" -n stats 2>&1 | awk -v name="$name" '
     /^Pk lev dB/  { peak = $4 }
     /^RMS lev dB/ { rms = $4 }
     /^Length s/   { len = $3 }

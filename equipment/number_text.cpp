@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace bv {
@@ -12,11 +14,56 @@ std::string generalText(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0.0f) return "0";
-  std::array<char, 48> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 7);
-  std::string out(buf.data(), res.ptr);
-  for (char& c : out) {
-    if (c == 'e') c = 'E';
+  // Every float has a finite decimal expansion of at most 112 significant digits; asking for
+  // more digits than that gives the exact value, padded with zeros. The seventh digit is then
+  // rounded by hand, halves away from zero, as the game has always shown its numbers.
+  std::array<char, 160> buf{};
+  auto res =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, 120);
+  const std::string_view exact(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+  const bool negative = exact.front() == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t ePos = exact.find('e');
+  std::string digits;
+  for (size_t i = first; i < ePos; ++i)
+    if (exact[i] != '.') digits += exact[i];
+  int exponent = 0;
+  std::from_chars(exact.data() + ePos + (exact[ePos + 1] == '+' ? 2 : 1),
+                  exact.data() + exact.size(), exponent);
+
+  constexpr size_t kDigits = 7;
+  const bool up = digits[kDigits] >= '5';
+  digits.resize(kDigits);
+  if (up) {
+    size_t i = kDigits;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= static_cast<int>(kDigits) || exponent < -4) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    const int mag = exponent < 0 ? -exponent : exponent;
+    out += exponent < 0 ? "E-" : "E+";
+    if (mag < 10) out += '0';
+    out += std::to_string(mag);
+  } else if (exponent < 0) {
+    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= intDigits) {
+      out += digits + std::string(intDigits - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+    }
   }
   return out;
 }

@@ -40,11 +40,62 @@ TEST(GeneralText, Forms) {
       {1e20f, "1E+20"},
       {0.0f, "0"},
       {-0.0f, "0"},
-      // An exact tie at the seventh digit goes to the even neighbour.
-      {12345665.0f, "1.234566E+07"},
       {std::numeric_limits<float>::infinity(), "Infinity"},
       {-std::numeric_limits<float>::infinity(), "-Infinity"},
       {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(generalText(c.v), c.text);
+  }
+}
+
+// The seventh digit is rounded from the float's exact decimal value, halves away from zero:
+// exact ties on either side of the exponent boundaries and of zero, and floats a hair below
+// or above a tie (written by their bits, since no decimal literal names them exactly).
+TEST(GeneralText, RoundsTheExactValueHalfAwayFromZero) {
+  struct Case {
+    float v;
+    const char* text;
+  };
+  const auto bits = [](uint32_t b) { return std::bit_cast<float>(b); };
+  const Case cases[] = {
+      // Exact ties below 1E+07.
+      {8998.0625f, "8998.063"},
+      {-8998.0625f, "-8998.063"},
+      {8294400.5f, "8294401"},
+      {-5725890.5f, "-5725891"},
+      {1234566.5f, "1234567"},
+      {8388606.5f, "8388607"},
+      {0.00048828125f, "0.0004882813"},
+      {-0.00048828125f, "-0.0004882813"},
+      // Exact ties from 1E+07 up, where the text turns to exponent form.
+      {11881245.0f, "1.188125E+07"},
+      {12345665.0f, "1.234567E+07"},
+      {10000005.0f, "1.000001E+07"},
+      {-10000005.0f, "-1.000001E+07"},
+      {16777205.0f, "1.677721E+07"},
+      // The neighbours of a tie are not ties.
+      {8998.0615234375f, "8998.062"},
+      {8998.0634765625f, "8998.063"},
+      {10000004.0f, "1E+07"},
+      {10000006.0f, "1.000001E+07"},
+      {-10000004.0f, "-1E+07"},
+      {9999999.0f, "9999999"},
+      {-9999999.0f, "-9999999"},
+      // Around 0.0001: the float read as 0.0001 lies just below it, and rounding decides the form.
+      {bits(0x38d1b716), "9.999999E-05"},
+      {bits(0x38d1b717), "0.0001"},
+      {bits(0x38d1b718), "0.0001"},
+      {-bits(0x38d1b716), "-9.999999E-05"},
+      {-bits(0x38d1b717), "-0.0001"},
+      // A hair below and above 0.00012345675 and 1.2345675E-05.
+      {bits(0x3901742b), "0.0001234567"},
+      {bits(0x3901742c), "0.0001234568"},
+      {-bits(0x3901742b), "-0.0001234567"},
+      {bits(0x374f2045), "1.234567E-05"},
+      {bits(0x374f2046), "1.234568E-05"},
+      {-bits(0x374f2046), "-1.234568E-05"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -91,8 +142,10 @@ TEST(ChangeDataToD, PlainOfGeneralForm) {
     const char* shown;
   };
   const Case cases[] = {
-      {12345678.0f, "12345680"}, {0.000001f, "0.000001"}, {0.0001f, "0.0001"},
-      {0.00001f, "0.00001"},     {-2.5f, "-2.5"},         {10.0f, "10"},
+      {12345678.0f, "12345680"}, {0.000001f, "0.000001"},
+      {0.0001f, "0.0001"},       {0.00001f, "0.00001"},
+      {-2.5f, "-2.5"},           {10.0f, "10"},
+      {11881245.0f, "11881250"}, {-10000005.0f, "-10000010"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);

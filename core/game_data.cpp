@@ -329,19 +329,22 @@ void GameData::removeFromBag(const ItemPtr& taken) {
 // ---- Collection book
 
 void GameData::add_dict_item(const ItemPtr& item) {
+  // The book keeps a record of its own: the item it was given goes on living in the bag (or
+  // the shop, or a workshop), where forging and enchanting change it.
+  ItemPtr copy = std::make_shared<EquipItem>(*item);
   for (DictData& entry : dict_items) {
     if (entry.name != item->name) continue;
     entry.name = item->name;
     entry.image = item->image;
     entry.desc = item->explain();
-    entry.item = item;
+    entry.item = std::move(copy);
     return;
   }
   DictData entry;
   entry.name = item->name;
   entry.image = item->image;
   entry.desc = item->explain();
-  entry.item = item;
+  entry.item = std::move(copy);
   const auto before = static_cast<int32_t>(dict_items.size());
   store().SaveDict(numbered(Const::DICTITEM, before), entry);
   dict_items.push_back(std::move(entry));

@@ -102,7 +102,7 @@ class GameData : public eng::Component {
   // Bag storage as every remover does it: SortData, remove, save the new count.
   void removeFromBag(const ItemPtr& item);
 
-  // Collection book.
+  // Collection book. An item entered is copied: the book never shares a record with the bag.
   void add_dict_item(const ItemPtr& item);
   void add_dict_enemy(const Battler& battler);
 

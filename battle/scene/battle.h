@@ -50,6 +50,9 @@ class Battle : public eng::Component {
   // Takes the worn equipment off the hero as a lost run does: the worn list object moves to
   // the battle's keeping (tempEquip then points at it) and GameData.equips is a new empty list.
   void loseEquipment();
+  // Destroys the hero's and the enemy's views when a run ends; the fight has nothing left
+  // to act on until the battle is shown again.
+  void destroyViews();
   // Whether a victory has been settled and the next floor has not begun yet (the offer to go
   // home may continue the run only then).
   bool awaitingNextFloor() const { return awaitingFloor_; }
@@ -64,7 +67,6 @@ class Battle : public eng::Component {
   void victory();
   void defeat();
   void clear();
-  void destroyViews();
   bool viewsAlive() const;
   void addGold(int64_t g);
   void healHero(int32_t h);

@@ -80,6 +80,7 @@ void DeadOneslfPanel::BackMenuClick() {
     if (ui && ui->dead) ui->dead->getCoin = battle->sum_gold;
   }
 
+  if (battle) battle->destroyViews();
   GameData::set_deadRole(GameData::deadRole() + 1);
   GameData::set_century(c + 1);
   GameManager::GameSaveDelete();

@@ -101,12 +101,25 @@ void GamePanel::onShow() {
     txtAddPro->object().setActive(false);
     showSpeed(addspeed());
   }
+  startTextPending_ = true;
   invoke(1.0, [this] { CloseStartText(); });
+}
+
+void GamePanel::onHide() {
+  // The start banner's timer belongs to this screen.
+  stopRoutines();
+  startTextPending_ = false;
 }
 
 void GamePanel::onFrame() {
   UIManager* ui = UIManager::instance;
   eng::Engine& e = engine();
+  // A run given up under the start banner hides the battle while this screen stays beneath
+  // the death screen: the banner's timer ends with the run, before it can start the fight.
+  if (startTextPending_ && !battle->object().visible()) {
+    stopRoutines();
+    startTextPending_ = false;
+  }
   if (ui && UIManager::backKeyPressed(e) && !shown(ui->ifBackPanel) && !shown(ui->backPanel) &&
       !shown(ui->deadOneselfPanel) && !shown(ui->deadPanel) && e.timeScale() >= 1.0f)
     KillOneselfClick();
@@ -118,6 +131,7 @@ void GamePanel::onFrame() {
 }
 
 void GamePanel::CloseStartText() {
+  startTextPending_ = false;
   playEffect("click");
   txtgameStart->object().setActive(false);
   battle->ATKPlay();

@@ -17,6 +17,7 @@ class GamePanel : public eng::Component {
 
   void onCreate() override;
   void onShow() override;
+  void onHide() override;
   void onFrame() override;
 
   // The chosen speed: SPEED, or 1 when it reads 0. Writing saves it without a flush.
@@ -50,6 +51,8 @@ class GamePanel : public eng::Component {
  private:
   void showSpeed(int32_t speed);
   void showSpeedLabel(int32_t speed);
+  // Whether the start banner's one-second timer is still to fire for the run on screen.
+  bool startTextPending_ = false;
 };
 
 }  // namespace bv

@@ -376,12 +376,21 @@ TEST_F(GameDataTest, CollectionBookKeepsOneEntryPerName) {
   EXPECT_EQ(store().LoadInt(Const::DICTITEMCOUNT), 1);
   // The entry in memory follows the newer item; the stored one is not rewritten.
   EXPECT_EQ(data().dict_items[0].image, "UI/Item/item002");
-  EXPECT_EQ(data().dict_items[0].item, again);
+  // The book holds a copy of its own, which later changes to the item do not reach.
+  ASSERT_NE(data().dict_items[0].item, nullptr);
+  EXPECT_NE(data().dict_items[0].item, again);
+  EXPECT_EQ(data().dict_items[0].item->image, "UI/Item/item002");
   EXPECT_EQ(data().dict_items[0].desc, again->explain());
+  again->mix_num = 7;
+  EXPECT_EQ(data().dict_items[0].item->mix_num, 0);
   EXPECT_EQ(store().LoadDict("DICTITEM0").image, "UI/Item/item001");
 
-  data().add_dict_item(makeItem("盾"));
+  ItemPtr shield = makeItem("盾");
+  data().add_dict_item(shield);
   EXPECT_EQ(store().LoadInt(Const::DICTITEMCOUNT), 2);
+  ASSERT_NE(data().dict_items[1].item, nullptr);
+  EXPECT_NE(data().dict_items[1].item, shield);
+  EXPECT_EQ(data().dict_items[1].item->name, "盾");
   EXPECT_EQ(store().LoadDict("DICTITEM1").name, "盾");
 
   Battler slime;

@@ -2,6 +2,7 @@
 // return and death screens with their records, gold, loot pages and the full-bag offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,32 @@ TEST_F(RunEnd, CellsShowTheDropWithItsRankFrame) {
   }
 }
 
+// Both run-end screens enter each placed drop in the collection book as a copy: working the
+// bag's item afterwards (a forge, an enchant) leaves the book's entry as it was found.
+TEST_F(RunEnd, TheCollectionBookKeepsItsOwnCopyOfEachPlacedDrop) {
+  for (Ending e : {Ending::Return, Ending::Death}) {
+    SCOPED_TRACE(root(e));
+    startRun({});
+    end(e, 3);
+    ASSERT_EQ(data().items.size(), 3u);
+    for (const ItemPtr& bagItem : data().items) {
+      SCOPED_TRACE(bagItem->name);
+      auto entry = std::find_if(data().dict_items.begin(), data().dict_items.end(),
+                                [&](const DictData& d) { return d.name == bagItem->name; });
+      ASSERT_NE(entry, data().dict_items.end());
+      ASSERT_NE(entry->item, nullptr);
+      EXPECT_NE(entry->item, bagItem);
+      EXPECT_EQ(entry->item->explain(), bagItem->explain());
+      const std::string found = entry->item->explain();
+      bagItem->mix_num += 1;
+      bagItem->damage += 50.0f;
+      EXPECT_EQ(entry->item->explain(), found);
+    }
+    GameManager::currentModel = GameModel::menu;
+    bw.reset();
+  }
+}
+
 TEST_F(RunEnd, GenerationThreeDyingWritesItsRecordAndPassesTheNameOn) {
   startRun({.bagItems = 0, .worn = 1, .capacity = 40, .century = 3}, 23, 1);
   const std::string foe = bw->foe().name;
@@ -244,6 +271,34 @@ TEST_P(RunEndGiveUp, GivingUpOnFloor57InNormalModeRecordsADeath) {
 
 INSTANTIATE_TEST_SUITE_P(Best, RunEndGiveUp,
                          ::testing::Values(GiveUpCase{20, 57}, GiveUpCase{80, 80}));
+
+TEST_F(RunEnd, GivingUpDestroysTheHeroAndEnemyViews) {
+  startRun({.worn = 1}, 23);
+  eng::ObjectRef hero = bw->heroView();
+  eng::ObjectRef foe = bw->foeView();
+  ASSERT_TRUE(hero && foe);
+  GameManager::currentModel = GameModel::game;
+  ASSERT_TRUE(host().tap("GamePanel/bottomBar/btnKillOneself"));
+  ASSERT_TRUE(host().tap("DeadOneslfPanel/frame/btnBackMenu"));
+  ASSERT_TRUE(host().visible("DeadPanel"));
+  host().step();
+  EXPECT_FALSE(hero);
+  EXPECT_FALSE(foe);
+  Battle& b = bw->battle();
+  EXPECT_EQ(b.chara, nullptr);
+  EXPECT_EQ(b.enemy, nullptr);
+  for (size_t i = 0; i < b.object().childCount(); ++i)
+    EXPECT_EQ(b.object().child(i)->get<Unit>(), nullptr) << b.object().child(i)->name();
+  // The death screen still recovers what the hero wore.
+  EXPECT_EQ(GameData::file->LoadEquip(Const::ADVEQUIP + "0")->name, "旧装0");
+  // The next run brings fresh views.
+  ASSERT_TRUE(host().tap("DeadPanel/btnClose"));
+  ui().gamePanel->setActive(true);
+  host().step();
+  ASSERT_NE(b.chara, nullptr);
+  ASSERT_NE(b.enemy, nullptr);
+  GameManager::currentModel = GameModel::menu;
+}
 
 TEST_F(RunEnd, CancellingTheGiveUpResumesAtTheRunsSpeed) {
   startRun({}, 12);

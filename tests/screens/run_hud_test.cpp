@@ -181,6 +181,34 @@ TEST_P(BannerAtSpeed, TheBannerClosesAfterOneSecondOfGameTimeAndTheFightBegins) 
 
 INSTANTIATE_TEST_SUITE_P(Speeds, BannerAtSpeed, ::testing::Values(1, 2, 4, 8));
 
+// Giving up while the start banner shows ends the run: the banner's timer goes with it, so
+// nothing clicks or starts a fight under the death screen, and the next run's banner keeps
+// its own full second.
+TEST_F(InRun, GivingUpUnderTheStartBannerEndsItsTimer) {
+  startWorld();
+  startRun();
+  eng::HeadlessHost& h = w.host();
+  h.step(0.3);
+  ASSERT_TRUE(h.visible(kBanner));
+  ASSERT_TRUE(h.tap("GamePanel/bottomBar/btnKillOneself"));
+  ASSERT_TRUE(h.tap("DeadOneslfPanel/frame/btnBackMenu"));
+  ASSERT_TRUE(h.visible("DeadPanel"));
+  ASSERT_TRUE(h.visible("GamePanel"));  // the run's screen stays beneath the death screen
+  const size_t before = clicks(w);
+  h.run(3.0);
+  EXPECT_EQ(clicks(w), before);
+  EXPECT_FALSE(fightStarted());
+
+  ASSERT_TRUE(h.tap("DeadPanel/btnClose"));
+  ASSERT_FALSE(h.visible("GamePanel"));
+  startRun();
+  h.step(0.8);
+  EXPECT_TRUE(h.visible(kBanner));
+  EXPECT_FALSE(fightStarted());
+  EXPECT_TRUE(h.runUntil([&] { return !h.visible(kBanner); }, 0.5));
+  EXPECT_TRUE(fightStarted());
+}
+
 TEST_F(InRun, TheFirstRunEverHoldsTheBannerUntilTheGuideIsTappedAway) {
   startWorld(nullptr, /*guideSeen=*/false);
   startRun();

@@ -91,6 +91,7 @@ void ltemBorder::onCreate() {
   imgHead = bindElement<eng::Image>(cell, "imgHead");
   imgLock = bindElement<eng::Image>(cell, "imgLock");
   imgRed = bindElement<eng::Image>(cell, "imgRed");
+  imgWorn = cell.findDeep("imgWorn");
   moved_ = imgHead->object().get<ItemMoved>();
   if (moved_ && hasSlotSettings_) {
     moved_->isEquip = isEquip_;
@@ -119,6 +120,11 @@ void ltemBorder::showItem(const ItemPtr& it) {
   applyRankFrame(*it, *imgEquipment);
   imgLock->object().setActive(it->is_precious);
   imgRed->object().setActive(false);
+  showWorn(false);
+}
+
+void ltemBorder::showWorn(bool on) {
+  if (imgWorn) imgWorn->setActive(on && item && item->isEquip);
 }
 
 void ltemBorder::showEmpty() {
@@ -128,6 +134,7 @@ void ltemBorder::showEmpty() {
   imgHead->object().setActive(false);
   imgLock->object().setActive(false);
   imgRed->object().setActive(false);
+  showWorn(false);
 }
 
 // ---- ItemMoved

@@ -33,6 +33,9 @@ class ltemBorder : public eng::Component {
   void showItem(const ItemPtr& it);
   // No item: the general frame, picture, lock and red mark hidden.
   void showEmpty();
+  // The "worn" badge, shown where worn and bag items are listed together (the workshops) on
+  // an item that is worn, so it is not fed into a workshop by mistake.
+  void showWorn(bool on);
   ItemMoved* moved() const { return moved_; }
 
   eng::Image* imgLock = nullptr;
@@ -42,6 +45,7 @@ class ltemBorder : public eng::Component {
   DictData dict;
   bool isCanMove = false;
   eng::Image* imgEquipment = nullptr;
+  eng::Object* imgWorn = nullptr;
 
  private:
   ItemMoved* moved_ = nullptr;

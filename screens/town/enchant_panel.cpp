@@ -106,8 +106,10 @@ void EnChantPanel::EnchantEquipClick() {
 
   GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
   GameData::set_enchant(GameData::enchant() + 1);
+  const EquipItem before = *it;
   it->enchant(level);
   saveItem(*it);
+  showChange("result.enchant", before, *it);
 
   enchantEquip[0] = nullptr;
   Sort();

@@ -105,8 +105,10 @@ void ForgingPanel::ForgingEquipClick() {
 
   GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
   GameData::set_forging(GameData::forging() + 1);
+  const EquipItem before = *forgingEquip;
   forgingEquip->forge(level);
   saveItem(*forgingEquip);
+  showChange("result.forging", before, *forgingEquip);
 
   returnToGrid(tempItem, forgingEquip);
   forgingEquip = nullptr;

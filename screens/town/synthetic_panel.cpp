@@ -119,8 +119,10 @@ void SyntheticPanel::SyntheticClick() {
   GameData::set_synthetic(GameData::synthetic() + 1);
   raiseCoinUpdate();
 
+  const EquipItem before = *a;
   a->mixture(*b);
   saveItem(*a);
+  showChange("result.synthetic", before, *a);
   destroyItem(b);
 
   mixList = {};

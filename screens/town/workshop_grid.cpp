@@ -12,6 +12,7 @@
 #include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
+#include "screens/town/workshop_result.h"
 
 namespace bv {
 
@@ -35,10 +36,12 @@ std::vector<ItemPtr> heroItems() {
 
 void drawSlot(ltemBorder* cell, const ItemPtr& it) {
   if (!cell) return;
-  if (it)
+  if (it) {
     cell->showItem(it);
-  else
+    cell->showWorn(true);
+  } else {
     cell->showEmpty();
+  }
 }
 
 // ---- WorkshopPanel
@@ -52,6 +55,7 @@ void WorkshopPanel::bindCommon() {
   btnDown = bindElement<eng::Button>(s, "btnDown");
   txtCoin = bindElement<eng::Text>(s, "txtCoin");
   txtNoMix = bindElement<eng::Text>(s, "txtNoMix");
+  txtChange = bindElement<eng::Text>(s, "txtChange");
   buyGuide = bindObject(s, "buyGuide");
   pagePar = bindObject(s, "pagePar");
   if (UIManager* ui = UIManager::instance; ui && ui->equipmentPanel)
@@ -111,10 +115,12 @@ void WorkshopPanel::drawGrid() {
   for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int>(p) == index);
   for (size_t i = 0; i < items.size(); ++i) {
     ltemBorder* cell = items[i];
-    if (i < tempItem.size())
+    if (i < tempItem.size()) {
       cell->showItem(tempItem[i]);
-    else
+      cell->showWorn(true);
+    } else {
       cell->showEmpty();
+    }
   }
 }
 
@@ -122,6 +128,11 @@ bool WorkshopPanel::frameInput() {
   if (engine().pointerPressedThisFrame()) {
     if (buyGuide->activeSelf()) buyGuide->setActive(false);
     if (txtNoMix->object().activeSelf()) txtNoMix->object().setActive(false);
+    txtChange->object().setActive(false);
+  }
+  if (txtChange->object().activeSelf()) {
+    changeShown_ += engine().deltaTime();
+    if (changeShown_ >= kChangeSeconds) txtChange->object().setActive(false);
   }
   UIManager* ui = UIManager::instance;
   const bool freeCoinShown = ui && ui->freeCoinPanel && ui->freeCoinPanel->visible();
@@ -147,9 +158,17 @@ void WorkshopPanel::raiseCoinUpdate() {
     CoinUpdate();
 }
 
+void WorkshopPanel::showChange(const std::string& titleKey, const EquipItem& before,
+                               const EquipItem& after) {
+  txtChange->setText(workshopResultText(engine().localization(), titleKey, before, after));
+  txtChange->object().setActive(true);
+  changeShown_ = 0.0f;
+}
+
 void WorkshopPanel::CloseClick() {
   playClick();
   isEnter = false;
+  txtChange->object().setActive(false);
   object().setActive(false);
   if (initial) initial->setActive(true);
 }

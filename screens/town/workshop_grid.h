@@ -48,6 +48,9 @@ class WorkshopPanel : public eng::Component {
   int32_t haveCount = 0;
   int32_t index = 0;
   eng::Text* txtNoMix = nullptr;
+  // The note of what the last work changed; it goes at the next tap or after a few seconds.
+  eng::Text* txtChange = nullptr;
+  static constexpr float kChangeSeconds = 4.0f;
 
  protected:
   // At creation: binds the common elements and buttons and joins the game manager's
@@ -71,8 +74,11 @@ class WorkshopPanel : public eng::Component {
   static void setGrey(eng::Button* b, bool grey);
   static bool isGrey(const eng::Button* b);
   void flush();
+  // Shows what the work titled `titleKey` changed on an item that was `before`.
+  void showChange(const std::string& titleKey, const EquipItem& before, const EquipItem& after);
 
  private:
+  float changeShown_ = 0.0f;
 };
 
 // Shared by the workshops: puts `it` back among the grid's items unless it is already there.

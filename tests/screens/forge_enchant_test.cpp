@@ -551,3 +551,50 @@ TEST_F(Workshop, TheEmptyResultSlotShowsItsNoteForOneAndAHalfSecondsFromTheLastT
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+// ---- What the work changed
+
+TEST_F(Workshop, ForgeSaysWhatRoseAndTheNewLevelUntilTheNextTap) {
+  start({.bag = {{"F", 1, 2, 10, 0}, {"Other", 1, 3, 1}}, .coin = 1000});
+  ForgingPanel& f = forge();
+  EXPECT_FALSE(w.host().visible("ForgingPanel/txtChange"));
+  drag(f, "F", f.equip);
+  ASSERT_TRUE(w.host().tap("ForgingPanel/btnForgingEquip"));
+  // Level 1 forges by 1.1: damage 10 -> 11, speed -25 -> -27 (rounded up), critical rate
+  // 5% -> 5.5%, shown in whole percent as the item card does.
+  ASSERT_TRUE(w.host().visible("ForgingPanel/txtChange"));
+  EXPECT_EQ(w.host().text("ForgingPanel/txtChange"),
+            "锻造完成\n伤害 +1　速度 -2　暴击率 +1%\n等级 0 → 1");
+  w.host().run(1.0);
+  EXPECT_TRUE(w.host().visible("ForgingPanel/txtChange"));
+  w.host().tap("ForgingPanel/txtTile");
+  EXPECT_FALSE(w.host().visible("ForgingPanel/txtChange"));
+}
+
+TEST_F(Workshop, EnchantSaysWhatRoseAndTheNoteGoesByItself) {
+  start({.bag = {{"E", 1, 2, 10, 0}, {"Other", 1, 3, 1}}, .coin = 1000, .levelEnchant = 2});
+  EnChantPanel& e = enchant();
+  drag(e, "E", e.equip[0]);
+  eng::ScriptedRandom draws;
+  draws.expectFloat(0.0f, 1.0f, 0.0f);  // the damage row: +10 per level
+  w.host().useRandom(draws);
+  ASSERT_TRUE(w.host().tap("EnChantPanel/btnEnchatEquip"));
+  ASSERT_TRUE(draws.ok());
+  EXPECT_EQ(w.host().text("EnChantPanel/txtChange"), "附魔完成\n伤害 +20\n等级 0 → 1");
+  w.host().run(WorkshopPanel::kChangeSeconds + 0.1);
+  EXPECT_FALSE(w.host().visible("EnChantPanel/txtChange"));
+  // Closing the screen takes a note still shown away with it.
+  drag(e, "Other", e.equip[0]);
+  draws.expectFloat(0.0f, 1.0f, 0.0f);
+  ASSERT_TRUE(w.host().tap("EnChantPanel/btnEnchatEquip"));
+  ASSERT_TRUE(w.host().visible("EnChantPanel/txtChange"));
+  e.CloseClick();
+  enchant();
+  EXPECT_FALSE(w.host().visible("EnChantPanel/txtChange"));
+}
+
+}  // namespace
+}  // namespace bv

@@ -10,6 +10,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"
+#include "screens/run/bag_panel.h"
 #include "screens/run/equipment_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
@@ -270,6 +271,41 @@ TEST_F(Synthesis, AWornItemInSlotTwoLeavesTheHeroAndItsKey) {
   EXPECT_EQ(GameData::LoadInt(Const::ITEMCOUNT), 2);
   expectBagKeysConsistent();
   EXPECT_EQ(d.items[0]->name == "A" ? d.items[0]->damage : d.items[1]->damage, 14.0f);  // 13.5
+}
+
+TEST_F(Synthesis, TheMergeSaysWhatRoseAndTheNewLevel) {
+  open({.bag = {{"B", 1, 3, 20}, {"A", 2, 2, 10}}});
+  toSlot("A", 0);
+  toSlot("B", 1);
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/btnSynthetic"));
+  // (10 + 20) * 0.75 = 22.5, to the even 22: twelve more.
+  ASSERT_TRUE(w.host().visible("SyntheticPanel/txtChange"));
+  EXPECT_EQ(w.host().text("SyntheticPanel/txtChange"), "合成完成\n伤害 +12\n等级 0 → 1");
+}
+
+TEST_F(Synthesis, WornItemsCarryTheWornBadgeInTheGridAndInTheSlots) {
+  open({.bag = {{"A", 1, 2, 10}}, .worn = {{"W", 1, 4, 8}}});
+  ASSERT_NE(cell("W"), nullptr);
+  ASSERT_NE(cell("A"), nullptr);
+  ASSERT_NE(cell("W")->imgWorn, nullptr);
+  EXPECT_TRUE(cell("W")->imgWorn->visible());
+  EXPECT_FALSE(cell("A")->imgWorn->visible());
+  EXPECT_EQ(w.host().text(cell("W")->imgWorn->path() + "/txtWorn"),
+            w.engine().localization().text("cell.worn"));
+  toSlot("W", 1);
+  toSlot("A", 0);
+  EXPECT_TRUE(panel().syntheticList[1]->imgWorn->visible());
+  EXPECT_FALSE(panel().syntheticList[0]->imgWorn->visible());
+  // No grid cell left with a badge once the worn item sits in a slot.
+  for (ltemBorder* c : panel().items) EXPECT_FALSE(c->imgWorn->visible());
+  // In the bag, where worn items have slots of their own, no badge is shown at all.
+  panel().CloseClick();
+  UIManager::instance->bagPanel->setActive(true);
+  w.host().step();
+  BagPanel& bag = *UIManager::instance->bag;
+  for (ltemBorder* c : bag.equipList)
+    if (c->imgWorn) EXPECT_FALSE(c->imgWorn->visible());
+  for (ltemBorder* c : bag.ltemBordersList) EXPECT_FALSE(c->imgWorn->visible());
 }
 
 TEST_F(Synthesis, AProtectedItemGoesOnlyIntoTheSlotThatKeepsItsItem) {

@@ -71,6 +71,9 @@ struct Const {
   static constexpr std::optional<std::string> BACKLEVEL = std::nullopt;
   // The empty prefix: the sell filter of rank r is stored under the bare digit r - 1.
   static BV_KEY_CONSTINIT inline const std::string SELLLEVEL = "";
+
+  // Settings of the game's own beyond the design's keys: 1 = the calmer screen.
+  static BV_KEY_CONSTINIT inline const std::string REDUCEDMOTION = "REDUCEDMOTION";
 };
 
 }  // namespace bv

@@ -19,7 +19,17 @@ GameManager::~GameManager() {
 }
 
 void GameManager::onCreate() {
-  if (instance) return;  // the first manager stays the only one
+  if (instance) {
+    // The first manager stays the only one. A manager made after it comes with a new scene:
+    // the screens that listened to the first one went with the old scene, and the new ones
+    // add their handlers next.
+    instance->coinUpdate.clear();
+    instance->bagAdd.clear();
+    instance->Sort.clear();
+    instance->nameChange.clear();
+    instance->advCallBack.clear();
+    return;
+  }
   hard_ = 0;
   instance = this;
   eng::Object* root = &object();

@@ -31,6 +31,7 @@ class Notify {
     return *this;
   }
   size_t size() const { return handlers_.size(); }
+  void clear() { handlers_.clear(); }
   bool empty() const { return handlers_.empty(); }
 
   // Calls every handler; an exception ends the raise there, as any error ends its operation.

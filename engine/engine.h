@@ -65,6 +65,13 @@ class Engine {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
   double gameTime() const { return scheduler_.gameNow(); }
+  // The player's calmer screen: animators stop moving, shaking and pulsing, and what they still
+  // fade runs in real time, so nothing flashes at high game speed.
+  bool reducedMotion() const { return reducedMotion_; }
+  void setReducedMotion(bool on) {
+    reducedMotion_ = on;
+    markDirty();
+  }
   double realTime() const { return scheduler_.realNow(); }
 
   // Input.
@@ -147,6 +154,7 @@ class Engine {
   std::vector<std::pair<int, std::function<void(AppEvent)>>> appListeners_;
   int nextAppListener_ = 1;
   bool background_ = false;
+  bool reducedMotion_ = false;
   Log log_;
   Scheduler scheduler_;
   Localization localization_;

@@ -12,12 +12,18 @@ namespace eng {
 
 enum class PlatformId { Android, IPhone, Other };
 
-// The running platform's identity and the keep-screen-awake switch.
+// The running platform's identity, the keep-screen-awake switch, the clipboard and a folder
+// the player can reach with the device's own file tools (for moving a save between devices).
 class Platform {
  public:
   virtual ~Platform() = default;
   virtual PlatformId id() const = 0;
   virtual void keepScreenAwake(bool on) = 0;
+  // The clipboard's text (empty when it holds none), and putting text on it.
+  virtual std::string clipboardText() const { return {}; }
+  virtual bool setClipboardText(const std::string& text) { return false; }
+  // The player's documents or downloads folder; empty when the platform has none.
+  virtual std::string sharedFolder() const { return {}; }
 };
 
 // Sound output: sources are named; each plays one clip at a time.

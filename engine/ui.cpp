@@ -318,11 +318,16 @@ void Animator::onFrame() {
     stopTween();
     return;
   }
-  t_ += engine().deltaTime();
+  const bool calm = engine().reducedMotion();
+  t_ += calm ? engine().unscaledDeltaTime() : engine().deltaTime();
   double k = std::min(1.0, t_ / tw->duration);
   Object& o = object();
   float s = static_cast<float>(k < 0.5 ? k * 2 : (1 - k) * 2);  // up and back
-  if (current_ == "PlayerATK") {
+  if (calm) {
+    // Nothing moves: a floating text only fades where it appeared.
+    if (current_ == "txtEnemyChange")
+      o.animAlpha = static_cast<float>(k < 0.7 ? 1.0 : (1 - k) / 0.3);
+  } else if (current_ == "PlayerATK") {
     o.animOffset = {0.0f, -18.0f * s};
   } else if (current_ == "BeATK") {
     o.animOffset = {static_cast<float>((static_cast<int>(k * 8) % 2 ? 1 : -1) * 10.0 * (1 - k)),

@@ -34,6 +34,7 @@
 #include "screens/town/library_panel.h"
 #include "screens/town/menu_panel.h"
 #include "screens/town/mon_des.h"
+#include "screens/town/data_panel.h"
 #include "screens/town/set_panel.h"
 #include "screens/town/start_panel.h"
 #include "screens/town/synthetic_panel.h"
@@ -58,6 +59,7 @@ void registerGameComponents(eng::Resources& r) {
   r.registerComponent<CemeteryPanel>("CemeteryPanel");
   r.registerComponent<BulletinboardPanel>("BulletinboardPanel");
   r.registerComponent<SetPanel>("SetPanel");
+  r.registerComponent<DataPanel>("DataPanel");
   r.registerComponent<DayGiftPanel>("DayGiftPanel");
   r.registerComponent<FreeCoinPanel>("FreeCoinPanel");
   r.registerComponent<AdvEquipPanel>("AdvEquipPanel");

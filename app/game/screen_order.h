@@ -5,14 +5,14 @@
 
 namespace bv {
 
-inline constexpr std::array<std::string_view, 26> kScreenOrder = {
+inline constexpr std::array<std::string_view, 27> kScreenOrder = {
     "MenuPanel",      "GamePanel",          "InformationPanel", "BagPanel",
     "EquipmentPanel", "BuyPanel",           "SyntheticPanel",   "ForgingPanel",
     "EnChantPanel",   "SellEquipPanel",     "LibraryPanel",     "HistoryPanel",
     "CemeteryPanel",  "BulletinboardPanel", "DayGiftPanel",     "FreeCoinPanel",
     "AdvEquipPanel",  "GameSelectPanel",    "IfBackPanel",      "DeadOneslfPanel",
     "BackPanel",      "DeadPanel",          "FullBagPanel",     "WinPanel",
-    "SetPanel",       "GuidelinesPanel",
+    "SetPanel",       "DataPanel",          "GuidelinesPanel",
 };
 
 }  // namespace bv

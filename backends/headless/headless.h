@@ -46,8 +46,16 @@ class FakePlatform final : public Platform {
  public:
   PlatformId id() const override { return platform; }
   void keepScreenAwake(bool on) override { awake = on; }
+  std::string clipboardText() const override { return clipboard; }
+  bool setClipboardText(const std::string& text) override {
+    clipboard = text;
+    return true;
+  }
+  std::string sharedFolder() const override { return shared; }
   PlatformId platform = PlatformId::Other;
   bool awake = false;
+  std::string clipboard;
+  std::string shared;  // empty: no folder the player can reach
 };
 
 class RecordingAnalytics final : public Analytics {

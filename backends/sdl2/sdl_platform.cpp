@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace eng {
 
 PlatformId platformFromName(std::string_view name) {
@@ -19,6 +23,53 @@ void SdlPlatform::keepScreenAwake(bool on) {
     SDL_DisableScreenSaver();
   else
     SDL_EnableScreenSaver();
+}
+
+std::string SdlPlatform::clipboardText() const {
+  if (!SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  if (!text) return {};
+  std::string out = text;
+  SDL_free(text);
+  return out;
+}
+
+bool SdlPlatform::setClipboardText(const std::string& text) {
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlPlatform::sharedFolder() const {
+#if defined(__ANDROID__)
+  const char* external = SDL_AndroidGetExternalStoragePath();
+  return external ? std::string(external) : std::string();
+#elif defined(BV_IOS)
+  // The app's Documents folder, which the Files app shows when file sharing is on.
+  const char* home = std::getenv("HOME");
+  return home ? std::string(home) + "/Documents" : std::string();
+#else
+  return desktopDocumentsFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+#endif
+}
+
+std::string desktopDocumentsFolder(const char* home, const char* xdgConfigHome) {
+  if (!home || !*home) return {};
+  const std::filesystem::path h(home);
+  const std::filesystem::path config =
+      xdgConfigHome && *xdgConfigHome ? std::filesystem::path(xdgConfigHome) : h / ".config";
+  // user-dirs.dirs holds lines such as XDG_DOCUMENTS_DIR="$HOME/Documents".
+  std::ifstream dirs(config / "user-dirs.dirs");
+  std::string line;
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+  while (std::getline(dirs, line)) {
+    if (!line.starts_with(kKey) || line.size() < kKey.size() + 1 || line.back() != '"') continue;
+    std::string v = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+    if (v.starts_with("$HOME")) v = h.string() + v.substr(5);
+    std::error_code ec;
+    if (!v.empty() && v.front() == '/' && std::filesystem::is_directory(v, ec)) return v;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(h / "Documents", ec)) return (h / "Documents").string();
+  return h.string();
 }
 
 std::string appDataFolder(const char* org, const char* app) {

@@ -18,6 +18,11 @@ class SdlPlatform final : public Platform {
   SdlPlatform();
   PlatformId id() const override { return id_; }
   void keepScreenAwake(bool on) override;
+  std::string clipboardText() const override;
+  bool setClipboardText(const std::string& text) override;
+  // The documents folder (XDG_DOCUMENTS_DIR, else ~/Documents, else the home folder) on a
+  // desktop; the app's external files folder on Android; the app's Documents on iOS.
+  std::string sharedFolder() const override;
   bool awake() const { return awake_; }
 
  private:
@@ -30,6 +35,11 @@ class SdlPlatform final : public Platform {
 // when the platform has none. The pref path is created by SDL when asked for, so ask only
 // when the folder is going to be used.
 std::string appDataFolder(const char* org, const char* app);
+
+// The documents folder of a desktop user with this home and XDG config folder (either may be
+// null): XDG_DOCUMENTS_DIR from user-dirs.dirs when it names a folder, else ~/Documents when
+// it exists, else the home folder itself.
+std::string desktopDocumentsFolder(const char* home, const char* xdgConfigHome);
 
 // The folder the program was started from (the app bundle's resources on iOS), with a trailing
 // separator, or empty.

@@ -38,6 +38,12 @@ void SetPanel::onCreate() {
   btnChinese->addClick([this] { ChineseClick(); });
   btnJan->addClick([this] { JanClick(); });
   btnClose->addClick([this] { CloseClick(); });
+  btnMotion = bindElement<eng::Button>(s, "btnMotion");
+  imgMotionOn = bindElement<eng::Image>(s, "imgMotionOn");
+  imgMotionOff = bindElement<eng::Image>(s, "imgMotionOff");
+  btnData = bindElement<eng::Button>(s, "btnData");
+  btnMotion->addClick([this] { MotionClick(); });
+  btnData->addClick([this] { DataClick(); });
 
   // The labels follow the stored language from the start, not only once this screen opens.
   // Only read here: a missing key stays missing.
@@ -45,6 +51,10 @@ void SetPanel::onCreate() {
                   GameData::file->LoadInt(Const::LUANGUAGE) == 1;
   if (GameManager::instance) GameManager::instance->isChinese = !japanese;
   applyLanguage(engine(), !japanese);
+  const bool calm = GameData::file && GameData::file->KeyExists(Const::REDUCEDMOTION) &&
+                    GameData::file->LoadInt(Const::REDUCEDMOTION) == 1;
+  engine().setReducedMotion(calm);
+  showMotion(calm);
 }
 
 void SetPanel::onShow() {
@@ -70,6 +80,11 @@ void SetPanel::showMusic(bool on) {
 void SetPanel::showEffect(bool on) {
   setShown(imgEffectOn, on);
   setShown(imgEffectOff, !on);
+}
+
+void SetPanel::showMotion(bool on) {
+  setShown(imgMotionOn, on);
+  setShown(imgMotionOff, !on);
 }
 
 void SetPanel::markLanguage(bool chinese) {
@@ -129,6 +144,20 @@ void SetPanel::JanClick() {
   GameData::file->SaveInt(Const::LUANGUAGE, 1);
   applyLanguage(engine(), false);
   GameData::file->Sync();
+}
+
+void SetPanel::MotionClick() {
+  playClick();
+  const bool calm = !engine().reducedMotion();
+  engine().setReducedMotion(calm);
+  showMotion(calm);
+  GameData::file->SaveInt(Const::REDUCEDMOTION, calm ? 1 : 0);
+  GameData::file->Sync();
+}
+
+void SetPanel::DataClick() {
+  playClick();
+  if (eng::Object* data = engine().find("DataPanel")) data->setActive(true);
 }
 
 void SetPanel::CloseClick() {

@@ -16,6 +16,9 @@ class SetPanel : public eng::Component {
   void ChineseClick();
   void JanClick();
   void CloseClick();
+  // The calmer screen, a setting of the game's own, and the way to the save tools.
+  void MotionClick();
+  void DataClick();
 
   // Hands the stored language choice to the label tables ("zh" or "ja").
   static void applyLanguage(eng::Engine& engine, bool chinese);
@@ -31,11 +34,16 @@ class SetPanel : public eng::Component {
   eng::Image* imgEffectOn = nullptr;
   eng::Image* imgChineseTure = nullptr;
   eng::Image* imgJanTure = nullptr;
+  eng::Button* btnMotion = nullptr;
+  eng::Image* imgMotionOn = nullptr;
+  eng::Image* imgMotionOff = nullptr;
+  eng::Button* btnData = nullptr;
 
  private:
   void showMusic(bool on);
   void showEffect(bool on);
   void markLanguage(bool chinese);
+  void showMotion(bool on);
   bool shownBefore_ = false;
 };
 

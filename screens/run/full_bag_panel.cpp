@@ -40,7 +40,13 @@ void FullBagPanel::armArrivalSnapshot() {
   });
 }
 
+void FullBagPanel::showDecline(const char* key) {
+  if (eng::Object* label = btnClose->object().find("txtLabel"))
+    if (auto* t = label->get<eng::LocalizedText>()) t->setKey(key);
+}
+
 void FullBagPanel::OpenAdd5() {
+  showDecline(kDeclineAdd5);
   txtAddFull->setActive(false);
   txtAdd5->setActive(true);
   object().setActive(true);
@@ -49,6 +55,8 @@ void FullBagPanel::OpenAdd5() {
 void FullBagPanel::OpenFull(int32_t n, const std::string& offer) {
   count = n;
   addFull->setToken(kAddFullToken, offer);
+  // Declining here leaves behind the loot that does not fit, and the button says so.
+  showDecline(kDeclineFull);
   txtAdd5->setActive(false);
   txtAddFull->setActive(true);
   object().setActive(true);

@@ -12,6 +12,9 @@ namespace bv {
 class FullBagPanel : public eng::Component {
  public:
   static constexpr const char* kAddFullToken = "addFull";
+  // The decline button's label in each mode.
+  static constexpr const char* kDeclineAdd5 = "fullbag.close";
+  static constexpr const char* kDeclineFull = "fullbag.decline";
 
   void onCreate() override;
   void onFrame() override;
@@ -41,6 +44,7 @@ class FullBagPanel : public eng::Component {
   void armArrivalSnapshot();
 
  private:
+  void showDecline(const char* key);
   bool armed_ = false;
   bool shownOnArrival_ = false;
 };

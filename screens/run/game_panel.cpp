@@ -1,5 +1,7 @@
 #include "screens/run/game_panel.h"
 
+#include <algorithm>
+
 #include "battle/scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
@@ -26,6 +28,7 @@ void GamePanel::onCreate() {
   txtLevel = bindElement<eng::LocalizedText>(s, "txtLevel");
   txtCoin = bindElement<eng::Text>(s, "txtCoin");
   txtItemCount = bindElement<eng::Text>(s, "txtItemCount");
+  txtBagRoom = bindElement<eng::LocalizedText>(s, "txtBagRoom");
   txtGetItem = bindElement<eng::Text>(s, "txtGetItem");
   btnAddSpeed = bindElement<eng::Button>(s, "btnAddSpeed");
   btnGuide = bindElement<eng::Button>(s, "btnGuide");
@@ -111,9 +114,18 @@ void GamePanel::onHide() {
   startTextPending_ = false;
 }
 
+int32_t GamePanel::bagRoom() {
+  int64_t used = GameData::instance ? static_cast<int64_t>(GameData::instance->items.size()) : 0;
+  if (Battle::instance) used += static_cast<int64_t>(Battle::instance->drops.size());
+  return static_cast<int32_t>(std::max<int64_t>(0, GameData::bagCount() - used));
+}
+
 void GamePanel::onFrame() {
   UIManager* ui = UIManager::instance;
   eng::Engine& e = engine();
+  const int32_t room = bagRoom();
+  txtBagRoom->object().setActive(room < kFewPlaces);
+  if (room < kFewPlaces) txtBagRoom->setToken("n", std::to_string(room));
   // A run given up under the start banner hides the battle while this screen stays beneath
   // the death screen: the banner's timer ends with the run, before it can start the fight.
   if (startTextPending_ && !battle->object().visible()) {

@@ -37,6 +37,11 @@ class GamePanel : public eng::Component {
   eng::LocalizedText* txtLevel = nullptr;
   eng::Text* txtCoin = nullptr;
   eng::Text* txtItemCount = nullptr;
+  // The bag's free places for this run's loot, shown beside the drop count once few are left.
+  eng::LocalizedText* txtBagRoom = nullptr;
+  static constexpr int32_t kFewPlaces = 5;
+  // Places the bag still has for loot: its capacity less what it holds and this run's drops.
+  static int32_t bagRoom();
   eng::Text* txtGetItem = nullptr;
   eng::Button* btnAddSpeed = nullptr;
   eng::Button* btnGuide = nullptr;

@@ -63,6 +63,31 @@ TEST_F(FullBag, TheCloseButtonHidesTheOffer) {
   EXPECT_EQ(ui().back->lessCount, 2);
 }
 
+// The decline button never says "放弃" (the in-run screen's word for giving up): on the run-end
+// offer it says that the loot that does not fit is left behind.
+TEST_F(FullBag, TheDeclineButtonSaysWhatDecliningCosts) {
+  const char* kLabel = "FullBagPanel/frame/btnClose/txtLabel";
+  startRun({.bagItems = 35, .worn = 2, .capacity = 40});
+  eng::Localization& labels = bw->w.engine().localization();
+  end(Ending::Return, 5);
+  ASSERT_TRUE(host().visible("FullBagPanel/frame/txtAddFull"));
+  EXPECT_EQ(host().text(kLabel), "舍弃放不下的装备");
+  // The shop's offer of five more places loses nothing by a decline.
+  ASSERT_TRUE(host().tap("FullBagPanel/frame/btnClose"));
+  ui().fullBag->OpenAdd5();
+  host().step();
+  EXPECT_EQ(host().text(kLabel), labels.text("fullbag.close"));
+  for (const char* lang : {"zh", "ja"}) {
+    SCOPED_TRACE(lang);
+    labels.setLanguage(lang);
+    for (const char* key : {"fullbag.close", "fullbag.decline"}) {
+      EXPECT_NE(labels.text(key), key);
+      EXPECT_NE(labels.text(key), "放弃");
+      EXPECT_NE(labels.text(key), labels.text("game.giveUp"));
+    }
+  }
+}
+
 TEST_F(FullBag, NoPlaceSharesAnObjectOrHoldsACatalogRow) {
   startRun({.bagItems = 0, .worn = 2, .capacity = 40});
   Battle& b = bw->battle();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/scene/battle.h"
 #include "core/const.h"
@@ -423,6 +425,51 @@ INSTANTIATE_TEST_SUITE_P(
         MemorialCase{"FirstHero", std::string("艾琳一十二世"),
                      "为了纪念艾琳一十二世完成了地下城boss的首杀，村民一起树立了该勇者的雕像"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RoomCase {
+  const char* name;
+  int capacity;
+  int bagItems;
+  int drops;
+  bool shown;
+  const char* text;  // what the HUD says, when shown
+};
+
+class BagRoom : public InRun, public ::testing::WithParamInterface<RoomCase> {};
+
+// The bag's free places for the run's loot: capacity less the bag and the drops so far.
+TEST_P(BagRoom, TheHudShowsTheFreePlacesOnceFewerThanFiveAreLeft) {
+  const RoomCase& c = GetParam();
+  startWorld([&](SaveStore& s) {
+    s.SaveInt(Const::BAGCOUNT, c.capacity);
+    std::vector<EquipItem> bag(static_cast<size_t>(c.bagItems));
+    for (size_t k = 0; k < bag.size(); ++k) {
+      bag[k].name = "item" + std::to_string(k);
+      bag[k].rank = 1;
+      bag[k].pos = 2;
+      bag[k].index = static_cast<int32_t>(k + 1);
+      s.SaveEquip(Const::ITEM + std::to_string(k + 1), bag[k]);
+    }
+    s.SaveInt(Const::ITEMCOUNT, c.bagItems);
+  });
+  startRun();
+  GameManager::currentModel = GameModel::menu;  // the fight is held; the drops are placed here
+  for (int i = 0; i < c.drops; ++i)
+    Battle::instance->drops.push_back(std::make_shared<EquipItem>());
+  w.host().step();
+  EXPECT_EQ(w.host().visible("GamePanel/topBar/bag/txtBagRoom"), c.shown);
+  if (c.shown) EXPECT_EQ(w.host().text("GamePanel/topBar/bag/txtBagRoom"), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bags, BagRoom,
+                         ::testing::Values(RoomCase{"EmptyBag", 40, 0, 0, false, ""},
+                                           RoomCase{"FivePlacesLeft", 40, 35, 0, false, ""},
+                                           RoomCase{"FourLeft", 40, 36, 0, true, "空位 4"},
+                                           RoomCase{"DropsCount", 40, 30, 7, true, "空位 3"},
+                                           RoomCase{"Full", 40, 38, 2, true, "空位 0"},
+                                           RoomCase{"OverFullReadsZero", 40, 39, 5, true, "空位 0"},
+                                           RoomCase{"BiggerBag", 45, 40, 0, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bv

@@ -62,8 +62,9 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log)
 }
 
 void MixerAudio::startRenders() {
-  if (rendersStarted_ || queued_.empty()) return;
-  rendersStarted_ = true;
+  if (queued_.empty()) return;
+  if (worker_.valid() && worker_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
   // The tracks already asked for come first.
   std::vector<std::string> order;
   for (auto& [name, s] : sources_)
@@ -71,6 +72,14 @@ void MixerAudio::startRenders() {
       order.push_back(s.clip);
   for (const std::string& clip : queued_)
     if (std::find(order.begin(), order.end(), clip) == order.end()) order.push_back(clip);
+  {
+    std::lock_guard<std::mutex> lock(doneMutex_);
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](const std::string& c) { return done_.count(c) != 0; }),
+                order.end());
+  }
+  if (order.empty()) return;
+  rendersStarted_ = true;
   int freq = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&freq, &format, &channels);
@@ -226,7 +235,34 @@ void MixerAudio::update() {
   }
 }
 
+size_t MixerAudio::dropUnusedSynthesised() {
+  std::set<Mix_Chunk*> inUse;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (Mix_Playing(ch)) inUse.insert(Mix_GetChunk(ch));
+  size_t freed = 0;
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    const std::string& clip = it->first;
+    Mix_Chunk* c = it->second;
+    if (!c || inUse.count(c) || !synthesises(clip)) {
+      ++it;
+      continue;
+    }
+    freed += c->alen;
+    Mix_FreeChunk(c);
+    synthData_.erase(clip);
+    // A track renders again in the background when next wanted; an effect when next played.
+    if (synth_.isMusic(clip)) queued_.insert(clip);
+    it = chunks_.erase(it);
+  }
+  // Renders never played yet go too; they are made again when wanted.
+  std::lock_guard<std::mutex> lock(doneMutex_);
+  for (auto& [clip, data] : done_) freed += data.bytes.size();
+  done_.clear();
+  return freed;
+}
+
 void MixerAudio::waitForRenders() {
+  if (worker_.valid()) worker_.wait();  // a render already running finishes first
   startRenders();
   if (worker_.valid()) worker_.wait();
 }

@@ -53,6 +53,9 @@ class MixerAudio final : public AudioDevice {
   // (tools and tests).
   void waitForRenders();
   bool rendersStarted() const { return rendersStarted_; }
+  // When the phone runs short of memory: frees every synthesised sound that no channel is
+  // playing (or holds paused); each is made again when next wanted. Returns the bytes freed.
+  size_t dropUnusedSynthesised();
 
  private:
   // A source without sound (missing clip, no device) still keeps its state, so the game's

@@ -335,7 +335,10 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
         // Handled here, on the main thread, with the rest of the queue: SDL queues these
         // before it holds the loop on a phone, so the flush is done before the app sleeps.
         engine_->appEvent(*life);
-        if (*life == AppEvent::LowMemory) scene.dropCaches();
+        if (*life == AppEvent::LowMemory) {
+          scene.dropCaches();
+          audio_->dropUnusedSynthesised();
+        }
         if (*life == AppEvent::EnterForeground) {
           last = Clock::now();  // the time away is not game time
           redraw = true;

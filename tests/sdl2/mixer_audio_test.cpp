@@ -215,5 +215,37 @@ TEST_F(SynthAudioTest, TracksRenderInTheBackgroundAndThenPauseAndResumeLikeFiles
   EXPECT_TRUE(log_.errors().empty());
 }
 
+TEST_F(SynthAudioTest, LowMemoryDropsSoundsNotPlayingAndTheyComeBackWhenWanted) {
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->play("AudioManager/hit", "hit", true);
+  audio_->play("AudioManager/win", "win", false);
+  audio_->stop("AudioManager/win");
+  audio_->waitForRenders();
+  audio_->update();
+  ASSERT_EQ(Mix_Playing(-1), 2);
+  audio_->pause("AudioManager/hit");
+
+  // The boss and monster renders, never played, and the stopped "win" go; the playing menu
+  // track and the paused hit stay where they are.
+  EXPECT_GT(audio_->dropUnusedSynthesised(), 2u * 30 * 44100);
+  EXPECT_EQ(audio_->dropUnusedSynthesised(), 0u) << "nothing more to free";
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->resume("AudioManager/hit");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/hit"));
+
+  audio_->play("AudioManager/win", "win", true);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/win")) << "an effect renders again at once";
+  audio_->stop("AudioManager/win");
+  audio_->stop("AudioManager/hit");
+  audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
+  EXPECT_EQ(Mix_Playing(-1), 0) << "a dropped track renders again before it plays";
+  audio_->update();
+  audio_->waitForRenders();
+  audio_->update();
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_GE(secondsOnChannel(), 30.0);
+  EXPECT_TRUE(log_.errors().empty());
+}
+
 }  // namespace
 }  // namespace eng

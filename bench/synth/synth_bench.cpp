@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string synthDir() { return std::string(std::getenv("BV_ASSETS")) + "/synth"; }
+std::string synthDir() {
+  return std::string(std::getenv("BV_ASSETS")) + "/synth";
+}
 
 void BM_LoadSoundData(benchmark::State& state) {
   for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "battle/enemy_generator.h"
-#include "battle/scene/hud.h"
+#include "battle/scene/run_screens.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
@@ -45,6 +45,10 @@ float chance() {
 
 bool leftToMenu() {
   return GameManager::currentModel == GameModel::menu;
+}
+
+RunScreens& screens() {
+  return runscreens::get();
 }
 
 int mode() {
@@ -138,8 +142,8 @@ void Battle::onShow() {
     }
 
     sum_gold = GameData::LoadInt(Const::DROPCOIN);
-    hud::setItemCount(std::to_string(drops.size()));
-    hud::setCoin(std::to_string(sum_gold));
+    screens().setItemCount(std::to_string(drops.size()));
+    screens().setCoin(std::to_string(sum_gold));
 
     hero.set_exp(static_cast<float>(GameData::LoadInt(Const::CHARAEXE)));
     // A level below 1 would divide the experience of every victory by zero.
@@ -148,8 +152,8 @@ void Battle::onShow() {
   } else {
     sum_gold = 0;
     droprate = 0.0f;
-    hud::setItemCount("0");
-    hud::setCoin("0");
+    screens().setItemCount("0");
+    screens().setCoin("0");
     s.SaveInt(Const::GAMING, 1);
     gm.level = 1;
     s.SaveInt(Const::LEVEL, 1);
@@ -290,7 +294,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
         if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
         tv->showText("格挡!", hue);
         tv->play("PlayerATK");
-        hud::playAudio("block");
+        screens().playAudio("block");
       } else {
         av->tint(hue);
         av->play("PlayerATK");
@@ -303,7 +307,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
 
   if (lands) {
     av->tint("");
-    hud::playAudio(is_crit ? "crit" : "hit");
+    screens().playAudio(is_crit ? "crit" : "hit");
     t->set_hp(t->hp() - damage);
     tv->showText("-" + GameManager::ChangeDataToD(generalText(damage)), hue);
     tv->play("BeATK");
@@ -334,7 +338,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       tv->tint(hue);
       (*t).*e.markOf = true;
       if (e.markOf == &Battler::paralysed) t->speed_sum = 0.0f;
-      if (e.sound) hud::playAudio(e.sound);
+      if (e.sound) screens().playAudio(e.sound);
     }
 
     struct BreakEffect {
@@ -357,7 +361,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       tv->play("PlayerATK");
       tv->tint(hue);
       addBreak((*t).*b.into, amount);
-      hud::playAudio(b.sound);
+      screens().playAudio(b.sound);
     }
 
     if (a->hp_drain() > 0 && a->hp() < a->hp_max()) {
@@ -367,7 +371,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       tv->play("PlayerATK");
       tv->tint(hue);
       a->set_hp(a->hp() + static_cast<float>(roundEven(a->hp_drain() * a->heal_rate())));
-      hud::playAudio("hpDrain");
+      screens().playAudio("hpDrain");
     }
 
     if (t->spike() > 0 && a->hp() > 0) {
@@ -382,7 +386,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       a->set_hp(a->hp() - static_cast<float>(spikedmg));
       av->showText("-" + std::to_string(spikedmg), hue);
       av->play("PlayerATK");
-      hud::playAudio("spike");
+      screens().playAudio("spike");
     }
 
     if (t->spikerate() > 0 && damage > 0 && a->hp() > 0) {
@@ -397,7 +401,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       av->showText("-" + std::to_string(spikeratedmg), hue);
       av->play("PlayerATK");
       a->set_hp(a->hp() - static_cast<float>(spikeratedmg));
-      hud::playAudio("spike");
+      screens().playAudio("spike");
     }
   }
 
@@ -460,18 +464,18 @@ void Battle::healHero(int32_t h) {
   Battler& hero = *chara->battle;
   hero.set_hp(hero.hp() + static_cast<float>(h));
   chara->showText("+" + plain(h), Element::dmgColor(Element::ELEMENT_NONE));
-  hud::playAudio("GetHP");
+  screens().playAudio("GetHP");
 }
 
 void Battle::addGold(int64_t g) {
   // Sums of the run are taken in 64 bits and held to the int32 range the run keeps.
   sum_gold = clampToInt32(static_cast<int64_t>(sum_gold) + g);
-  hud::setCoin(plain(sum_gold));
-  hud::setBackGold(sum_gold);
+  screens().setCoin(plain(sum_gold));
+  screens().setBackGold(sum_gold);
   if (g > 0) {
-    hud::setGetCoin("+" + plain(g));
-    hud::playCoin();
-    hud::playAudio("getCoin");
+    screens().setGetCoin("+" + plain(g));
+    screens().playCoin();
+    screens().playAudio("getCoin");
   }
 }
 
@@ -502,9 +506,9 @@ void Battle::victory() {
     const int32_t count = static_cast<int32_t>(drops.size());
     s.SaveString(Const::DROPNAME + std::to_string(count - 1), item->name);
     s.SaveInt(Const::DROP, count);
-    hud::playAudio("getItem");
-    hud::playBag();
-    hud::setItemCount(std::to_string(count));
+    screens().playAudio("getItem");
+    screens().playBag();
+    screens().setItemCount(std::to_string(count));
   }
 
   // 2-3. Experience, level and the random heal.
@@ -516,7 +520,7 @@ void Battle::victory() {
     hero.lvup = 0;
     chara->txtLevel->setText("LV:" + std::to_string(hero.lv));
     writeLevelBar();
-    hud::playAudio("UpLevel");
+    screens().playAudio("UpLevel");
     saveHeroProgress();
   } else {
     const float r = chance();
@@ -555,7 +559,7 @@ void Battle::victory() {
   const bool tenth = L % 10 == 0;
   if (tenth && (L <= 99 || m == 3)) {
     awaitingFloor_ = true;
-    hud::showIfBack();
+    screens().showIfBack();
     GameManager::currentModel = GameModel::pause;
     s.SaveFloat(Const::CHARAHP, hero.hp());
     // The victory's drop, gold and experience must survive a restart while the offer shows.
@@ -586,7 +590,7 @@ void Battle::clear() {
   GameManager::currentModel = GameModel::menu;
   GameData::set_century(GameData::century() + 1);
   GameManager::GameSaveDelete();
-  hud::showBack();
+  screens().showBack();
 }
 
 void Battle::loseEquipment() {
@@ -620,13 +624,13 @@ void Battle::defeat() {
   gm.level = 1;
   s.SaveInt(Const::LEVEL, 1);
   GameManager::ItemSort(drops);
-  hud::setDeadGold(sum_gold);
+  screens().setDeadGold(sum_gold);
   destroyViews();
   GameData::set_deadRole(clampToInt32(static_cast<int64_t>(GameData::deadRole()) + 1));
   GameData::set_century(GameData::century() + 1);
   GameManager::GameSaveDelete();
   engine().setTimeScale(1.0f);
-  hud::showDead();
+  screens().showDead();
   GameManager::currentModel = GameModel::menu;
   s.Sync();
 }
@@ -641,10 +645,10 @@ void Battle::appearEnemy() {
   if (hero.poisoned) hero.poisoned = false;
   if (gm.level < std::numeric_limits<int32_t>::max()) gm.level += 1;
   s.SaveInt(Const::LEVEL, gm.level);
-  hud::setLevel(std::to_string(gm.level));
-  if (gm.level > 10 && GameData::allLevel() <= 9) hud::unlockSpeed();
+  screens().setLevel(std::to_string(gm.level));
+  if (gm.level > 10 && GameData::allLevel() <= 9) screens().unlockSpeed();
   enemy->showIdentity();
-  hud::playBG();
+  screens().playBG();
   s.Sync();
   ATKPlay();
 }

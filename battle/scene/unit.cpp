@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "battle/scene/run_screens.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "equipment/number_text.h"
-#include "screens/run/ui_manager.h"
 
 namespace bv {
 
@@ -277,8 +277,7 @@ void Character::onFrame() {
 
 void Character::PlayerClick() {
   GameManager::currentModel = GameModel::pause;
-  if (UIManager::instance && UIManager::instance->informationPanel)
-    UIManager::instance->informationPanel->setActive(true);
+  runscreens::get().showHeroSheet();
   engine().setTimeScale(0.0f);
 }
 

@@ -61,6 +61,8 @@ T* controllerOf(eng::Object* screen) {
 }  // namespace
 
 UIManager::~UIManager() {
+  if (installedScreens_ && runscreens::installed() == &battleScreens_)
+    runscreens::install(previousScreens_);
   if (instance == this) instance = nullptr;
 }
 
@@ -75,7 +77,12 @@ bool UIManager::backKeyPressed(const eng::Engine& engine) {
 }
 
 void UIManager::onCreate() {
-  if (!instance) instance = this;
+  if (!instance) {
+    instance = this;
+    previousScreens_ = runscreens::installed();
+    runscreens::install(&battleScreens_);
+    installedScreens_ = true;
+  }
 
   // The screens are built in the same batch as this object, so they all exist by now.
   std::string missing;

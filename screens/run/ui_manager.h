@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "screens/run/battle_screens.h"
 
 namespace bv {
 
@@ -82,6 +83,11 @@ class UIManager : public eng::Component {
   LibraryPanel* library = nullptr;
 
  private:
+  // The screens as the battle sees them, installed while this registry is the one.
+  BattleScreens battleScreens_;
+  RunScreens* previousScreens_ = nullptr;
+  bool installedScreens_ = false;
+
   struct ScreenField {
     const char* field;
     eng::Object* UIManager::*slot;

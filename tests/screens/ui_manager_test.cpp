@@ -12,6 +12,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"
+#include "screens/run/dead_panel.h"
 #include "screens/run/game_panel.h"
 #include "screens/town/menu_panel.h"
 #include "tests/screens/game_world.h"
@@ -181,6 +182,36 @@ TEST(UIManagerRegistry, TheFirstRegistryStaysAndGoesWithItsWorld) {
     EXPECT_EQ(UIManager::instance, w.engine().find("UIManager")->get<UIManager>());
   }
   EXPECT_EQ(UIManager::instance, nullptr);
+}
+
+// The battle reaches the run's screens only through the seam the registry installs.
+TEST(UIManagerRegistry, InstallsTheRunScreensForTheBattleWhileItLives) {
+  {
+    GameWorld w;
+    seed(w, [](SaveStore& s) { s.SaveString(Const::GUIDE, "PASS"); });
+    w.start();
+    ASSERT_NE(runscreens::installed(), nullptr);
+    EXPECT_EQ(&runscreens::get(), runscreens::installed());
+    runscreens::get().setCoin("4321");
+    runscreens::get().setDeadGold(77);
+    runscreens::get().showDead();
+    w.host().step();
+    EXPECT_EQ(UIManager::instance->game->txtCoin->text(), "4321");
+    EXPECT_EQ(UIManager::instance->dead->getCoin, 77);
+    EXPECT_TRUE(w.host().visible("DeadPanel"));
+
+    // A second registry leaves the first one's screens in place, even when it goes.
+    eng::Object* extra = w.engine().createRoot("SecondUIManager");
+    RunScreens* first = runscreens::installed();
+    extra->add<UIManager>();
+    extra->destroy();
+    w.host().step();
+    EXPECT_EQ(runscreens::installed(), first);
+  }
+  // With the world gone the seam is empty and the battle's calls go nowhere.
+  EXPECT_EQ(runscreens::installed(), nullptr);
+  runscreens::get().setCoin("1");
+  runscreens::get().showBack();
 }
 
 class NoticeTap : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "battle/scene/hud.h"
+#include "screens/run/battle_screens.h"
 
 #include "engine/ui.h"
 #include "screens/run/back_panel.h"
@@ -7,7 +7,7 @@
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
-namespace bv::hud {
+namespace bv {
 
 namespace {
 
@@ -19,71 +19,76 @@ void setText(eng::Text* t, const std::string& s) {
   if (t) t->setText(s);
 }
 
-void open(eng::Object* screen) {
-  if (screen) screen->setActive(true);
+void open(eng::Object* UIManager::*screen) {
+  if (UIManager::instance)
+    if (eng::Object* o = UIManager::instance->*screen) o->setActive(true);
 }
 
 }  // namespace
 
-void setItemCount(const std::string& text) {
+void BattleScreens::setItemCount(const std::string& text) {
   if (GamePanel* g = game()) setText(g->txtItemCount, text);
 }
 
-void setCoin(const std::string& text) {
+void BattleScreens::setCoin(const std::string& text) {
   if (GamePanel* g = game()) setText(g->txtCoin, text);
 }
 
-void setGetCoin(const std::string& text) {
+void BattleScreens::setGetCoin(const std::string& text) {
   if (GamePanel* g = game()) setText(g->txtGetCoin, text);
 }
 
-void setLevel(const std::string& floor) {
+void BattleScreens::setLevel(const std::string& floor) {
   if (GamePanel* g = game()) g->setLevelText(floor);
 }
 
-void playBag() {
+void BattleScreens::playBag() {
   if (GamePanel* g = game(); g && g->aniBag) g->aniBag->play("GetItem");
 }
 
-void playCoin() {
+void BattleScreens::playCoin() {
   if (GamePanel* g = game(); g && g->aniCoin) g->aniCoin->play("GetItem");
 }
 
-void unlockSpeed() {
+void BattleScreens::unlockSpeed() {
   GamePanel* g = game();
   if (!g) return;
   if (g->txtAddPro) g->txtAddPro->object().setActive(false);
-  if (g->btnAddSpeed)
-    if (auto* img = g->btnAddSpeed->object().get<eng::Image>())
-      img->setSprite("UI/UI/Speed" + std::to_string(g->addspeed()));
+  if (!g->btnAddSpeed) return;
+  if (auto* img = g->btnAddSpeed->object().get<eng::Image>())
+    img->setSprite("UI/UI/Speed" + std::to_string(g->addspeed()));
 }
 
-void setBackGold(int32_t gold) {
+void BattleScreens::setBackGold(int32_t gold) {
   if (UIManager::instance && UIManager::instance->back) UIManager::instance->back->getCoin = gold;
 }
 
-void setDeadGold(int32_t gold) {
+void BattleScreens::setDeadGold(int32_t gold) {
   if (UIManager::instance && UIManager::instance->dead) UIManager::instance->dead->getCoin = gold;
 }
 
-void showIfBack() {
-  if (UIManager::instance) open(UIManager::instance->ifBackPanel);
+void BattleScreens::showIfBack() {
+  open(&UIManager::ifBackPanel);
 }
 
-void showBack() {
-  if (UIManager::instance) open(UIManager::instance->backPanel);
+void BattleScreens::showBack() {
+  open(&UIManager::backPanel);
 }
 
-void showDead() {
-  if (UIManager::instance) open(UIManager::instance->deadPanel);
+void BattleScreens::showDead() {
+  open(&UIManager::deadPanel);
 }
 
-void playAudio(const std::string& name) {
+void BattleScreens::showHeroSheet() {
+  open(&UIManager::informationPanel);
+}
+
+void BattleScreens::playAudio(const std::string& name) {
   if (AudioManager::instance) AudioManager::instance->PlayAud(name);
 }
 
-void playBG() {
+void BattleScreens::playBG() {
   if (AudioManager::instance) AudioManager::instance->PlayBG();
 }
 
-}  // namespace bv::hud
+}  // namespace bv

@@ -199,6 +199,26 @@ void Engine::forEachVisible(const std::function<void(Object&)>& fn) const {
   for (Object* o : list) fn(*o);
 }
 
+float Engine::measureText(const std::string& utf8, int size) const {
+  return measure_ ? measure_(utf8, size) : estimateTextWidth(utf8, size);
+}
+
+float Engine::estimateTextWidth(const std::string& utf8, int size) {
+  // Counts characters by their first byte: ASCII is narrow, everything else full width.
+  float w = 0.0f, widest = 0.0f;
+  for (unsigned char c : utf8) {
+    if (c == '\n') {
+      widest = std::max(widest, w);
+      w = 0.0f;
+    } else if (c < 0x80) {
+      w += 0.6f * static_cast<float>(size);
+    } else if ((c & 0xC0) != 0x80) {
+      w += static_cast<float>(size);
+    }
+  }
+  return std::max(widest, w);
+}
+
 Object* Engine::pick(Vec2 p) const {
   std::vector<Object*> list;
   for (auto& r : roots_) collectVisible(r.get(), list);

@@ -100,6 +100,14 @@ class Engine {
   void setAnalytics(Analytics* a) { services_.analytics = a; }
   Scheduler& scheduler() { return scheduler_; }
   Localization& localization() { return localization_; }
+  // The width of one line of text at `size`, in layout units. The backend that draws the
+  // texts installs its font's measure; until then every character is as wide as the size
+  // for Chinese and Japanese and 0.6 of it for Latin letters and digits, which keeps the
+  // fitting of texts the same on every machine without a font.
+  using TextMeasure = std::function<float(const std::string& utf8, int size)>;
+  void setTextMeasure(TextMeasure m) { measure_ = std::move(m); }
+  float measureText(const std::string& utf8, int size) const;
+  static float estimateTextWidth(const std::string& utf8, int size);
   Resources& resources() { return resources_; }
   Log& log() { return log_; }
 
@@ -158,6 +166,7 @@ class Engine {
   Log log_;
   Scheduler scheduler_;
   Localization localization_;
+  TextMeasure measure_;
   Resources resources_;
   std::map<std::string, std::function<void(Engine&)>> scenes_;
   std::string sceneName_;

@@ -90,15 +90,65 @@ void Text::configure(const nlohmann::json& d) {
   if (d.contains("wrap")) wrap = d["wrap"].get<bool>();
   if (d.contains("outline")) outline = std::max(0, d["outline"].get<int>());
   if (d.contains("outlineColor")) outlineColor = parseColor(d["outlineColor"]);
+  if (d.contains("fit")) bestFit = d["fit"].get<bool>();
+  if (d.contains("linesPerPage")) linesPerPage = std::max(0, d["linesPerPage"].get<int>());
+  if (d.contains("minSize")) minSize = std::max(1, d["minSize"].get<int>());
   if (d.contains("align")) {
     std::string a = d["align"].get<std::string>();
     align = a == "left" ? Align::Left : a == "right" ? Align::Right : Align::Center;
   }
 }
 
+int Text::shownSize() const {
+  if (!bestFit || text_.empty()) return size;
+  const float room = object().rect.w;
+  const Engine& e = engine();
+  int s = size;
+  while (s > minSize && e.measureText(text_, s) > room) --s;
+  return s;
+}
+
+int Text::pageCount() const {
+  if (linesPerPage <= 0) return 1;
+  int lines = 1;
+  for (char c : text_) lines += c == '\n';
+  // A closing line break starts no line of its own.
+  if (!text_.empty() && text_.back() == '\n') --lines;
+  return std::max(1, (lines + linesPerPage - 1) / linesPerPage);
+}
+
+void Text::setPage(int p) {
+  p = std::clamp(p, 0, pageCount() - 1);
+  if (p == page_) return;
+  page_ = p;
+  object().markDirty();
+}
+
+std::string Text::pageText() const {
+  if (linesPerPage <= 0) return text_;
+  const int first = page_ * linesPerPage;
+  int line = 0;
+  size_t from = 0;
+  while (line < first && from != std::string::npos) {
+    from = text_.find('\n', from);
+    if (from != std::string::npos) ++from;
+    ++line;
+  }
+  if (from == std::string::npos || from >= text_.size()) return {};
+  size_t to = from;
+  for (int n = 0; n < linesPerPage && to != std::string::npos; ++n) {
+    to = text_.find('\n', to);
+    if (to != std::string::npos && n + 1 < linesPerPage) ++to;
+  }
+  std::string out = text_.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 void Text::setText(const std::string& t) {
   if (t == text_) return;
   text_ = t;
+  page_ = std::clamp(page_, 0, pageCount() - 1);
   object().markDirty();
 }
 

@@ -54,9 +54,28 @@ class Text : public Component {
   // pictures of any colour; the glyphs keep their own colour inside it.
   int outline = 0;
   Color outlineColor{16, 12, 10, 255};
+  // Best fit: the text stays on one line, its size going down (to `minSize` at the least)
+  // until it fits the rectangle's width.
+  bool bestFit = false;
+  int minSize = 16;
+  // The size the text is drawn at: `size`, or with best fit the largest size from `size`
+  // down to `minSize` at which it fits its rectangle on one line.
+  int shownSize() const;
+  // Whether the text is drawn on one line (best fit, or no wrapping).
+  bool singleLine() const { return bestFit || !wrap; }
+  // Paging of a long block: with `linesPerPage` above 0 the text is drawn from its top, and
+  // only lines `page * linesPerPage` onwards, as many as a page holds (the text itself stays
+  // whole). Lines are counted at line breaks.
+  int linesPerPage = 0;
+  int page() const { return page_; }
+  int pageCount() const;
+  void setPage(int p);
+  // The lines the current page shows.
+  std::string pageText() const;
 
  private:
   std::string text_;
+  int page_ = 0;
 };
 
 // A button: click handlers run in the order they were added, only while interactable.

@@ -478,8 +478,8 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
   // The glyphs are drawn at the base screen size and stretched by the animators' scale, so
   // a popping number does not make a texture per frame.
   float base = vp.scale;
-  int px = std::max(4, static_cast<int>(static_cast<float>(t.size) * base + 0.5f));
-  int wrapPx = t.wrap ? std::max(1, static_cast<int>(r.w / scale + 0.5f)) : 0;
+  int px = std::max(4, static_cast<int>(static_cast<float>(t.shownSize()) * base + 0.5f));
+  int wrapPx = t.singleLine() ? 0 : std::max(1, static_cast<int>(r.w / scale + 0.5f));
   const TextInput* editing = nullptr;
   if (Object* p = o.parent())
     if (auto* in = p->get<TextInput>(); in && in->editing() && o.name() == "Text") editing = in;
@@ -488,13 +488,15 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
   float x = r.x, y = r.y + r.h / 2, w = 0, h = 0;
   if (showsText) {
     const int rimPx = t.outline > 0 ? std::max(1, static_cast<int>(t.outline * base + 0.5f)) : 0;
-    tt = &text(t.text(), px, t.color, wrapPx, t.align, rimPx, t.outlineColor);
+    tt = &text(t.linesPerPage > 0 ? t.pageText() : t.text(), px, t.color, wrapPx, t.align, rimPx,
+               t.outlineColor);
     w = static_cast<float>(tt->w) * scale;
     h = static_cast<float>(tt->h) * scale;
     x = t.align == Align::Left    ? r.x
         : t.align == Align::Right ? r.x + r.w - w
                                   : r.x + (r.w - w) / 2;
-    y = r.y + (r.h - h) / 2;
+    // A paged block reads from its top; other texts sit in the middle of their rectangle.
+    y = t.linesPerPage > 0 ? r.y : r.y + (r.h - h) / 2;
     unsigned char a = mulf(t.color.a, alpha);
     if (tt->tex && a > 0) {
       SDL_SetTextureAlphaMod(tt->tex, a);

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,6 @@ bool SdlHost::displayMissing() {
   return !std::getenv("SDL_VIDEODRIVER") && (!x11 || !*x11) && (!wayland || !*wayland);
 }
 
-
 void ForwardingVideoShell::showVideo() {
   if (target_) {
     target_->showVideo();
@@ -94,6 +94,21 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   s.analytics = &analytics_;
   s.video = &video_;
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
+  // Texts that fit themselves to their rectangles measure with the font they are drawn in,
+  // at the layout's own scale.
+  if (fonts_->ok()) {
+    FontSet* fonts = fonts_.get();
+    engine_->setTextMeasure([fonts](const std::string& utf8, int size) {
+      size_t nl = 0, start = 0;
+      int widest = 0;
+      do {
+        nl = utf8.find('\n', start);
+        widest = std::max(widest, fonts->width(fonts->at(size), utf8.substr(start, nl - start)));
+        start = nl + 1;
+      } while (nl != std::string::npos);
+      return static_cast<float>(widest);
+    });
+  }
 }
 
 SdlHost::~SdlHost() {

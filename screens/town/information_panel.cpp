@@ -32,6 +32,8 @@ void InformationPanel::onCreate() {
   txtCoin = bindElement<eng::Text>(s, "txtCoin");
   txtName = bindElement<eng::Text>(s, "txtName");
   txtDes = bindElement<eng::Text>(s, "txtDes");
+  btnStatsUp = bindElement<eng::Button>(s, "btnStatsUp");
+  btnStatsDown = bindElement<eng::Button>(s, "btnStatsDown");
   SelectHeadObj = bindObject(s, "SelectHeadObj");
   btnSelectClose = bindElement<eng::Button>(s, "btnSelectClose");
   btnChangeHead = bindElement<eng::Button>(s, "btnChangeHead");
@@ -57,6 +59,8 @@ void InformationPanel::onCreate() {
   for (size_t b = 0; b < btnHead.size(); ++b)
     btnHead[b]->addClick([this, b] { HeadClick(static_cast<int32_t>(b)); });
   btnSelectNameClose->addClick([this] { SelectNameCloseClick(); });
+  btnStatsUp->addClick([this] { StatsPageClick(-1); });
+  btnStatsDown->addClick([this] { StatsPageClick(1); });
   for (size_t i = 0; i < btnEquip.size(); ++i)
     btnEquip[i]->addClick([this, i] { EquipClick(static_cast<int32_t>(i)); });
   inputName->addChange([this](const std::string& e) { inputNameEnd(e); });
@@ -107,6 +111,22 @@ void InformationPanel::onShow() {
   if (runPaused() && Battle::instance && Battle::instance->chara && Battle::instance->chara->battle)
     level = Battle::instance->chara->battle->lv;
   if (data) txtDes->setText(data->explain(level));
+  showStatsPage(0);
+}
+
+void InformationPanel::StatsPageClick(int step) {
+  const int page = txtDes->page() + step;
+  if (page < 0 || page >= txtDes->pageCount()) return;
+  playClick();
+  showStatsPage(page);
+}
+
+void InformationPanel::showStatsPage(int page) {
+  txtDes->setPage(page);
+  // The page buttons show only while the list is longer than one page, each only while
+  // there is a page its way.
+  btnStatsUp->object().setActive(txtDes->page() > 0);
+  btnStatsDown->object().setActive(txtDes->page() + 1 < txtDes->pageCount());
 }
 
 void InformationPanel::onFrame() {

@@ -30,6 +30,8 @@ class InformationPanel : public eng::Component {
   void InputNameClose(const std::string& text);
   void SetNameClick();
   void EquipClick(int32_t i);
+  // Pages of the statistics list, which can run longer than the sheet has room for.
+  void StatsPageClick(int step);
   static void StarJudgment(const EquipItem& item, eng::Image& frame);
 
   eng::Button* btnClose = nullptr;
@@ -38,6 +40,8 @@ class InformationPanel : public eng::Component {
   eng::Text* txtCoin = nullptr;
   eng::Text* txtName = nullptr;
   eng::Text* txtDes = nullptr;
+  eng::Button* btnStatsUp = nullptr;
+  eng::Button* btnStatsDown = nullptr;
   eng::Object* SelectHeadObj = nullptr;
   eng::Button* btnSelectClose = nullptr;
   eng::Button* btnChangeHead = nullptr;
@@ -55,6 +59,7 @@ class InformationPanel : public eng::Component {
  private:
   static bool runPaused();
   void showHighlight(const std::string& sprite);
+  void showStatsPage(int page);
 };
 
 }  // namespace bv

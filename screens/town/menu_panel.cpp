@@ -85,6 +85,33 @@ void MenuPanel::onCreate() {
   btnGetEquip->addClick([this] { AdvEquipClick(); });
 
   if (GameData::LoadInt(Const::ALLLEVEL) == 100) btnHero->object().setActive(true);
+
+  for (eng::Button* b : {btnBag, btnEquipment, btnLibrary, btnHistory, btnCemtery, btnBulletinboard,
+                         btnDayGift, btnGetEquip, btnHero}) {
+    grid_.push_back(&b->object());
+    places_.push_back(b->object().position());
+  }
+  flowGrid();
+}
+
+void MenuPanel::flowGrid() {
+  size_t next = 0;
+  auto put = [&](eng::Object* b) {
+    const eng::Vec2 at = places_[next++];
+    if (b->position() == at) return;
+    b->setPosition(at);
+    b->markDirty();
+  };
+  for (eng::Object* b : grid_)
+    if (b->activeSelf()) put(b);
+  // Hidden buttons wait in the places after the shown ones.
+  for (eng::Object* b : grid_)
+    if (!b->activeSelf()) put(b);
+}
+
+void MenuPanel::onFrame() {
+  // The recovery button goes when its equipment is won back, while the menu stays open.
+  flowGrid();
 }
 
 void MenuPanel::onShow() {
@@ -96,6 +123,7 @@ void MenuPanel::onShow() {
     engine().setTimeScale(1.0f);
   }
   btnGetEquip->object().setActive(GameData::LoadInt(Const::ADVEQUIP) == 1);
+  flowGrid();
 
   if (GameData::LoadInt(Const::GAMING) == 1) {
     if (gm) gm->set_hard(GameData::LoadInt(Const::HARD));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -15,6 +16,7 @@ class MenuPanel : public eng::Component {
 
   void onCreate() override;
   void onShow() override;
+  void onFrame() override;
 
   void SetClick();
   void BagClick();
@@ -70,6 +72,11 @@ class MenuPanel : public eng::Component {
 
  private:
   void unlock(eng::Button* b, eng::Text* label);
+  // The town buttons fill the grid's places in their order, a shown button taking the place
+  // before a hidden one, so no hole stays where a hidden button would stand.
+  void flowGrid();
+  std::vector<eng::Object*> grid_;
+  std::vector<eng::Vec2> places_;
   // Opens a screen root of the registry, with the click sound.
   void open(eng::Object* screen);
 };

@@ -15,9 +15,11 @@ void buildGameScene(eng::Engine& engine) {
   for (std::string_view name : kScreenOrder)
     res.instantiate("screens/" + std::string(name), nullptr);
   eng::Object* notice = res.instantiate("objects/txtNoAdv", nullptr);
+  eng::Object* reward = res.instantiate("objects/txtReward", nullptr);
   // Cards open under the screen registry's object, so it draws above every screen.
   ui->toFront();
   notice->toFront();
+  reward->toFront();
 }
 
 void installGame(eng::Engine& engine, const std::string& firstScene) {

@@ -96,6 +96,10 @@ void AdvEquipPanel::CallBack(const std::string&) {
   if (ui && ui->menu && ui->menu->btnGetEquip) ui->menu->btnGetEquip->object().setActive(false);
   store.SaveInt(Const::ADVEQUIP, 0);
   object().setActive(false);
+  if (stash.empty())
+    UIManager::showRewardLabel(engine(), "reward.recoveredNone");
+  else
+    UIManager::showRewardLabel(engine(), "reward.recovered", {{"n", std::to_string(stash.size())}});
   run_end::flush();
 }
 

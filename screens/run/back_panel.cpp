@@ -112,6 +112,8 @@ void BackPanel::CallBack(const std::string&) {
   btnAdv->object().setActive(false);
   if (GameManager* gm = GameManager::instance)
     gm->coinUpdate.raiseGuarded(engine(), &object(), "coinUpdate");
+  UIManager::showRewardLabel(engine(), "reward.fiveTimes",
+                             {{"n", std::to_string(4 * static_cast<int64_t>(getCoin))}});
   flush();
 }
 

@@ -307,6 +307,11 @@ void DeadPanel::CallBack(const std::string&) {
   // With nothing worn there was nothing to give back, and an older stash stays claimable.
   if (hadAny) s.SaveInt(Const::ADVEQUIP, 0);
   restored_ = true;
+  if (hadAny)
+    UIManager::showRewardLabel(engine(), "reward.recovered",
+                               {{"n", std::to_string(gd->equips.size())}});
+  else
+    UIManager::showRewardLabel(engine(), "reward.recoveredNone");
   flush();
 }
 

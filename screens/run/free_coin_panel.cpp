@@ -60,6 +60,7 @@ void FreeCoinPanel::CallBack(const std::string&) {
   if (GameManager::instance) GameManager::instance->coinUpdate();
   txtCoin->setText(std::to_string(GameData::advCoin()));
   object().setActive(false);
+  UIManager::showRewardLabel(engine(), "reward.coin", {{"n", std::to_string(paid)}});
   run_end::flush();
 }
 

@@ -82,10 +82,12 @@ void FullBagPanel::CallBack(const std::string&) {
   if (fiveSlotMode()) {
     GameData::set_bagCount(GameData::bagCount() + 5);
     if (gm) gm->bagAdd.raiseGuarded(engine(), &object(), "bagAdd");
+    UIManager::showRewardLabel(engine(), "reward.room", {{"n", "5"}});
     flush();
     return;
   }
   GameData::set_bagCount(GameData::bagCount() + count);
+  UIManager::showRewardLabel(engine(), "reward.room", {{"n", std::to_string(count)}});
   UIManager* ui = UIManager::instance;
   if (ui && ui->back && ui->back->object().visible()) ui->back->AddItem();
   if (ui && ui->dead && ui->dead->object().visible()) ui->dead->BagNoEnghou();

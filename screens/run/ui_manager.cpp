@@ -107,6 +107,15 @@ void UIManager::onCreate() {
   library = controllerOf<LibraryPanel>(libraryPanel);
 
   GameManager* gm = GameManager::instance;
+  if (gm) {
+    // A video closed before it counted grants nothing; the player hears so once, whichever
+    // screen asked for it.
+    eng::ObjectRef self(&object());
+    gm->advCallBack.add([this, self](const std::string&) {
+      if (!self || !GameData::LoadString(Const::ADVT)) return;
+      if (!GameData::videoWatchedLongEnough()) showRewardLabel(engine(), "reward.none");
+    });
+  }
   if (GameData::LoadString(Const::GUIDE) == std::optional<std::string>("PASS")) {
     if (gm) gm->isGuide = false;
     if (guidelinesPanel) guidelinesPanel->setActive(false);
@@ -133,6 +142,31 @@ void UIManager::onFrame() {
   // The tap goes on to whatever it landed on; it only also closes the notice.
   if (txtNoAdv && txtNoAdv->visible() && engine().pointerPressedThisFrame())
     txtNoAdv->setActive(false);
+  if (engine().pointerPressedThisFrame())
+    if (eng::Object* note = engine().find(kRewardNote); note && note->visible())
+      note->setActive(false);
+}
+
+void UIManager::showRewardNote(eng::Engine& engine, const std::string& text) {
+  eng::Object* note = engine.find(kRewardNote);
+  if (!note) return;
+  if (auto* t = note->get<eng::Text>()) t->setText(text);
+  note->setActive(true);
+  note->toFront();
+  // Each note keeps its own few seconds: an older timer does not cut a newer note short.
+  static uint64_t shown = 0;
+  const uint64_t mine = ++shown;
+  if (UIManager* ui = instance) {
+    eng::ObjectRef ref(note);
+    ui->invokeReal(kRewardNoteSeconds, [ref, mine] {
+      if (eng::Object* n = ref.get(); n && mine == shown) n->setActive(false);
+    });
+  }
+}
+
+void UIManager::showRewardLabel(eng::Engine& engine, const std::string& key,
+                                const std::map<std::string, std::string>& tokens) {
+  showRewardNote(engine, eng::Localization::format(engine.localization().text(key), tokens));
 }
 
 }  // namespace bv

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,15 @@ class UIManager : public eng::Component {
   // Whether the phone's back key was pressed this frame on a platform that has one (Android,
   // and the desktop, whose Escape key stands for it; an iPhone has none).
   static bool backKeyPressed(const eng::Engine& engine);
+
+  // The short note after a video: what it gave, or that it gave nothing. It goes at the next
+  // tap or after a few seconds.
+  static constexpr const char* kRewardNote = "txtReward";
+  static constexpr double kRewardNoteSeconds = 3.0;
+  static void showRewardNote(eng::Engine& engine, const std::string& text);
+  // The same, from a label with its tokens filled in.
+  static void showRewardLabel(eng::Engine& engine, const std::string& key,
+                              const std::map<std::string, std::string>& tokens = {});
 
   // Screen roots, shown and hidden by activating them.
   eng::Object* menuPanel = nullptr;

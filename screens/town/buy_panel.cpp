@@ -299,6 +299,7 @@ void FreeEquipPanel::CallBack(const std::string&) {
   d->add_dict_item(item);
   if (gm) gm->Sort();
   object().setActive(false);
+  UIManager::showRewardLabel(engine(), "reward.item", {{"name", item->name}});
   GameData::file->Sync();
 }
 

@@ -327,6 +327,31 @@ TEST(FreeCoin, TheVideoPaysTheOfferAndDoublesItUpToTheCeiling) {
   }
 }
 
+TEST(FreeCoin, TheVideoSaysHowMuchGoldCameOrThatNoneDid) {
+  struct Case {
+    int64_t seconds;
+    const char* note;
+  } cases[] = {{10, "获得500金币！"}, {4, "视频未看完，没有获得奖励。"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    Town t;
+    t.open(t.ui().freeCoinPanel);
+    ASSERT_TRUE(t.h().tap("FreeCoinPanel/frame/btnGetCoin"));
+    t.answerAfter(c.seconds);
+    ASSERT_TRUE(t.h().visible("txtReward"));
+    EXPECT_EQ(t.h().text("txtReward"), c.note);
+  }
+}
+
+TEST(FreeCoin, TheNoteReadsInJapaneseToo) {
+  Town t;
+  t.w.engine().localization().setLanguage("ja");
+  t.open(t.ui().freeCoinPanel);
+  ASSERT_TRUE(t.h().tap("FreeCoinPanel/frame/btnGetCoin"));
+  t.answerAfter(10);
+  EXPECT_EQ(t.h().text("txtReward"), "500ゴールドを獲得しました！");
+}
+
 TEST(FreeCoin, VideoAfterVideoThePaymentsDoubleThenStayAt256000) {
   Town t;
   const int32_t expected[] = {500,   1000,  2000,   4000,   8000,   16000,

@@ -516,6 +516,28 @@ TEST(ShopFreeItem, TheVideoGivesOneItemOfTheBetterRanksAndRestartsTheWait) {
   }
 }
 
+TEST(ShopFreeItem, TheNoteNamesTheItemReceivedOrSaysNothingCame) {
+  for (const int64_t watched : {12, 9}) {
+    SCOPED_TRACE(watched);
+    ShopWorld s;
+    s.start({.bag = filler(3), .capacity = 40});
+    s.open();
+    ASSERT_TRUE(s.h().tap("BuyPanel/btnAdvEquip"));
+    ASSERT_TRUE(s.h().tap("BuyPanel/freeEquip/frame/btnAdv"));
+    eng::ScriptedRandom r;
+    if (watched >= 10)
+      r.expectInt(0, 3, 0).expectInt(0, 10, 1).expectInt(0, 100, 7).expectInt(0, 58, 57);
+    s.h().useRandom(r);
+    s.h().clock.advance(watched);
+    GameManager::instance->AdvCallBack();
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(s.h().visible("txtReward"));
+    EXPECT_EQ(s.h().text("txtReward"),
+              watched >= 10 ? "获得装备：" + GameManager::instance->allEquip.at(85)->name
+                            : std::string("视频未看完，没有获得奖励。"));
+  }
+}
+
 TEST(ShopFreeItem, AnAnswerWhileTheOfferIsClosedGivesNothing) {
   ShopWorld s;
   s.start({});

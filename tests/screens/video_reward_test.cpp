@@ -7,6 +7,7 @@
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "screens/run/ui_manager.h"
 #include "tests/screens/run_end_world.h"
 
 namespace bv {
@@ -139,6 +140,89 @@ TEST_F(VideoReward, TheFullBagAnswerWinsEvenWhenItsHandlerHidesTheOfferFirst) {
   EXPECT_FALSE(ui().dead->equipmentRestored());
   EXPECT_TRUE(data().equips.empty());
   EXPECT_EQ(GameData::bagCount(), 42);
+}
+
+// ---- What the player is told after a video
+
+constexpr const char* kNote = "txtReward";
+
+struct NoteCase {
+  const char* name;
+  Ending ending;
+  Owned owned;
+  int drops;
+  const char* button;  // the video button pressed
+  int64_t seconds;
+  const char* note;  // what the note says, empty when no note may show
+};
+
+class VideoRewardNote : public VideoReward, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(VideoRewardNote, AGrantSaysWhatCameAndAnEarlyCloseSaysNothingCame) {
+  const NoteCase& c = GetParam();
+  startRun(c.owned);
+  end(c.ending, c.drops, 100);
+  EXPECT_FALSE(host().visible(kNote));
+  ASSERT_TRUE(host().tap(c.button));
+  answerAfter(c.seconds);
+  ASSERT_TRUE(host().visible(kNote));
+  EXPECT_EQ(host().text(kNote), c.note);
+  // The note goes by itself after a few seconds.
+  host().run(UIManager::kRewardNoteSeconds + 0.1);
+  EXPECT_FALSE(host().visible(kNote));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, VideoRewardNote,
+                         ::testing::Values(NoteCase{"FiveTimesTheGold",
+                                                    Ending::Return,
+                                                    {},
+                                                    0,
+                                                    "BackPanel/btnAdv",
+                                                    10,
+                                                    "金币五倍：额外获得400金币！"},
+                                           NoteCase{"ClosedEarly",
+                                                    Ending::Return,
+                                                    {},
+                                                    0,
+                                                    "BackPanel/btnAdv",
+                                                    9,
+                                                    "视频未看完，没有获得奖励。"},
+                                           NoteCase{"RoomForTheLoot",
+                                                    Ending::Return,
+                                                    {.bagItems = 30, .worn = 2, .capacity = 40},
+                                                    10,
+                                                    "FullBagPanel/frame/btnAdv",
+                                                    12,
+                                                    "背包增加了2个空位！"},
+                                           NoteCase{"WornEquipmentBack",
+                                                    Ending::Death,
+                                                    {.worn = 2},
+                                                    0,
+                                                    "DeadPanel/btnAdv",
+                                                    10,
+                                                    "找回了2件装备！"},
+                                           NoteCase{"DeathClosedEarly",
+                                                    Ending::Death,
+                                                    {.worn = 2},
+                                                    0,
+                                                    "DeadPanel/btnAdv",
+                                                    3,
+                                                    "视频未看完，没有获得奖励。"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VideoReward, TheNoteGoesAtTheNextTapAndAStrayAnswerShowsNone) {
+  startRun({});
+  end(Ending::Return, 0, 100);
+  ASSERT_TRUE(host().tap("BackPanel/btnAdv"));
+  answerAfter(10);
+  ASSERT_TRUE(host().visible(kNote));
+  host().tap("BackPanel/btnClose");
+  EXPECT_FALSE(host().visible(kNote));
+  // An answer with no video asked for on this save tells nothing.
+  GameData::file->DeleteKey(Const::ADVT);
+  GameManager::instance->AdvCallBack();
+  host().step();
+  EXPECT_FALSE(host().visible(kNote));
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ void Engine::handleEvent(const InputEvent& e) {
       pointerPos_ = e.pos;
       pointerHeld_ = true;
       pressedThisFrame_ = true;
+      ++pressCount_;
       Object* target = receiver(pick(e.pos));
       if (focused_ && (!target || target != &focused_->object())) focus(nullptr);
       pressed_ = target;
@@ -287,9 +288,20 @@ void Engine::handleEvent(const InputEvent& e) {
       if (down && target == down) deliver(down, &Component::onPointerClick, "click");
       break;
     }
-    case T::Back:
+    case T::Back: {
       backThisFrame_ = true;
+      // What is on top when the key is pressed takes it, drawing order deciding.
+      std::vector<Object*> list;
+      for (auto& r : roots_) collectVisible(r.get(), list);
+      backTarget_ = nullptr;
+      for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if ((*it)->takesBack) {
+          backTarget_ = *it;
+          break;
+        }
+      }
       break;
+    }
     case T::Text:
       if (focused_) guard(&focused_->object(), "text input", [&] { focused_->type(e.text); });
       break;

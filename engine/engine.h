@@ -81,6 +81,14 @@ class Engine {
   bool pointerPressedThisFrame() const { return pressedThisFrame_; }
   bool pointerReleasedThisFrame() const { return releasedThisFrame_; }
   bool backPressedThisFrame() const { return backThisFrame_; }
+  // Presses since the engine started. An overlay that closes on "the next tap" notes the
+  // count when it is shown and closes on a press that started after that.
+  uint64_t pointerPressCount() const { return pressCount_; }
+  bool pointerPressedSince(uint64_t mark) const { return pressedThisFrame_ && pressCount_ > mark; }
+  // The back key goes to the topmost shown object that takes it (Object::takesBack), and to
+  // nothing beneath: whether it was pressed this frame for `o`.
+  bool backPressedFor(const Object& o) const { return backThisFrame_ && backTarget_.get() == &o; }
+  Object* backTarget() const { return backTarget_.get(); }
   // The topmost shown pointer target under `p`, or nullptr.
   Object* pick(Vec2 p) const;
   void focus(TextInput* input);
@@ -186,6 +194,8 @@ class Engine {
   bool pressedThisFrame_ = false;
   bool releasedThisFrame_ = false;
   bool backThisFrame_ = false;
+  uint64_t pressCount_ = 0;
+  ObjectRef backTarget_;
   ObjectRef pressed_;
   ObjectRef hovered_;
   TextInput* focused_ = nullptr;

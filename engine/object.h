@@ -124,6 +124,9 @@ class Object {
   std::string tag;
   // Whether the pointer stops at this object (images are targets unless told otherwise).
   bool pointerTarget = false;
+  // Whether this object (a screen, a card, an overlay) can take the back key; of those shown,
+  // the one drawn on top takes it alone.
+  bool takesBack = false;
   // The least size the finger finds it by: a small picture keeps its look and answers to
   // touches this far around its centre (zero: the rectangle itself).
   Vec2 minHitSize;

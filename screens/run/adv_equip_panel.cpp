@@ -64,7 +64,7 @@ void AdvEquipPanel::onShow() {
 }
 
 void AdvEquipPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void AdvEquipPanel::CloseClick() {

@@ -73,7 +73,7 @@ void BagPanel::onFrame() {
   UIManager* ui = UIManager::instance;
   // The sale by rank opens over the bag and answers the back key itself.
   const bool sellOnTop = ui && ui->sellEquipPanel && ui->sellEquipPanel->visible();
-  if (!sellOnTop && UIManager::backKeyPressed(engine())) {
+  if (!sellOnTop && UIManager::backKeyPressed(*this)) {
     CloseClick();
     return;
   }

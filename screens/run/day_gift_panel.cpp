@@ -100,7 +100,7 @@ void DayGiftPanel::onCreate() {
 }
 
 void DayGiftPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void DayGiftPanel::CloseClick() {

@@ -30,7 +30,7 @@ void DeadOneslfPanel::onShow() {
 }
 
 void DeadOneslfPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void DeadOneslfPanel::CloseClick() {

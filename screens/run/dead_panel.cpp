@@ -190,7 +190,7 @@ int32_t RunEndPanel::shortage() {
 }
 
 bool RunEndPanel::backKeyIsMine() const {
-  if (!UIManager::backKeyPressed(engine())) return false;
+  if (!UIManager::backKeyPressed(*this)) return false;
   FullBagPanel* fb = fullBag();
   return !(fb && fb->object().visible());
 }

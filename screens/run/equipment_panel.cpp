@@ -87,7 +87,7 @@ void EquipmentPanel::onShow() {
 
 void EquipmentPanel::onFrame() {
   if (shown(buy) || shown(synthetic) || shown(enchat) || shown(forging)) return;
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void EquipmentPanel::openSub(eng::Image* img, const char* sprite, eng::Object* sub) {

@@ -39,7 +39,7 @@ void FreeCoinPanel::onShow() {
 }
 
 void FreeCoinPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void FreeCoinPanel::CloseClick() {

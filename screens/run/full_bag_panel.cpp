@@ -63,7 +63,7 @@ void FullBagPanel::OpenFull(int32_t n, const std::string& offer) {
 }
 
 void FullBagPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void FullBagPanel::AdvClick() {

@@ -132,7 +132,7 @@ void GamePanel::onFrame() {
     stopRoutines();
     startTextPending_ = false;
   }
-  if (ui && UIManager::backKeyPressed(e) && !shown(ui->ifBackPanel) && !shown(ui->backPanel) &&
+  if (ui && UIManager::backKeyPressed(*this) && !shown(ui->ifBackPanel) && !shown(ui->backPanel) &&
       !shown(ui->deadOneselfPanel) && !shown(ui->deadPanel) && e.timeScale() >= 1.0f)
     KillOneselfClick();
 

@@ -36,7 +36,7 @@ void GameSelectPanel::onShow() {
 }
 
 void GameSelectPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void GameSelectPanel::CloseClick() {

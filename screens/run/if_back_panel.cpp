@@ -44,7 +44,7 @@ void IfBackPanel::showTimeDown() {
 }
 
 void IfBackPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
   if (answered_) return;
   if (t <= 0) {
     t = 0;

@@ -66,6 +66,12 @@ void ItemDes::onCreate() {
   btnSold->addClick([this] { SoldClick(); });
   btnUnEquip->addClick([this] { UnEquipClick(); });
   btnEquip->addClick([this] { EquipClick(); });
+  // A card lies over the screen that opened it: the back key closes the card first.
+  object().takesBack = true;
+}
+
+void ItemDes::onFrame() {
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 ItemDes::From ItemDes::whereIs(const ItemPtr& it) {

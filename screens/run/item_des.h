@@ -9,6 +9,7 @@ namespace bv {
 class ItemDes : public eng::Component {
  public:
   void onCreate() override;
+  void onFrame() override;
   // Fills the card and hides the buttons that do not belong to where it was opened.
   void Init(const ItemPtr& item_, bool isEquip_);
 

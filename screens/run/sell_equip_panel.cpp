@@ -54,7 +54,7 @@ void SellEquipPanel::onHide() {
 }
 
 void SellEquipPanel::onFrame() {
-  if (!UIManager::backKeyPressed(engine())) return;
+  if (!UIManager::backKeyPressed(*this)) return;
   // The back key first takes back the question, then closes the screen.
   if (confirm->activeSelf())
     CancelSellClick();

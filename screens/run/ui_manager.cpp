@@ -72,8 +72,13 @@ void UIManager::configure(const nlohmann::json& data) {
       names_[i] = data[kScreenFields[i].field].get<std::string>();
 }
 
-bool UIManager::backKeyPressed(const eng::Engine& engine) {
-  return engine.platform().id() != eng::PlatformId::IPhone && engine.backPressedThisFrame();
+bool UIManager::backKeyPressed(const eng::Component& screen) {
+  const eng::Engine& engine = screen.engine();
+  if (engine.platform().id() == eng::PlatformId::IPhone || !engine.backPressedThisFrame())
+    return false;
+  const eng::Object* o = &screen.object();
+  while (o && !o->takesBack) o = o->parent();
+  return o && engine.backPressedFor(*o);
 }
 
 void UIManager::onCreate() {
@@ -89,6 +94,8 @@ void UIManager::onCreate() {
   for (size_t i = 0; i < std::size(kScreenFields); ++i) {
     eng::Object* o = names_[i].empty() ? nullptr : engine().find(names_[i]);
     this->*kScreenFields[i].slot = o;
+    // Every screen can take the back key; the notice is no screen.
+    if (o && kScreenFields[i].slot != &UIManager::txtNoAdv) o->takesBack = true;
     if (!o) missing += std::string(missing.empty() ? "" : ", ") + kScreenFields[i].field;
   }
   if (!missing.empty()) engine().log().error("UIManager: no screen object for " + missing);

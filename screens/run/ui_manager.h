@@ -36,9 +36,11 @@ class UIManager : public eng::Component {
   void onStart() override;
   void onFrame() override;
 
-  // Whether the phone's back key was pressed this frame on a platform that has one (Android,
-  // and the desktop, whose Escape key stands for it; an iPhone has none).
-  static bool backKeyPressed(const eng::Engine& engine);
+  // Whether the phone's back key was pressed this frame for `screen` on a platform that has
+  // one (Android, and the desktop, whose Escape key stands for it; an iPhone has none). The
+  // key goes to the topmost shown screen or card alone: `screen` hears it only when the
+  // screen or card it sits on is the one on top.
+  static bool backKeyPressed(const eng::Component& screen);
 
   // The short note after a video: what it gave, or that it gave nothing. It goes at the next
   // tap or after a few seconds.

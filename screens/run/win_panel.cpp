@@ -17,7 +17,7 @@ void WinPanel::onShow() {
 }
 
 void WinPanel::onFrame() {
-  if (engine().pointerPressedThisFrame() || UIManager::backKeyPressed(engine()))
+  if (engine().pointerPressedThisFrame() || UIManager::backKeyPressed(*this))
     object().setActive(false);
 }
 

@@ -36,7 +36,7 @@ void BulletinboardPanel::onShow() {
 }
 
 void BulletinboardPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void BulletinboardPanel::CloseClick() {

@@ -109,7 +109,7 @@ void BuyPanel::onFrame() {
   UIManager* ui = UIManager::instance;
   const bool otherOnTop =
       ui && (shown(ui->fullBagPanel) || shown(ui->freeCoinPanel) || shown(freeEquip));
-  if (otherOnTop || !UIManager::backKeyPressed(e)) return;
+  if (otherOnTop || !UIManager::backKeyPressed(*this)) return;
   if (buyGuide->activeSelf())
     buyGuide->setActive(false);
   else
@@ -270,7 +270,7 @@ void FreeEquipPanel::onCreate() {
 }
 
 void FreeEquipPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void FreeEquipPanel::AdvClick() {

@@ -92,7 +92,7 @@ void GenerationListPanel::onShow() {
 }
 
 void GenerationListPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void GenerationListPanel::CloseClick() {

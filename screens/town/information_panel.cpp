@@ -130,7 +130,7 @@ void InformationPanel::showStatsPage(int page) {
 }
 
 void InformationPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void InformationPanel::StarJudgment(const EquipItem& item, eng::Image& frame) {

@@ -160,7 +160,7 @@ void LibraryPanel::buildEnemyBook() {
 }
 
 void LibraryPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void LibraryPanel::EquipClick() {

@@ -11,6 +11,12 @@ void MonDes::onCreate() {
   txtDes = bindElement<eng::Text>(card, "txtDes");
   imgHead = bindElement<eng::Image>(card, "imgHead");
   btnClose->addClick([this] { CloseClick(); });
+  // A card lies over the collection book: the back key closes the card first.
+  object().takesBack = true;
+}
+
+void MonDes::onFrame() {
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void MonDes::Init(const DictData& dict) {

@@ -9,6 +9,7 @@ namespace bv {
 class MonDes : public eng::Component {
  public:
   void onCreate() override;
+  void onFrame() override;
 
   void Init(const DictData& dict);
   void CloseClick();

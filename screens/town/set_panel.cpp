@@ -69,7 +69,7 @@ void SetPanel::onShow() {
 }
 
 void SetPanel::onFrame() {
-  if (UIManager::backKeyPressed(engine())) CloseClick();
+  if (UIManager::backKeyPressed(*this)) CloseClick();
 }
 
 void SetPanel::showMusic(bool on) {

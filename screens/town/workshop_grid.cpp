@@ -136,7 +136,7 @@ bool WorkshopPanel::frameInput() {
   }
   UIManager* ui = UIManager::instance;
   const bool freeCoinShown = ui && ui->freeCoinPanel && ui->freeCoinPanel->visible();
-  if (!freeCoinShown && UIManager::backKeyPressed(engine())) {
+  if (!freeCoinShown && UIManager::backKeyPressed(*this)) {
     if (buyGuide->activeSelf()) {
       buyGuide->setActive(false);
     } else {

@@ -79,7 +79,7 @@ void BagPanel::onFrame() {
   }
   if (txtPrompt->object().activeSelf()) {
     proT += engine().deltaTime();
-    if (engine().pointerPressedThisFrame() || proT >= kPromptSeconds) {
+    if (engine().pointerPressedSince(promptShownAt_) || proT >= kPromptSeconds) {
       proT = 0;
       txtPrompt->object().setActive(false);
     }
@@ -141,6 +141,7 @@ void BagPanel::showPrompt(const std::string& message) {
   txtPrompt->setText(message);
   txtPrompt->object().setActive(true);
   proT = 0;
+  promptShownAt_ = engine().pointerPressCount();
 }
 
 bool BagPanel::equipFromBag(const ItemPtr& x, std::string& refusal) {

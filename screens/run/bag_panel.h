@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class BagPanel : public eng::Component {
   int32_t index = 0;
 
  private:
+  // The press count when the prompt was shown: a later press hides it.
+  uint64_t promptShownAt_ = 0;
 };
 
 }  // namespace bv

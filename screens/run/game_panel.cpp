@@ -89,6 +89,7 @@ void GamePanel::onShow() {
   } else {
     // The first run ever: the guide holds the game until it is tapped away.
     guideGame->setActive(true);
+    guideShownAt_ = e.pointerPressCount();
     e.setTimeScale(0.0f);
     GameData::file->SaveInt(Const::GUIDE + "GAME", 1);
     setLevelText("1");
@@ -136,7 +137,7 @@ void GamePanel::onFrame() {
       !shown(ui->deadOneselfPanel) && !shown(ui->deadPanel) && e.timeScale() >= 1.0f)
     KillOneselfClick();
 
-  if (guideGame->visible() && e.pointerPressedThisFrame()) {
+  if (guideGame->visible() && e.pointerPressedSince(guideShownAt_)) {
     e.setTimeScale(static_cast<float>(addspeed()));
     guideGame->setActive(false);
   }
@@ -152,6 +153,7 @@ void GamePanel::CloseStartText() {
 void GamePanel::GuideClick() {
   engine().setTimeScale(0.0f);
   guideGame->setActive(true);
+  guideShownAt_ = engine().pointerPressCount();
 }
 
 void GamePanel::SetClick() {

@@ -58,6 +58,8 @@ class GamePanel : public eng::Component {
   void showSpeedLabel(int32_t speed);
   // Whether the start banner's one-second timer is still to fire for the run on screen.
   bool startTextPending_ = false;
+  // The press count when the guide overlay was shown: a later press closes it.
+  uint64_t guideShownAt_ = 0;
 };
 
 }  // namespace bv

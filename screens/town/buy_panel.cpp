@@ -95,7 +95,7 @@ void BuyPanel::onShow() {
   if (GameData::LoadInt(guideKey) == 1) {
     buyGuide->setActive(false);
   } else {
-    buyGuide->setActive(true);
+    showGuide();
     GameData::file->SaveInt(guideKey, 1);
     GameData::file->Sync();
   }
@@ -105,7 +105,8 @@ void BuyPanel::onShow() {
 void BuyPanel::onFrame() {
   updateDownTime();
   eng::Engine& e = engine();
-  if (e.pointerPressedThisFrame() && buyGuide->activeSelf()) buyGuide->setActive(false);
+  // The tip closes on a press that started after it was shown, never on the tap that opened it.
+  if (buyGuide->activeSelf() && e.pointerPressedSince(guideShownAt_)) buyGuide->setActive(false);
   UIManager* ui = UIManager::instance;
   const bool otherOnTop =
       ui && (shown(ui->fullBagPanel) || shown(ui->freeCoinPanel) || shown(freeEquip));
@@ -241,7 +242,12 @@ void BuyPanel::AddCoinClick() {
 }
 
 void BuyPanel::GuideClick() {
+  showGuide();
+}
+
+void BuyPanel::showGuide() {
   buyGuide->setActive(true);
+  guideShownAt_ = engine().pointerPressCount();
 }
 
 void BuyPanel::UpClick() {

@@ -74,6 +74,9 @@ class BuyPanel : public eng::Component {
   void addCell();
   void removeLastCell();
   void updateDownTime();
+  // Shows the tip, which then closes on the next tap.
+  void showGuide();
+  uint64_t guideShownAt_ = 0;
 };
 
 // The free item of the shop: one random item of the better ranks for a rewarded video, offered

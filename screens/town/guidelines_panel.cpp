@@ -38,7 +38,7 @@ void GuidelinesPanel::onCreate() {
 }
 
 void GuidelinesPanel::onFrame() {
-  if (guidelines3->visible() && engine().pointerPressedThisFrame()) finish();
+  if (guidelines3->visible() && engine().pointerPressedSince(lastStepShownAt_)) finish();
 }
 
 void GuidelinesPanel::inputNameEnd(const std::string& e) {
@@ -69,6 +69,7 @@ void GuidelinesPanel::SetHeadClick() {
   imgHeadBorder->setActive(false);
   if (UIManager::instance && UIManager::instance->menu) UIManager::instance->menu->HeadUp();
   guidelines3->setActive(true);
+  lastStepShownAt_ = engine().pointerPressCount();
 }
 
 void GuidelinesPanel::finish() {

@@ -36,6 +36,8 @@ class GuidelinesPanel : public eng::Component {
 
  private:
   void finish();
+  // The press count when the last step was shown: a later press closes the guide.
+  uint64_t lastStepShownAt_ = 0;
 };
 
 }  // namespace bv

@@ -96,7 +96,7 @@ void WorkshopPanel::showGuideOnce(const std::string& flag, bool flushNow) {
     buyGuide->setActive(false);
     return;
   }
-  buyGuide->setActive(true);
+  showGuide();
   GameData::file->SaveInt(key, 1);
   if (flushNow) flush();
 }
@@ -125,8 +125,10 @@ void WorkshopPanel::drawGrid() {
 }
 
 bool WorkshopPanel::frameInput() {
+  // The tip closes on a press that started after it was shown, never on the tap that opened it.
+  if (buyGuide->activeSelf() && engine().pointerPressedSince(guideShownAt_))
+    buyGuide->setActive(false);
   if (engine().pointerPressedThisFrame()) {
-    if (buyGuide->activeSelf()) buyGuide->setActive(false);
     if (txtNoMix->object().activeSelf()) txtNoMix->object().setActive(false);
     txtChange->object().setActive(false);
   }
@@ -179,7 +181,12 @@ void WorkshopPanel::AddCoinClick() {
 }
 
 void WorkshopPanel::GuideClick() {
+  showGuide();
+}
+
+void WorkshopPanel::showGuide() {
   buyGuide->setActive(true);
+  guideShownAt_ = engine().pointerPressCount();
 }
 
 void WorkshopPanel::UpClick() {

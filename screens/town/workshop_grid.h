@@ -2,6 +2,7 @@
 // What the three workshop screens (synthesis, forge, enchant) have in common: the paged grid
 // of the hero's items, the gold line, the guide shown once, paging, closing, and the taps and
 // back key of every frame.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ class WorkshopPanel : public eng::Component {
 
  private:
   float changeShown_ = 0.0f;
+  // Shows the tip, which then closes on the next tap.
+  void showGuide();
+  uint64_t guideShownAt_ = 0;
 };
 
 // Shared by the workshops: puts `it` back among the grid's items unless it is already there.

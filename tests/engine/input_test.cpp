@@ -205,3 +205,54 @@ TEST_F(InputTest, HandlerThatDestroysItsButtonEndsTheTapCleanly) {
 }
 
 }  // namespace
+
+// The back key goes to the shown object drawn on top among those that take it; objects that
+// do not take it, and hidden ones, never stop it.
+TEST_F(InputTest, BackGoesToTheTopmostShownTaker) {
+  eng::Object* ui = &host.at("UI");
+  eng::Object* card = place(ui, "Card", {0, 0, 100, 100});
+  ui->takesBack = true;
+  overlay->takesBack = true;
+  card->takesBack = true;
+  struct Case {
+    bool overlayShown;
+    bool cardShown;
+    eng::Object* target;
+  };
+  const Case cases[] = {
+      {false, false, ui},
+      {false, true, card},
+      {true, true, overlay},
+      {true, false, overlay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target->name());
+    overlay->setActive(c.overlayShown);
+    card->setActive(c.cardShown);
+    host.back();
+    EXPECT_EQ(eng.backTarget(), c.target);
+    EXPECT_TRUE(eng.backPressedFor(*c.target));
+    for (eng::Object* other : {ui, card, overlay})
+      if (other != c.target) EXPECT_FALSE(eng.backPressedFor(*other)) << other->name();
+    host.step();
+    EXPECT_FALSE(eng.backPressedFor(*c.target));  // its frame only
+  }
+}
+
+// A press counts as the next tap for a mark taken before it began, not for one taken in the
+// same frame after it.
+TEST_F(InputTest, PressesAreCountedSoAMarkSeesOnlyLaterOnes) {
+  const uint64_t before = eng.pointerPressCount();
+  eng.pushInput({eng::InputEvent::Type::PointerDown, {5, 5}, {}});
+  eng.pushInput({eng::InputEvent::Type::PointerUp, {5, 5}, {}});
+  host.step();
+  EXPECT_EQ(eng.pointerPressCount(), before + 1);
+  EXPECT_TRUE(eng.pointerPressedSince(before));
+  const uint64_t mark = eng.pointerPressCount();
+  EXPECT_FALSE(eng.pointerPressedSince(mark));
+  host.step();
+  EXPECT_FALSE(eng.pointerPressedSince(before));  // pressed in an earlier frame
+  host.pressAt({5, 5});
+  EXPECT_TRUE(eng.pointerPressedSince(mark));
+  host.releaseAt({5, 5});
+}

@@ -12,8 +12,10 @@ void buildGameScene(eng::Engine& engine) {
   res.instantiate("objects/GameManager", nullptr);
   res.instantiate("objects/AudioManager", nullptr);
   eng::Object* ui = res.instantiate("objects/UIManager", nullptr);
+  // Every screen can take the back key; of those shown, the one on top takes it.
   for (std::string_view name : kScreenOrder)
-    res.instantiate("screens/" + std::string(name), nullptr);
+    if (eng::Object* screen = res.instantiate("screens/" + std::string(name), nullptr))
+      screen->takesBack = true;
   eng::Object* notice = res.instantiate("objects/txtNoAdv", nullptr);
   eng::Object* reward = res.instantiate("objects/txtReward", nullptr);
   // Cards open under the screen registry's object, so it draws above every screen.

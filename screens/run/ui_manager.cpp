@@ -94,8 +94,6 @@ void UIManager::onCreate() {
   for (size_t i = 0; i < std::size(kScreenFields); ++i) {
     eng::Object* o = names_[i].empty() ? nullptr : engine().find(names_[i]);
     this->*kScreenFields[i].slot = o;
-    // Every screen can take the back key; the notice is no screen.
-    if (o && kScreenFields[i].slot != &UIManager::txtNoAdv) o->takesBack = true;
     if (!o) missing += std::string(missing.empty() ? "" : ", ") + kScreenFields[i].field;
   }
   if (!missing.empty()) engine().log().error("UIManager: no screen object for " + missing);

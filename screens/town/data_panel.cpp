@@ -94,7 +94,7 @@ void DataPanel::onShow() {
 }
 
 void DataPanel::onFrame() {
-  if (!UIManager::backKeyPressed(engine())) return;
+  if (!UIManager::backKeyPressed(*this)) return;
   // The question on top closes first.
   if (importConfirm->activeSelf())
     ImportNoClick();

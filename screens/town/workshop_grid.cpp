@@ -130,8 +130,8 @@ bool WorkshopPanel::frameInput() {
     buyGuide->setActive(false);
   if (engine().pointerPressedThisFrame()) {
     if (txtNoMix->object().activeSelf()) txtNoMix->object().setActive(false);
-    txtChange->object().setActive(false);
   }
+  if (engine().pointerPressedSince(changeShownAt_)) txtChange->object().setActive(false);
   if (txtChange->object().activeSelf()) {
     changeShown_ += engine().deltaTime();
     if (changeShown_ >= kChangeSeconds) txtChange->object().setActive(false);
@@ -165,6 +165,7 @@ void WorkshopPanel::showChange(const std::string& titleKey, const EquipItem& bef
   txtChange->setText(workshopResultText(engine().localization(), titleKey, before, after));
   txtChange->object().setActive(true);
   changeShown_ = 0.0f;
+  changeShownAt_ = engine().pointerPressCount();
 }
 
 void WorkshopPanel::CloseClick() {

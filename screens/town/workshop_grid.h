@@ -80,6 +80,7 @@ class WorkshopPanel : public eng::Component {
 
  private:
   float changeShown_ = 0.0f;
+  uint64_t changeShownAt_ = 0;
   // Shows the tip, which then closes on the next tap.
   void showGuide();
   uint64_t guideShownAt_ = 0;

@@ -1,9 +1,14 @@
 // The game's entry on every platform: `main` on the desktop, and `SDL_main` on Android and
 // iOS, where SDL's own start calls it. Each platform gathers its services here (the save
 // folder, the video shell, the analytics client) and hands them to the one start of the game.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/game/replay.h"
 #include "app/game/start.h"
 #include "backends/sdl2/sdl_main_support.h"
 #include "backends/sdl2/sdl_platform.h"
@@ -36,10 +41,39 @@ std::filesystem::path appFolder() {
   return eng::appDataFolder(kOrg, kApp);
 }
 
+// A session's random seed: BV_SEED when set (to play a session again by hand), else the time.
+uint64_t sessionSeed() {
+  if (const char* s = std::getenv("BV_SEED"); s && *s) return std::strtoull(s, nullptr, 10);
+  return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// The replay's end: written where --record asked, and the recording stopped.
+void atExit(eng::Engine&) {
+  std::string error;
+  if (!bv::endSession(error))
+    std::fprintf(stderr, "the replay was not written: %s\n", error.c_str());
+}
+
 }  // namespace
 
 int BV_ENTRY(int argc, char* argv[]) {
   static bv::PlatformServices services;
+  const eng::DesktopArgs args = eng::parseDesktopArgs(argc, argv);
+  if (args.error.empty() && !args.options.replayPath.empty()) {
+    // Plays a recorded session headless and says whether it went the same way.
+    std::string error;
+    std::optional<bv::ReplayLog> log = bv::ReplayLog::read(args.options.replayPath, error);
+    if (!log) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    const bv::ReplayResult r = bv::playReplay(*log, args.options.assetsDir);
+    std::printf("%s\n", r.message.c_str());
+    return r.ok ? 0 : 6;
+  }
+  services.recordSession = true;
+  services.seed = sessionSeed();
+  services.recordTo = args.options.recordPath;
 #if defined(__ANDROID__)
   // The save lives in the app's internal storage; videos and analytics go to the activity.
   services.saveFolder = appFolder();
@@ -86,5 +120,5 @@ int BV_ENTRY(int argc, char* argv[]) {
     bv::startGame(engine, services);
   };
 #endif
-  return eng::runDesktop(argc, argv, install, configure);
+  return eng::runDesktop(argc, argv, install, configure, atExit);
 }

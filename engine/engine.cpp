@@ -183,6 +183,7 @@ void Engine::post(std::function<void()> fn) {
 }
 
 void Engine::pushInput(InputEvent e) {
+  if (inputObserver_) inputObserver_(frameCount_ + 1, e);
   input_.push_back(std::move(e));
   markDirty();
 }
@@ -461,6 +462,7 @@ void Engine::frame(double realDt) {
   // In the background nothing runs and no time passes: a fight does not go on unseen.
   if (background_) return;
   if (realDt < 0) realDt = 0;
+  if (frameObserver_) frameObserver_(frameCount_ + 1, realDt);
   inFrame_ = true;
   ++frameCount_;
   delta_ = realDt;

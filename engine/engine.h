@@ -103,6 +103,7 @@ class Engine {
   VideoShell& video() const { return *services_.video; }
   const Services& services() const { return services_; }
   void setRandom(Random* r) { services_.random = r; }
+  void setClock(Clock* c) { services_.clock = c; }
   void setVideo(VideoShell* v) { services_.video = v; }
   void setPlatform(Platform* p) { services_.platform = p; }
   void setAnalytics(Analytics* a) { services_.analytics = a; }
@@ -118,6 +119,16 @@ class Engine {
   static float estimateTextWidth(const std::string& utf8, int size);
   Resources& resources() { return resources_; }
   Log& log() { return log_; }
+
+  // Observers of everything that can change the course of a session (a replay records them):
+  // each frame about to run with its number (1, 2, ...) and real time step, and each input
+  // event with the number of the frame that will handle it.
+  void setFrameObserver(std::function<void(uint64_t frame, double realDt)> fn) {
+    frameObserver_ = std::move(fn);
+  }
+  void setInputObserver(std::function<void(uint64_t frame, const InputEvent&)> fn) {
+    inputObserver_ = std::move(fn);
+  }
 
   // The app's life. The host calls appEvent on the main thread; each listener runs under the
   // guard, in the order added. A second EnterBackground (or EnterForeground) in a row is
@@ -171,6 +182,8 @@ class Engine {
   int nextAppListener_ = 1;
   bool background_ = false;
   bool reducedMotion_ = false;
+  std::function<void(uint64_t, double)> frameObserver_;
+  std::function<void(uint64_t, const InputEvent&)> inputObserver_;
   Log log_;
   Scheduler scheduler_;
   Localization localization_;

@@ -70,6 +70,8 @@ class SdlHost {
     std::string assetsDir = "assets";
     std::string artDir;      // pictures drawn by the art step; searched after assetsDir
     std::string saveDir;     // passed through for the game; the host does not use it
+    std::string recordPath;  // passed through for the game: where the session's replay goes
+    std::string replayPath;  // passed through for the game: a replay to play and check
     bool offscreen = false;  // software renderer on a surface, no window
     int frames = 0;          // offscreen: frames of 1/60 s to run before the screenshot
     std::string scriptPath;  // offscreen: input script to run after the frames

@@ -1,12 +1,12 @@
 #include "backends/sdl2/sdl_main_support.h"
 
-#include "backends/sdl2/sdl_platform.h"
-
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+#include "backends/sdl2/sdl_platform.h"
 
 namespace eng {
 
@@ -36,7 +36,8 @@ std::string defaultArtFolder() {
 const char* desktopUsage() {
   return "usage: brightvale [--assets DIR] [--art DIR] [--save-dir DIR] [--size WxH] "
          "[--offscreen]\n"
-         "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n";
+         "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n"
+         "                  [--record FILE] [--replay FILE]\n";
 }
 
 DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
@@ -64,6 +65,10 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       if (!value(a.options.artDir)) break;
     } else if (flag == "--save-dir") {
       if (!value(a.options.saveDir)) break;
+    } else if (flag == "--record") {
+      if (!value(a.options.recordPath)) break;
+    } else if (flag == "--replay") {
+      if (!value(a.options.replayPath)) break;
     } else if (flag == "--screenshot") {
       if (!value(a.options.screenshotPath)) break;
     } else if (flag == "--script") {
@@ -106,7 +111,8 @@ const SdlHost::Options& desktopOptions() {
 }
 
 int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
-               std::function<void(SdlHost::Options&)> configure) {
+               std::function<void(SdlHost::Options&)> configure,
+               std::function<void(Engine&)> atExit) {
   DesktopArgs args = parseDesktopArgs(argc, argv);
   if (configure && args.error.empty()) configure(args.options);
   if (args.help) {
@@ -131,7 +137,9 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
     std::fprintf(stderr, "the game does not start: %s\n", e.what());
     return 1;
   }
-  return host.run();
+  const int rc = host.run();
+  if (atExit) atExit(host.engine());
+  return rc;
 }
 
 std::string userDataFolder(const char* org, const char* app) {

@@ -6,6 +6,8 @@
 //   --art DIR           drawn pictures, looked in after the assets (default: BV_ART, else
 //                       "art" beside the executable's folder)
 //   --save-dir DIR      where the game keeps its save file (read by the game)
+//   --record FILE       write the session's replay there at the end (read by the game)
+//   --replay FILE       play a replay headless and check it (read by the game)
 //   --size WxH          window size, or screenshot size offscreen
 //   --screenshot FILE   offscreen: write a PNG at the end
 //   --frames N          offscreen: frames of 1/60 s before the screenshot
@@ -37,8 +39,10 @@ const SdlHost::Options& desktopOptions();
 // Returns the process exit code: 0, 2 for a bad command line, or SdlHost's codes.
 // `configure`, when given, adjusts the options after the command line is read (a phone sets
 // its unpacked assets folder and its packed font there).
+// `atExit`, when given, runs after the loop ends, while the engine still stands.
 int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
-               std::function<void(SdlHost::Options&)> configure = nullptr);
+               std::function<void(SdlHost::Options&)> configure = nullptr,
+               std::function<void(Engine&)> atExit = nullptr);
 
 // The app's private per-user folder (SDL's pref path: on Linux ~/.local/share/<org>/<app>, on
 // Android the app's internal storage), or an empty path when the platform has none.

@@ -70,10 +70,13 @@ std::string stampOf(const eng::DateTime& t) {
 
 }  // namespace
 
+std::function<std::string()> DataPanel::replayText;
+
 void DataPanel::onCreate() {
   const eng::Object& s = object();
   btnExport = bindElement<eng::Button>(s, "btnExport");
   btnImport = bindElement<eng::Button>(s, "btnImport");
+  btnExportReplay = bindElement<eng::Button>(s, "btnExportReplay");
   btnClose = bindElement<eng::Button>(s, "btnClose");
   btnImportYes = bindElement<eng::Button>(s, "btnImportYes");
   btnImportNo = bindElement<eng::Button>(s, "btnImportNo");
@@ -82,6 +85,7 @@ void DataPanel::onCreate() {
   importConfirm = bindObject(s, "importConfirm");
   btnExport->addClick([this] { ExportClick(); });
   btnImport->addClick([this] { ImportClick(); });
+  btnExportReplay->addClick([this] { ExportReplayClick(); });
   btnClose->addClick([this] { CloseClick(); });
   btnImportYes->addClick([this] { ImportYesClick(); });
   btnImportNo->addClick([this] { ImportNoClick(); });
@@ -126,6 +130,22 @@ void DataPanel::ExportClick() {
     say("data.export.clipboard");
   else
     say("data.export.failed");
+}
+
+void DataPanel::ExportReplayClick() {
+  playClick();
+  const std::string text = replayText ? replayText() : std::string();
+  if (text.empty() || !GameData::file) {
+    say("data.replay.none");
+    return;
+  }
+  // Beside the save, where a bug report picks it up with the save itself.
+  const std::filesystem::path where =
+      GameData::file->folder() / ("Brightvale-replay-" + stampOf(engine().clock().now()) + ".json");
+  if (writeWhole(where, text))
+    say("data.replay.done", where.string());
+  else
+    say("data.replay.failed");
 }
 
 void DataPanel::ImportClick() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/object.h"
@@ -10,11 +11,16 @@ namespace bv {
 // import one from the clipboard or that folder in place of the current save (kept aside).
 class DataPanel : public eng::Component {
  public:
+  // The replay of the session so far as the text of its file, or empty when the session is
+  // not recorded. The app sets it when it records (the recorder lives above the screens).
+  static std::function<std::string()> replayText;
+
   void onCreate() override;
   void onShow() override;
   void onFrame() override;
 
   void ExportClick();
+  void ExportReplayClick();
   void ImportClick();
   void ImportYesClick();
   void ImportNoClick();
@@ -22,6 +28,7 @@ class DataPanel : public eng::Component {
 
   eng::Button* btnExport = nullptr;
   eng::Button* btnImport = nullptr;
+  eng::Button* btnExportReplay = nullptr;
   eng::Button* btnClose = nullptr;
   eng::Button* btnImportYes = nullptr;
   eng::Button* btnImportNo = nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "battle/blow.h"
 #include "battle/enemy_generator.h"
 #include "battle/scene/run_screens.h"
 #include "core/game_data.h"
@@ -30,11 +31,6 @@ int32_t clampToInt32(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// Breaks stack with every landed blow; held at the int32 ends rather than overflowing.
-void addBreak(int32_t& into, float amount) {
-  into = clampToInt32(static_cast<int64_t>(into) + truncToInt32(amount));
-}
-
 std::string plain(int64_t v) {
   return GameManager::ChangeDataToD(std::to_string(v));
 }
@@ -51,10 +47,6 @@ RunScreens& screens() {
   return runscreens::get();
 }
 
-int mode() {
-  return GameManager::instance ? GameManager::instance->hard() : rules::hard();
-}
-
 }  // namespace
 
 Battle::~Battle() {
@@ -63,12 +55,6 @@ Battle::~Battle() {
 
 void Battle::onCreate() {
   if (!instance) instance = this;
-}
-
-Unit* Battle::unitOf(const eng::ObjectRef& ref) {
-  eng::Object* o = ref.get();
-  if (!o || o->destroyed()) return nullptr;
-  return o->get<Unit>();
 }
 
 bool Battle::viewsAlive() const {
@@ -93,7 +79,19 @@ void Battle::onShow() {
   SaveStore& s = store();
   awaitingFloor_ = false;
   inBlow_ = false;
+  createViews();
+  chara->battle = std::make_shared<Battler>();
+  drops.clear();
+  tempEquip = GameData::instance ? &GameData::instance->equips : nullptr;
+  if (GameData::LoadInt(Const::GAMING) == 1) {
+    resumeRun();
+  } else {
+    startRun();
+  }
+  s.Sync();
+}
 
+void Battle::createViews() {
   destroyViews();
   eng::Resources& res = engine().resources();
   eng::Object* heroObj = res.instantiate("Prefab/PlayerPre", &object());
@@ -103,70 +101,73 @@ void Battle::onShow() {
   if (!chara || !enemy) throw std::runtime_error("the combatant templates lack their views");
   charaObj_ = heroObj;
   enemyObj_ = enemyView;
+}
 
-  chara->battle = std::make_shared<Battler>();
-  drops.clear();
-  tempEquip = GameData::instance ? &GameData::instance->equips : nullptr;
+// The saved run: floor and mode, the drops, the enemy at its saved health, the gold and the
+// hero's experience, level and health.
+void Battle::resumeRun() {
+  SaveStore& s = store();
   GameManager& gm = *GameManager::instance;
   Battler& hero = *chara->battle;
+  gm.level = GameData::LoadInt(Const::LEVEL);
+  gm.set_hard(GameData::LoadInt(Const::HARD));
 
-  if (GameData::LoadInt(Const::GAMING) == 1) {
-    gm.level = GameData::LoadInt(Const::LEVEL);
-    gm.set_hard(GameData::LoadInt(Const::HARD));
+  // Each saved drop comes back as a fresh copy of the catalog record of its name, so no bag
+  // item is ever a catalog row; a name the catalog lacks is left out.
+  const int32_t saved = GameData::LoadInt(Const::DROP);
+  for (int32_t i = 0; i < saved; ++i) {
+    std::optional<std::string> name = GameData::LoadString(Const::DROPNAME + std::to_string(i));
+    ItemPtr row = name ? gm.FindEquip(*name) : nullptr;
+    if (row) drops.push_back(std::make_shared<EquipItem>(*row));
+  }
+  if (static_cast<int32_t>(drops.size()) != saved) {
+    for (size_t i = 0; i < drops.size(); ++i)
+      s.SaveString(Const::DROPNAME + std::to_string(i), drops[i]->name);
+    s.SaveInt(Const::DROP, static_cast<int32_t>(drops.size()));
+  }
 
-    // Each saved drop comes back as a fresh copy of the catalog record of its name, so no bag
-    // item is ever a catalog row; a name the catalog lacks is left out.
-    const int32_t saved = GameData::LoadInt(Const::DROP);
-    for (int32_t i = 0; i < saved; ++i) {
-      std::optional<std::string> name = GameData::LoadString(Const::DROPNAME + std::to_string(i));
-      ItemPtr row = name ? gm.FindEquip(*name) : nullptr;
-      if (row) drops.push_back(std::make_shared<EquipItem>(*row));
-    }
-    if (static_cast<int32_t>(drops.size()) != saved) {
-      for (size_t i = 0; i < drops.size(); ++i)
-        s.SaveString(Const::DROPNAME + std::to_string(i), drops[i]->name);
-      s.SaveInt(Const::DROP, static_cast<int32_t>(drops.size()));
-    }
-
-    std::string enemyName = GameData::LoadString(Const::ENEMY).value_or("");
-    BattlerPtr foe = gm.FindEnemy(enemyName, gm.level);
-    if (foe) {
-      foe->name = enemyName;
-      enemy->battle = foe;
-      if (s.KeyExists(Const::ENEMYHP)) foe->set_hp(s.LoadFloat(Const::ENEMYHP));
-    } else {
-      // A save whose enemy is unknown: bring a new one for the floor rather than no enemy.
-      enemy->battle = get_rand(gm.level, gm.hard());
-      s.SaveString(Const::ENEMY, enemy->battle->name);
-      s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
-    }
-
-    sum_gold = GameData::LoadInt(Const::DROPCOIN);
-    screens().setItemCount(std::to_string(drops.size()));
-    screens().setCoin(std::to_string(sum_gold));
-
-    hero.set_exp(static_cast<float>(GameData::LoadInt(Const::CHARAEXE)));
-    // A level below 1 would divide the experience of every victory by zero.
-    hero.lv = std::max(1, GameData::LoadInt(Const::CHARALV));
-    if (s.KeyExists(Const::CHARAHP)) hero.set_hp(s.LoadFloat(Const::CHARAHP));
+  std::string enemyName = GameData::LoadString(Const::ENEMY).value_or("");
+  BattlerPtr foe = gm.FindEnemy(enemyName, gm.level);
+  if (foe) {
+    foe->name = enemyName;
+    enemy->battle = foe;
+    if (s.KeyExists(Const::ENEMYHP)) foe->set_hp(s.LoadFloat(Const::ENEMYHP));
   } else {
-    sum_gold = 0;
-    droprate = 0.0f;
-    screens().setItemCount("0");
-    screens().setCoin("0");
-    s.SaveInt(Const::GAMING, 1);
-    gm.level = 1;
-    s.SaveInt(Const::LEVEL, 1);
-    s.SaveInt(Const::DROP, 0);
-    s.SaveInt(Const::DROPCOIN, 0);
-    enemy->battle = get_rand(1, gm.hard());
-    s.SaveInt(Const::CHARAEXE, 0);
-    s.SaveInt(Const::CHARALV, 1);
+    // A save whose enemy is unknown: bring a new one for the floor rather than no enemy.
+    enemy->battle = get_rand(gm.level, gm.hard());
     s.SaveString(Const::ENEMY, enemy->battle->name);
     s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
-    s.SaveFloat(Const::CHARAHP, hero.hp());
   }
-  s.Sync();
+
+  sum_gold = GameData::LoadInt(Const::DROPCOIN);
+  screens().setItemCount(std::to_string(drops.size()));
+  screens().setCoin(std::to_string(sum_gold));
+
+  hero.set_exp(static_cast<float>(GameData::LoadInt(Const::CHARAEXE)));
+  // A level below 1 would divide the experience of every victory by zero.
+  hero.lv = std::max(1, GameData::LoadInt(Const::CHARALV));
+  if (s.KeyExists(Const::CHARAHP)) hero.set_hp(s.LoadFloat(Const::CHARAHP));
+}
+
+// A new run on floor 1, saved at once.
+void Battle::startRun() {
+  SaveStore& s = store();
+  GameManager& gm = *GameManager::instance;
+  sum_gold = 0;
+  droprate = 0.0f;
+  screens().setItemCount("0");
+  screens().setCoin("0");
+  s.SaveInt(Const::GAMING, 1);
+  gm.level = 1;
+  s.SaveInt(Const::LEVEL, 1);
+  s.SaveInt(Const::DROP, 0);
+  s.SaveInt(Const::DROPCOIN, 0);
+  enemy->battle = get_rand(1, gm.hard());
+  s.SaveInt(Const::CHARAEXE, 0);
+  s.SaveInt(Const::CHARALV, 1);
+  s.SaveString(Const::ENEMY, enemy->battle->name);
+  s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
+  s.SaveFloat(Const::CHARAHP, chara->battle->hp());
 }
 
 BattlerPtr Battle::get_rand(int level, int hard) {
@@ -239,208 +240,171 @@ struct BlowMark {
   BlowMark& operator=(const BlowMark&) = delete;
 };
 
+Unit* viewOf(const eng::ObjectRef& ref) {
+  eng::Object* o = ref.get();
+  if (!o || o->destroyed()) return nullptr;
+  return o->get<Unit>();
+}
+
+// The two views of a blow, looked up again after every wait: a view that went meanwhile ends
+// the blow.
+struct BlowViews {
+  eng::ObjectRef attackerRef;
+  eng::ObjectRef targetRef;
+  Unit* attacker = nullptr;
+  Unit* target = nullptr;
+  bool alive() {
+    attacker = viewOf(attackerRef);
+    target = viewOf(targetRef);
+    return attacker && target;
+  }
+};
+
+// An added effect shows on the target: its text, the target flinching, the striker's tint.
+void showEffect(Unit& target, const char* text, const std::string& hue) {
+  target.showText(text, hue);
+  target.play("PlayerATK");
+  target.tint(hue);
+}
+
+void showBlocked(Unit& target, const std::string& hue) {
+  target.showText("格挡!", hue);
+  target.play("PlayerATK");
+  screens().playAudio("block");
+}
+
+void showHit(Unit& striker, Unit& target, float d, bool is_crit, const std::string& hue) {
+  striker.tint("");
+  screens().playAudio(is_crit ? "crit" : "hit");
+  target.showText("-" + GameManager::ChangeDataToD(generalText(d)), hue);
+  target.play("BeATK");
+}
+
+// A change of hit points shown on the combatant it touched ("+5", "-12").
+void showChange(Unit& who, const std::string& text, const std::string& hue) {
+  who.showText(text, hue);
+  who.play("PlayerATK");
+}
+
+void regenerateOn(Unit& who, const std::string& hue) {
+  int32_t h = 0;
+  if (blow::regenerate(*who.battle, h)) showChange(who, "+" + plain(h), hue);
+}
+
 }  // namespace
 
-// A stunned attacker loses its blow: the stun mark is cleared (as paralysis is) and the blow
-// takes no draws, cannot be dodged and does no damage and no effects. Regeneration of both
-// combatants and the attacker's poison still run, there is no counter draw, and the turn goes
-// on through ATKPlay as after any blow, so a stun can never stop the fight.
+Unit* Battle::unitOf(const eng::ObjectRef& ref) {
+  return viewOf(ref);
+}
+
+// One blow, step by step; the rules of each step are in battle/blow.h. A stunned attacker
+// loses its blow: the stun mark is cleared (as paralysis is) and the blow takes no draws,
+// cannot be dodged and does no damage and no effects. Regeneration of both combatants and the
+// attacker's poison still run, there is no counter draw, and the turn goes on through ATKPlay
+// as after any blow, so a stun can never stop the fight.
 eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool counter) {
   BlowMark mark(&inBlow_, &currentBlow_, ++blowSeq_);
-  Unit* av = unitOf(attacker);
-  Unit* tv = unitOf(target);
-  if (!av || !tv || !av->battle || !tv->battle) co_return;
-  BattlerPtr a = av->battle;
-  BattlerPtr t = tv->battle;
+  BlowViews v{attacker, target};
+  if (!v.alive() || !v.attacker->battle || !v.target->battle) co_return;
+  BattlerPtr a = v.attacker->battle;
+  BattlerPtr t = v.target->battle;
 
   co_await eng::wait(1.0);
-  if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
+  if (!v.alive()) co_return;
   ++blows_;
-
   const std::string hue = Element::dmgColor(a->element());
-  float damage = 0.0f;
-  bool is_crit = false;
-  int32_t spikedmg = 0;
-  int32_t spikeratedmg = 0;
+  const bool stunned = blow::startTurn(*a);
+  float d = 0.0f;
   bool lands = false;
-  const bool stunned = a->stuned;
-  if (a->stuned) a->stuned = false;
-  if (a->paralysed) a->paralysed = false;
 
-  if (!stunned) {
-    const float p = t->feared ? 0.0f : t->avoid_sum / a->hit();
-    if (chance() < p) {
-      t->avoid_sum = 0.0f;
-      tv->showText("闪避", hue);
+  // Dodge, damage, critical, block.
+  if (!stunned && blow::dodge(*a, *t, rules::random())) {
+    v.target->showText("闪避", hue);
+  } else if (!stunned) {
+    d = blow::damage(*a, *t, rules::random());
+    const bool is_crit = blow::critical(*a, *t, d, rules::random());
+    d = blow::block(*a, *t, d, rules::random());
+    if (d < 1.0f) {
+      co_await eng::wait(0.15);
+      if (!v.alive()) co_return;
+      showBlocked(*v.target, hue);
     } else {
-      float d = a->damage();
-      if (!a->ignoreresist()) d -= a->get_min_armor(*t);
-      float r = chance();
-      d = std::ceil(d * (r * 0.4f + 0.8f));
-      d = std::max(1.0f, d);
-      r = chance();
-      if (r < a->crit_rate() - t->crit_red()) {
-        d = d * a->crit_dmg_rate();
-        is_crit = true;
-      }
-      const float r1 = chance();
-      const float shield = t->shield();
-      const float r2 = chance();
-      if (r2 > 0.25f && !a->ignorearmor() && d < r1 * shield) d = 0.0f;
-      d = std::trunc(d);
-      damage = d;
-      if (d < 1.0f) {
-        co_await eng::wait(0.15);
-        if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-        tv->showText("格挡!", hue);
-        tv->play("PlayerATK");
-        screens().playAudio("block");
-      } else {
-        av->tint(hue);
-        av->play("PlayerATK");
-        co_await eng::wait(0.1);
-        if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-        lands = true;
-      }
+      v.attacker->tint(hue);
+      v.attacker->play("PlayerATK");
+      co_await eng::wait(0.1);
+      if (!v.alive()) co_return;
+      lands = true;
+      blow::hit(*t, d);
+      showHit(*v.attacker, *v.target, d, is_crit, hue);
     }
   }
 
   if (lands) {
-    av->tint("");
-    screens().playAudio(is_crit ? "crit" : "hit");
-    t->set_hp(t->hp() - damage);
-    tv->showText("-" + GameManager::ChangeDataToD(generalText(damage)), hue);
-    tv->play("BeATK");
-
-    // The six chance effects, each with its own draw on every landed blow.
-    struct ChanceEffect {
-      float (Battler::*chanceOf)() const;
-      bool Battler::*markOf;
-      const char* text;
-      const char* sound;
-    };
-    static const ChanceEffect kEffects[] = {
-        {&Battler::poison, &Battler::poisoned, "毒!", "poison"},
-        {&Battler::stun, &Battler::stuned, "晕眩!", "stun"},
-        {&Battler::paralyze, &Battler::paralysed, "麻痺!", "paralyze"},
-        {&Battler::blind, &Battler::blinded, "失明!", nullptr},
-        {&Battler::slow, &Battler::slowed, "迟缓!", "slow"},
-        {&Battler::fear, &Battler::feared, "恐惧!", "fear"},
-    };
-    for (const ChanceEffect& e : kEffects) {
-      const float r = chance();
-      if (!(r < ((*a).*e.chanceOf)() - t->resistdebuff() && !((*t).*e.markOf) && t->hp() > 0))
-        continue;
+    // Status effects and breaks.
+    for (const blow::Effect& e : blow::effects()) {
+      float amount = 0.0f;
+      if (!e.takes(*a, *t, rules::random(), amount)) continue;
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      tv->showText(e.text, hue);
-      tv->play("PlayerATK");
-      tv->tint(hue);
-      (*t).*e.markOf = true;
-      if (e.markOf == &Battler::paralysed) t->speed_sum = 0.0f;
+      if (!v.alive()) co_return;
+      showEffect(*v.target, e.text, hue);
+      e.apply(*t, amount);
       if (e.sound) screens().playAudio(e.sound);
     }
 
-    struct BreakEffect {
-      float (Battler::*amountOf)() const;
-      int32_t Battler::*into;
-      const char* text;
-      const char* sound;
-    };
-    static const BreakEffect kBreaks[] = {
-        {&Battler::dmg_break, &Battler::breaked_dmg, "武器破坏!", "break"},
-        {&Battler::armor_break, &Battler::breaked_armor, "护甲破坏!", "stun"},
-        {&Battler::speed_break, &Battler::breaked_speed, "速度破坏!", "break"},
-    };
-    for (const BreakEffect& b : kBreaks) {
-      const float amount = ((*a).*b.amountOf)();
-      if (!(amount > 0 && t->hp() > 0)) continue;
+    // Drain.
+    if (blow::drains(*a)) {
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      tv->showText(b.text, hue);
-      tv->play("PlayerATK");
-      tv->tint(hue);
-      addBreak((*t).*b.into, amount);
-      screens().playAudio(b.sound);
-    }
-
-    if (a->hp_drain() > 0 && a->hp() < a->hp_max()) {
-      co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      tv->showText("吸血!", hue);
-      tv->play("PlayerATK");
-      tv->tint(hue);
-      a->set_hp(a->hp() + static_cast<float>(roundEven(a->hp_drain() * a->heal_rate())));
+      if (!v.alive()) co_return;
+      showEffect(*v.target, "吸血!", hue);
+      blow::drain(*a);
       screens().playAudio("hpDrain");
     }
 
-    if (t->spike() > 0 && a->hp() > 0) {
+    // Reflection, then proportional reflection.
+    if (blow::reflects(*a, *t)) {
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      tv->showText("伤害反射!", hue);
-      tv->play("PlayerATK");
-      tv->tint(hue);
-      spikedmg = truncToInt32(std::min(t->spike(), t->hp_max()));
+      if (!v.alive()) co_return;
+      showEffect(*v.target, "伤害反射!", hue);
+      const int32_t spikedmg = blow::reflected(*t);
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      a->set_hp(a->hp() - static_cast<float>(spikedmg));
-      av->showText("-" + std::to_string(spikedmg), hue);
-      av->play("PlayerATK");
+      if (!v.alive()) co_return;
+      blow::takeReflected(*a, spikedmg);
+      showChange(*v.attacker, "-" + std::to_string(spikedmg), hue);
       screens().playAudio("spike");
     }
-
-    if (t->spikerate() > 0 && damage > 0 && a->hp() > 0) {
+    if (blow::reflectsShare(*a, *t, d)) {
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      tv->showText("伤害反射!", hue);
-      tv->play("PlayerATK");
-      tv->tint(hue);
-      spikeratedmg = truncToInt32(std::min(damage * t->spikerate(), t->hp_max()));
+      if (!v.alive()) co_return;
+      showEffect(*v.target, "伤害反射!", hue);
+      const int32_t spikeratedmg = blow::reflectedShare(*t, d);
       co_await eng::wait(0.15);
-      if (!(av = unitOf(attacker)) || !(tv = unitOf(target))) co_return;
-      av->showText("-" + std::to_string(spikeratedmg), hue);
-      av->play("PlayerATK");
-      a->set_hp(a->hp() - static_cast<float>(spikeratedmg));
+      if (!v.alive()) co_return;
+      showChange(*v.attacker, "-" + std::to_string(spikeratedmg), hue);
+      blow::takeReflected(*a, spikeratedmg);
       screens().playAudio("spike");
     }
   }
 
-  // End of the blow.
-  for (Unit* who : {av, tv}) {
-    Battler& b = *who->battle;
-    if (b.auto_heal() > 0 && b.hp() > 0 && b.hp() < b.hp_max()) {
-      const int32_t h = roundEven(b.auto_heal() * b.heal_rate());
-      b.set_hp(b.hp() + static_cast<float>(h));
-      who->showText("+" + plain(h), hue);
-      who->play("PlayerATK");
+  // Regeneration of both, then the attacker's poison.
+  regenerateOn(*v.attacker, hue);
+  regenerateOn(*v.target, hue);
+  if (int32_t lost = 0; blow::poisonTick(*a, lost)) showChange(*v.attacker, "-" + plain(lost), hue);
+
+  // Counter: the target may strike back in place of the next turn.
+  if (!counter && !stunned && blow::counters(*a, *t, rules::random())) {
+    co_await eng::wait(0.15);
+    if (!v.alive()) co_return;
+    ++blowsEnded_;
+    if (!leftToMenu()) {
+      startRoutine(attack(target, attacker, true));
+      blow::addPatience(*a);
     }
-  }
-  if (a->poisoned && a->hp() > 0) {
-    const int32_t p = roundEven(a->hp_max() / 20.0f);
-    a->set_hp(a->hp() - static_cast<float>(p));
-    av->showText("-" + plain(p), hue);
-    av->play("PlayerATK");
+    co_return;
   }
 
-  if (!counter && !stunned) {
-    // A fallen combatant does not strike back: the draw is always taken, the counter-blow
-    // only while both still stand.
-    const float r = chance();
-    if (r < t->counter() && a->hp() > 0 && t->hp() > 0) {
-      co_await eng::wait(0.15);
-      if (!unitOf(attacker) || !unitOf(target)) co_return;
-      ++blowsEnded_;
-      if (!leftToMenu()) {
-        startRoutine(attack(target, attacker, true));
-        a->avoid_sum += a->avoid();
-      }
-      co_return;
-    }
-  }
-
-  a->avoid_sum += a->avoid();
+  blow::addPatience(*a);
   co_await eng::wait(0.15);
-  if (!unitOf(attacker) || !unitOf(target)) co_return;
+  if (!v.alive()) co_return;
   ++blowsEnded_;
   inBlow_ = false;
   if (!leftToMenu()) ATKPlay();
@@ -479,40 +443,52 @@ void Battle::addGold(int64_t g) {
   }
 }
 
+// A victory, in its order: the drop, experience, gold, the victory heal, the loot order and the
+// collection book, the next floor's enemy, then the floor check.
 void Battle::victory() {
-  SaveStore& s = store();
-  GameManager& gm = *GameManager::instance;
-  Battler& hero = *chara->battle;
+  const int32_t L = GameManager::instance->level;
   BattlerPtr foe = enemy->battle;
-  const int32_t L = gm.level;
+  rollDrop(L, *foe);
+  grantExperience(*foe);
+  grantGold(*foe);
+  healOnVictory();
+  GameManager::ItemSort(drops);
+  if (GameData::instance) GameData::instance->add_dict_enemy(*foe);
+  bringNextEnemy(L);
+  checkFloor(L);
+}
 
-  // 1. The drop.
-  float c = hero.drop_rate() * 0.1f * foe->drop_rate();
+void Battle::rollDrop(int32_t L, const Battler& foe) {
+  const Battler& hero = *chara->battle;
+  float c = hero.drop_rate() * 0.1f * foe.drop_rate();
   if (L <= 10) c += droprate;
   droprate = c;
-  if (chance() < droprate) {
-    droprate = 0.0f;
-    ItemPtr item = EquipItem::get_rand(L, foe->rank, 0, 0, true);
-    if (foe->treasure && chance() < 0.1f) {
-      // The treasure is the boss's own record: the bag gets a copy of it, equal in every value.
-      item = std::make_shared<EquipItem>(*foe->treasure);
-    }
-    item->is_new = true;
-    // The collection book keeps a record of its own, so the drop and the book never share one.
-    if (GameData::instance) GameData::instance->add_dict_item(std::make_shared<EquipItem>(*item));
-    item->set_seal(L, 0);
-    GameData::set_getItem(GameData::getItem() + 1);
-    drops.push_back(item);
-    const int32_t count = static_cast<int32_t>(drops.size());
-    s.SaveString(Const::DROPNAME + std::to_string(count - 1), item->name);
-    s.SaveInt(Const::DROP, count);
-    screens().playAudio("getItem");
-    screens().playBag();
-    screens().setItemCount(std::to_string(count));
+  if (!(chance() < droprate)) return;
+  droprate = 0.0f;
+  ItemPtr item = EquipItem::get_rand(L, foe.rank, 0, 0, true);
+  if (foe.treasure && chance() < 0.1f) {
+    // The treasure is the boss's own record: the bag gets a copy of it, equal in every value.
+    item = std::make_shared<EquipItem>(*foe.treasure);
   }
+  item->is_new = true;
+  // The collection book keeps a record of its own, so the drop and the book never share one.
+  if (GameData::instance) GameData::instance->add_dict_item(std::make_shared<EquipItem>(*item));
+  item->set_seal(L, 0);
+  GameData::set_getItem(GameData::getItem() + 1);
+  drops.push_back(item);
+  const int32_t count = static_cast<int32_t>(drops.size());
+  SaveStore& s = store();
+  s.SaveString(Const::DROPNAME + std::to_string(count - 1), item->name);
+  s.SaveInt(Const::DROP, count);
+  screens().playAudio("getItem");
+  screens().playBag();
+  screens().setItemCount(std::to_string(count));
+}
 
-  // 2-3. Experience, level and the random heal.
-  const float g = std::min(foe->get_exp(hero), 200.0f);
+// Experience and the level; without a level-up, the random heal (a boss always heals).
+void Battle::grantExperience(const Battler& foe) {
+  Battler& hero = *chara->battle;
+  const float g = std::min(foe.get_exp(hero), 200.0f);
   hero.set_exp(hero._exp + g);
   writeLevelBar();
   saveHeroProgress();
@@ -522,52 +498,61 @@ void Battle::victory() {
     writeLevelBar();
     screens().playAudio("UpLevel");
     saveHeroProgress();
-  } else {
-    const float r = chance();
-    if ((r < hero.heal_rate() * 0.1f || foe->boss) && hero.hp() < hero.hp_max())
-      healHero(roundEven(hero.hp_max() * 0.3f * hero.heal_rate()));
+    return;
   }
+  const float r = chance();
+  if ((r < hero.heal_rate() * 0.1f || foe.boss) && hero.hp() < hero.hp_max())
+    healHero(roundEven(hero.hp_max() * 0.3f * hero.heal_rate()));
+}
 
-  // 4-5. Gold.
+// The victory's gold, capped by the mode, and the count of enemies defeated.
+void Battle::grantGold(const Battler& foe) {
+  const Battler& hero = *chara->battle;
   int64_t gold = static_cast<int64_t>(roundEven(
-                     hero.gold_rate() * static_cast<float>(foe->drop_gold()) * foe->gold_rate())) *
+                     hero.gold_rate() * static_cast<float>(foe.drop_gold()) * foe.gold_rate())) *
                  10;
-  const int m = gm.hard();
+  const int m = GameManager::instance->hard();
   const int64_t cap = m == 0 ? 1600 : m == 1 ? 10000 : 50000;
-  gold = std::min(gold, cap);
-  addGold(gold);
+  addGold(std::min(gold, cap));
   GameData::set_deadEnemy(clampToInt32(static_cast<int64_t>(GameData::deadEnemy()) + 1));
-  s.SaveInt(Const::DROPCOIN, sum_gold);
+  store().SaveInt(Const::DROPCOIN, sum_gold);
+}
 
-  // 6. Victory healing.
+void Battle::healOnVictory() {
+  const Battler& hero = *chara->battle;
   if (hero.hp_defeat() > 0 && hero.hp() < hero.hp_max())
     healHero(roundEven(hero.hp_defeat() * hero.heal_rate()));
+}
 
-  // 7. Loot order and the collection book.
-  GameManager::ItemSort(drops);
-  if (GameData::instance) GameData::instance->add_dict_enemy(*foe);
-
-  // 8. The next floor's enemy, chosen and saved now; the view keeps the old name and portrait
-  // until the floor begins.
-  enemy->battle = get_rand(L + 1, m);
+// The next floor's enemy, chosen and saved now; the view keeps the old name and portrait until
+// the floor begins.
+void Battle::bringNextEnemy(int32_t L) {
+  enemy->battle = get_rand(L + 1, GameManager::instance->hard());
   chara->tint("");
   enemy->tint("");
+  SaveStore& s = store();
   s.SaveString(Const::ENEMY, enemy->battle->name);
   s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
+}
 
-  // 9. The floor check.
+// Every tenth floor offers the way home (in the unlimited mode past 100 too); floor 100 clears
+// the dungeon in the other modes; any other floor goes straight on.
+void Battle::checkFloor(int32_t L) {
+  SaveStore& s = store();
+  const int m = GameManager::instance->hard();
+  const float heroHp = chara->battle->hp();
   const bool tenth = L % 10 == 0;
   if (tenth && (L <= 99 || m == 3)) {
     awaitingFloor_ = true;
     screens().showIfBack();
     GameManager::currentModel = GameModel::pause;
-    s.SaveFloat(Const::CHARAHP, hero.hp());
+    s.SaveFloat(Const::CHARAHP, heroHp);
     // The victory's drop, gold and experience must survive a restart while the offer shows.
     s.Sync();
   } else if (tenth && L >= 100) {
     clear();
   } else {
-    s.SaveFloat(Const::CHARAHP, hero.hp());
+    s.SaveFloat(Const::CHARAHP, heroHp);
     awaitingFloor_ = true;
     appearEnemy();
   }

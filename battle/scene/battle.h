@@ -64,7 +64,16 @@ class Battle : public eng::Component {
   uint64_t blowsEnded() const { return blowsEnded_; }
 
  private:
+  void createViews();
+  void resumeRun();
+  void startRun();
   void victory();
+  void rollDrop(int32_t L, const Battler& foe);
+  void grantExperience(const Battler& foe);
+  void grantGold(const Battler& foe);
+  void healOnVictory();
+  void bringNextEnemy(int32_t L);
+  void checkFloor(int32_t L);
   void defeat();
   void clear();
   bool viewsAlive() const;

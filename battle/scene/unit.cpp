@@ -8,6 +8,7 @@
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "equipment/number_text.h"
+#include "platform/shown_text.h"
 
 namespace bv {
 
@@ -198,7 +199,9 @@ void Unit::refreshHp() {
   imgHp->setFillAmount(battle->hp() / max);
 }
 
-void Unit::showText(const std::string& text, const std::string& material) {
+void Unit::showText(const std::string& said, const std::string& material) {
+  const std::string text =
+      ShownText::japanese(engine()) ? ShownText::of(engine()).term(said) : said;
   dropFinishedTrail();
   eng::Object& newest = txtReHp->object();
   if (stillRising(newest)) trail_.push_back(spawnTrail());
@@ -298,7 +301,8 @@ void Enemy::showIdentity() {
     head.rect.x = (frame->rect.w - head.rect.w) / 2;
     head.rect.y = (frame->rect.h - head.rect.h) / 2;
   }
-  txtName->setText(battle->name);
+  txtName->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).monsterName(battle->name)
+                                                 : battle->name);
 }
 
 void Enemy::onFrame() {

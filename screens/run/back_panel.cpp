@@ -7,6 +7,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/ui_manager.h"
 
@@ -46,9 +47,11 @@ void BackPanel::onShow() {
     txtPassGame->setActive(false);
     const std::string head = GameData::LoadString(Const::HEAD + c).value_or("");
     const bool bride = head == "Head5" || head == "Head6" || head == "Head7";
-    backIntMValue->setToken(kValueToken,
-                            bride ? "嫁给了隔壁村的小伙，从此你们过上了没羞没躁的生活。"
-                                  : "村里的一个姑娘嫁给了你，之后你们过上了幸福快乐的生活。");
+    backIntMValue->setToken(
+        kValueToken,
+        ShownText::fixed(engine(), bride
+                                       ? "嫁给了隔壁村的小伙，从此你们过上了没羞没躁的生活。"
+                                       : "村里的一个姑娘嫁给了你，之后你们过上了幸福快乐的生活。"));
   } else {
     playEffect("win");
     txtBackInt->setActive(false);
@@ -67,8 +70,10 @@ void BackPanel::onShow() {
   if (lessCount > 0) {
     const std::string n = std::to_string(lessCount);
     if (FullBagPanel* fb = fullBag())
-      fb->OpenFull(lessCount,
-                   "背包超出" + n + "个空格，观看视频可获得" + n + "个空位，以及获得金币翻5倍");
+      fb->OpenFull(lessCount, ShownText::say(engine(),
+                                             "背包超出" + n + "个空格，观看视频可获得" + n +
+                                                 "个空位，以及获得金币翻5倍",
+                                             "fullbag.overBack", {{"n", n}}));
   }
 
   txtGetCoin->setText(std::to_string(getCoin));

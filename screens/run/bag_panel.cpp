@@ -6,6 +6,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_grid.h"
 #include "screens/run/paging.h"
@@ -138,7 +139,7 @@ void BagPanel::showModes() {
 }
 
 void BagPanel::showPrompt(const std::string& message) {
-  txtPrompt->setText(message);
+  txtPrompt->setText(ShownText::fixed(engine(), message));
   txtPrompt->object().setActive(true);
   proT = 0;
   promptShownAt_ = engine().pointerPressCount();

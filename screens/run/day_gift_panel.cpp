@@ -6,6 +6,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/dead_panel.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
@@ -52,6 +53,10 @@ std::string DayGiftPanel::dayText(int32_t dayt) {
   return "第" + std::to_string(dayt) + "天";
 }
 
+std::string DayGiftPanel::shownDay(int32_t dayt) const {
+  return ShownText::say(engine(), dayText(dayt), "gift.day", {{"day", std::to_string(dayt)}});
+}
+
 void DayGiftPanel::onCreate() {
   const eng::Object& s = object();
   isCanGet = false;
@@ -87,12 +92,14 @@ void DayGiftPanel::onCreate() {
     btnEquip2->addClick([this] { openCard(item6); });
   }
 
-  txtDay->setText(dayText(dayt));
+  txtDay->setText(shownDay(dayt));
   for (int k = 0; k < kBlock; ++k) txtGet[k]->setText(std::to_string(getCoin[k]));
   if (dayt <= 5 && item3 && item6) {
-    txtGet[2]->setText(item3->name);
+    txtGet[2]->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item3->name)
+                                                     : item3->name);
     imgEquip[0]->setSprite(item3->image);
-    txtGet[5]->setText(item6->name);
+    txtGet[5]->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item6->name)
+                                                     : item6->name);
     imgEquip[1]->setSprite(item6->image);
   }
   // No flush here: the only value written is DAYT's default 0, which reads back the same, and
@@ -126,7 +133,7 @@ void DayGiftPanel::GetClick() {
   set_day(dayt + 1);
   GameData::saveTimeStamp(Const::DAY);
   run_end::flush();
-  txtDay->setText(dayText(dayt + 1));
+  txtDay->setText(shownDay(dayt + 1));
   if (auto* img = btnGet->object().get<eng::Image>()) img->setMaterial(kGray);
 }
 

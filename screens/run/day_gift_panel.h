@@ -51,6 +51,8 @@ class DayGiftPanel : public eng::Component {
  private:
   void openCard(const ItemPtr& item);
   static std::string dayText(int32_t dayt);
+  // The day line in the language the player reads.
+  std::string shownDay(int32_t dayt) const;
 };
 
 }  // namespace bv

@@ -11,6 +11,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/paging.h"
@@ -235,8 +236,10 @@ void DeadPanel::onShow() {
 
   if (int32_t n = shortage(); n > 0) {
     if (FullBagPanel* fb = fullBag())
-      fb->OpenFull(n, "背包超出" + std::to_string(n) + "个空格，观看视频可获得" +
-                          std::to_string(n) + "个空位");
+      fb->OpenFull(n, ShownText::say(engine(),
+                                     "背包超出" + std::to_string(n) + "个空格，观看视频可获得" +
+                                         std::to_string(n) + "个空位",
+                                     "fullbag.overDead", {{"n", std::to_string(n)}}));
   }
   placeDrops(true);
 }

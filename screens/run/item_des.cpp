@@ -6,6 +6,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
@@ -94,8 +95,14 @@ void ItemDes::Init(const ItemPtr& item_, bool isEquip_) {
     close();
     return;
   }
-  txtItemName->setText(item->name);
-  txtItemDes->setText(item->explain());
+  if (ShownText::japanese(engine())) {
+    const ShownText& ja = ShownText::of(engine());
+    txtItemName->setText(ja.itemName(item->name));
+    txtItemDes->setText(ja.statText(item->explain(), item->name, item->desc));
+  } else {
+    txtItemName->setText(item->name);
+    txtItemDes->setText(item->explain());
+  }
   itemSold->setToken("price", std::to_string(item->sell_price()));
   imgItem->setSprite(item->image);
   if (imgItem->object().childCount() > 0)

@@ -3,6 +3,7 @@
 #include "core/const.h"
 #include "core/game_data.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/ui_manager.h"
 
 namespace bv {
@@ -12,8 +13,10 @@ void WinPanel::onCreate() {
 }
 
 void WinPanel::onShow() {
-  txtContent->setText("为了纪念" + GameData::LoadString(Const::ONEPASS).value_or("") +
-                      "完成了地下城boss的首杀，村民一起树立了该勇者的雕像");
+  const std::string name = GameData::LoadString(Const::ONEPASS).value_or("");
+  txtContent->setText(ShownText::say(
+      engine(), "为了纪念" + name + "完成了地下城boss的首杀，村民一起树立了该勇者的雕像",
+      "win.memorial", {{"name", name}}));
 }
 
 void WinPanel::onFrame() {

@@ -4,6 +4,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -54,7 +55,8 @@ void EnChantPanel::onShow() {
 
 void EnChantPanel::showLevel() {
   const int32_t level = GameData::level_enchant();
-  txtTile->setText("附魔" + std::to_string(level) + "级");
+  txtTile->setText(ShownText::say(engine(), "附魔" + std::to_string(level) + "级",
+                                  "enchant.levelTitle", {{"level", std::to_string(level)}}));
   // A stored level above the top one (an edited save) is treated as the top one.
   const bool more = level < kTopLevel;
   btnUpEnchat->object().setActive(more);

@@ -4,6 +4,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
@@ -52,7 +53,8 @@ void ForgingPanel::onShow() {
 
 void ForgingPanel::showLevel() {
   const int32_t level = GameData::level_forge();
-  txtTile->setText("锻造" + std::to_string(level) + "级");
+  txtTile->setText(ShownText::say(engine(), "锻造" + std::to_string(level) + "级",
+                                  "forge.levelTitle", {{"level", std::to_string(level)}}));
   // A stored level above the top one (an edited save) is treated as the top one.
   const bool more = level < kTopLevel;
   btnUpForging->object().setActive(more);

@@ -3,6 +3,7 @@
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "platform/shown_text.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 
@@ -56,13 +57,19 @@ void HistoryPre::Init(int i) {
 
   txtName->setText(GameData::LoadString(Const::NAME + k).value_or("") +
                    GameManager::CenturtTransform(k) + "世");
+  const std::string mode = ShownText::fixed(engine(), hard);
 
   const std::string n = std::to_string(GameData::LoadInt(Const::DEADLEVEL + k));
   if (cemeteryShown()) {
-    txtProgress->setText("死于" + hard + "第" + n + "层，" +
-                         GameData::LoadString(Const::ENEMYNAME + k).value_or("") + "之手");
+    const std::string enemy = GameData::LoadString(Const::ENEMYNAME + k).value_or("");
+    const std::string shownEnemy =
+        ShownText::japanese(engine()) ? ShownText::of(engine()).monsterName(enemy) : enemy;
+    txtProgress->setText(
+        ShownText::say(engine(), "死于" + hard + "第" + n + "层，" + enemy + "之手",
+                       "cemetery.line", {{"mode", mode}, {"floor", n}, {"enemy", shownEnemy}}));
   } else {
-    txtProgress->setText("曾推进到" + hard + n + "层");
+    txtProgress->setText(ShownText::say(engine(), "曾推进到" + hard + n + "层", "history.line",
+                                        {{"mode", mode}, {"floor", n}}));
   }
 }
 

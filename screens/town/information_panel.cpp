@@ -6,6 +6,7 @@
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "platform/shown_text.h"
 #include "screens/run/game_panel.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
@@ -110,7 +111,11 @@ void InformationPanel::onShow() {
   int32_t level = 1;
   if (runPaused() && Battle::instance && Battle::instance->chara && Battle::instance->chara->battle)
     level = Battle::instance->chara->battle->lv;
-  if (data) txtDes->setText(data->explain(level));
+  if (data) {
+    const std::string stats = data->explain(level);
+    txtDes->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).statText(stats)
+                                                  : stats);
+  }
   showStatsPage(0);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/town/mon_des.h"
 
+#include "platform/shown_text.h"
 #include "screens/run/ui_manager.h"
 
 namespace bv {
@@ -20,8 +21,15 @@ void MonDes::onFrame() {
 }
 
 void MonDes::Init(const DictData& dict) {
-  txtName->setText(dict.name);
-  txtDes->setText(dict.desc);
+  if (ShownText::japanese(engine())) {
+    const ShownText& ja = ShownText::of(engine());
+    txtName->setText(dict.item ? ja.itemName(dict.name) : ja.monsterName(dict.name));
+    txtDes->setText(dict.item ? ja.itemDesc(dict.name, dict.desc)
+                              : ja.monsterDesc(dict.name, dict.desc));
+  } else {
+    txtName->setText(dict.name);
+    txtDes->setText(dict.desc);
+  }
   imgHead->setSprite(dict.image);
 }
 

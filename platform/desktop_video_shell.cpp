@@ -15,6 +15,22 @@ eng::Object* addChild(eng::Object* parent, const char* name, eng::Rect rect) {
   return o;
 }
 
+// A text of the label tables, white on the overlay.
+void addLabel(eng::Object* parent, const char* name, eng::Rect rect, const char* key, int size) {
+  eng::Object* o = addChild(parent, name, rect);
+  auto* text = o->add<eng::Text>();
+  text->size = size;
+  text->color = {255, 255, 255, 255};
+  o->add<eng::LocalizedText>()->setKey(key);
+}
+
+void addAnswer(eng::Object* parent, const char* name, eng::Rect rect, const char* key) {
+  eng::Object* button = addChild(parent, name, rect);
+  button->add<eng::Image>()->setColor({90, 90, 90, 255});
+  button->add<eng::Button>();
+  addLabel(button, "txtLabel", {0, 0, rect.w, rect.h}, key, 32);
+}
+
 }  // namespace
 
 void DesktopVideoShell::showVideo() {
@@ -50,6 +66,16 @@ void DesktopVideoShell::showVideo() {
   label->setText("X");
   label->color = {255, 255, 255, 255};
 
+  // Asked when the player closes before the reward is earned.
+  eng::Object* ask = addChild(root, "askClose", {60, 440, 600, 400});
+  ask->add<eng::Image>()->setColor({40, 40, 40, 250});
+  addLabel(ask, "txtAsk", {30, 30, 540, 200}, "video.closeAsk", 34);
+  addAnswer(ask, "btnCloseYes", {40, 270, 240, 90}, "video.closeYes");
+  addAnswer(ask, "btnCloseNo", {320, 270, 240, 90}, "video.closeNo");
+  ask->setActive(false);
+
+  // The overlay lies over every screen and takes the back key from them.
+  root->takesBack = true;
   root->add<VideoStandInPanel>();
   e.endBuild();
 }
@@ -57,6 +83,24 @@ void DesktopVideoShell::showVideo() {
 void VideoStandInPanel::onCreate() {
   eng::Object* close = object().find("btnClose");
   close->get<eng::Button>()->addClick([this] { CloseClick(); });
+  askClose_ = object().find("askClose");
+  askClose_->find("btnCloseYes")->get<eng::Button>()->addClick([this] { CloseYesClick(); });
+  askClose_->find("btnCloseNo")->get<eng::Button>()->addClick([this] { CloseNoClick(); });
+}
+
+void VideoStandInPanel::onFrame() {
+  if (!engine().backPressedFor(object())) return;
+  // The question on top closes first, as keep watching; otherwise the key is the close
+  // button, which does nothing while it is locked.
+  if (askClose_->activeSelf()) {
+    CloseNoClick();
+  } else if (closable()) {
+    CloseClick();
+  }
+}
+
+bool VideoStandInPanel::closable() const {
+  return object().find("btnClose")->get<eng::Button>()->interactable;
 }
 
 void VideoStandInPanel::onShow() {
@@ -66,6 +110,7 @@ void VideoStandInPanel::onShow() {
 eng::Task VideoStandInPanel::play() {
   constexpr int kLength = DesktopVideoShell::kLengthSeconds;
   for (int elapsed = 0; elapsed < kLength; ++elapsed) {
+    played_ = elapsed;
     left_ = kLength - elapsed;
     showCount();
     if (elapsed == DesktopVideoShell::kClosableAfterSeconds) {
@@ -75,6 +120,7 @@ eng::Task VideoStandInPanel::play() {
     }
     co_await eng::waitReal(1.0);
   }
+  played_ = kLength;
   left_ = 0;
   showCount();
   finish();
@@ -85,7 +131,19 @@ void VideoStandInPanel::showCount() {
 }
 
 void VideoStandInPanel::CloseClick() {
+  if (played_ >= DesktopVideoShell::kRewardAfterSeconds) {
+    finish();
+    return;
+  }
+  askClose_->setActive(true);
+}
+
+void VideoStandInPanel::CloseYesClick() {
   finish();
+}
+
+void VideoStandInPanel::CloseNoClick() {
+  askClose_->setActive(false);
 }
 
 void VideoStandInPanel::finish() {

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop stand-in for the phone shell's rewarded video: a full-screen overlay that
 // "plays" for about 15 seconds of real time, can be closed after 5, and answers the game
-// through GameManager::AdvCallBack either way.
+// through GameManager::AdvCallBack either way. A reward needs 10 seconds of watching, so
+// closing earlier first asks whether to close and lose it. While the overlay is shown the
+// back key is its close button.
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/services.h"
@@ -15,6 +17,7 @@ class DesktopVideoShell final : public eng::VideoShell {
   static constexpr const char* kRootName = "VideoStandIn";
   static constexpr int kLengthSeconds = 15;
   static constexpr int kClosableAfterSeconds = 5;
+  static constexpr int kRewardAfterSeconds = 10;
 
   DesktopVideoShell() = default;
   explicit DesktopVideoShell(eng::Engine& engine) : engine_(&engine) {}
@@ -34,14 +37,22 @@ class VideoStandInPanel final : public eng::Component {
  public:
   void onCreate() override;
   void onShow() override;
+  void onFrame() override;
+  // The close button: closes at once from the 10th second on, and before that asks first.
   void CloseClick();
+  // The question's answers: close and lose the reward, or keep watching.
+  void CloseYesClick();
+  void CloseNoClick();
   int secondsLeft() const { return left_; }
 
  private:
   eng::Task play();
   void showCount();
   void finish();
+  bool closable() const;
+  eng::Object* askClose_ = nullptr;
   int left_ = DesktopVideoShell::kLengthSeconds;
+  int played_ = 0;
   bool answered_ = false;
 };
 

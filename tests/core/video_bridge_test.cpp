@@ -109,6 +109,18 @@ TEST_F(VideoBridgeTest, AStampThatDoesNotParseGrantsNothingAndIsLogged) {
   EXPECT_EQ(host().engine().log().errors().size(), 2u);
 }
 
+// Counts the back presses that reach its object.
+class BackCounter : public eng::Component {
+ public:
+  explicit BackCounter(int* count) : count_(count) {}
+  void onFrame() override {
+    if (engine().backPressedFor(object())) ++*count_;
+  }
+
+ private:
+  int* count_;
+};
+
 class DesktopVideoTest : public VideoBridgeTest {
  protected:
   void SetUp() override {
@@ -118,14 +130,18 @@ class DesktopVideoTest : public VideoBridgeTest {
     eng::Object* under = host().engine().createRoot("Under");
     under->rect = {0, 0, eng::kRefWidth, eng::kRefHeight};
     under->add<eng::Button>()->addClick([this] { ++tapsBeneath; });
+    under->takesBack = true;
+    under->add<BackCounter>(&backsBeneath);
     manager().advCallBack.add([this](std::string) { ++answers; });
     shell.bind(host().engine());
   }
   bool overlayShown() { return host().visible("VideoStandIn"); }
+  bool askShown() { return host().visible("VideoStandIn/askClose"); }
   eng::Button& closeButton() { return *host().at("VideoStandIn/btnClose").get<eng::Button>(); }
 
   DesktopVideoShell shell;
   int tapsBeneath = 0;
+  int backsBeneath = 0;
   int answers = 0;
 };
 
@@ -167,6 +183,10 @@ TEST_F(DesktopVideoTest, ClosingAfterFiveSecondsAnswersOnce) {
   shell.showVideo();
   host().run(6.0);
   EXPECT_TRUE(host().tap("VideoStandIn/btnClose"));
+  // Before the reward is earned the overlay asks first.
+  ASSERT_TRUE(askShown());
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(host().tap("VideoStandIn/askClose/btnCloseYes"));
   host().step();
   EXPECT_FALSE(overlayShown());
   EXPECT_EQ(answers, 1);
@@ -176,6 +196,90 @@ TEST_F(DesktopVideoTest, ClosingAfterFiveSecondsAnswersOnce) {
   shell.showVideo();
   EXPECT_TRUE(overlayShown());
   EXPECT_EQ(host().text("VideoStandIn/txtCount"), "15");
+}
+
+// While the overlay is shown the back key is its close button and never reaches the screen
+// beneath: nothing while the button is locked, the question before the reward is earned,
+// and the close itself from the tenth second on.
+TEST_F(DesktopVideoTest, TheBackKeyIsTheCloseButtonOfTheOverlay) {
+  struct Case {
+    const char* name;
+    double at;  // real seconds into the video when the back key is pressed
+    bool asks;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"locked", 2.5, false, false},
+      {"unlocked, reward not earned", 6.5, true, false},
+      {"just short of the reward", 9.5, true, false},
+      {"reward earned", 10.5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.showVideo();
+    host().run(c.at);
+    answers = 0;
+    host().back();
+    host().step();
+    EXPECT_EQ(backsBeneath, 0);
+    EXPECT_EQ(askShown(), c.asks);
+    EXPECT_EQ(overlayShown(), !c.closes);
+    EXPECT_EQ(answers, c.closes ? 1 : 0);
+    if (c.asks) {
+      // Back again answers the question as keep watching; the video plays on to its end.
+      host().back();
+      host().step();
+      EXPECT_FALSE(askShown());
+      EXPECT_TRUE(overlayShown());
+    }
+    host().run(16.0);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(answers, 1);
+  }
+  // With the overlay gone the key reaches the screen again.
+  host().back();
+  EXPECT_EQ(backsBeneath, 1);
+}
+
+TEST_F(DesktopVideoTest, ClosingEarlyAsksInTheChosenLanguage) {
+  eng::Localization& loc = host().engine().localization();
+  ASSERT_TRUE(loc.loadFile("zh", BV_SOURCE_DIR "/assets/locale/zh.json"));
+  ASSERT_TRUE(loc.loadFile("ja", BV_SOURCE_DIR "/assets/locale/ja.json"));
+  struct Case {
+    const char* lang;
+    const char* ask;
+    const char* yes;
+    const char* no;
+  };
+  const Case cases[] = {
+      {"zh", "观看满10秒才能获得奖励。现在关闭将失去奖励，确定要关闭吗？", "关闭", "继续观看"},
+      {"ja", "報酬は10秒以上視聴すると受け取れます。今閉じると報酬を失います。閉じますか？",
+       "閉じる", "視聴を続ける"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    loc.setLanguage(c.lang);
+    shell.showVideo();
+    host().run(7.0);
+    answers = 0;
+    ASSERT_TRUE(host().tap("VideoStandIn/btnClose"));
+    ASSERT_TRUE(askShown());
+    EXPECT_EQ(host().text("VideoStandIn/askClose/txtAsk"), c.ask);
+    EXPECT_EQ(host().text("VideoStandIn/askClose/btnCloseYes/txtLabel"), c.yes);
+    EXPECT_EQ(host().text("VideoStandIn/askClose/btnCloseNo/txtLabel"), c.no);
+    // Keep watching: the question goes, the count goes on.
+    ASSERT_TRUE(host().tap("VideoStandIn/askClose/btnCloseNo"));
+    EXPECT_FALSE(askShown());
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(answers, 0);
+    // From the tenth second the close button closes at once.
+    host().run(3.5);
+    ASSERT_TRUE(host().tap("VideoStandIn/btnClose"));
+    host().step();
+    EXPECT_FALSE(askShown());
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(answers, 1);
+  }
 }
 
 TEST_F(DesktopVideoTest, AnUnboundShellShowsNothing) {

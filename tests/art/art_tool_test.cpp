@@ -1,6 +1,7 @@
 // The art step on fixtures of our own: one SVG drawn to a PNG, and a whole run of the tool
 // over a tiny icon set with tables that cover the catalogs. No npm, no network, no real set.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace {
 const std::string kFixtures = std::string(BV_SOURCE_DIR) + "/tests/art/fixtures";
 
 fs::path freshFolder(const std::string& name) {
-  fs::path p = fs::path(BV_BINARY_DIR) / "art_test" / name;
+  fs::path p = fs::path(BV_BINARY_DIR) / ("art_test-" + std::to_string(::getpid())) / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,7 @@ TEST_F(TemplateTest, MissingLayoutThrowsNamingThePath) {
 
 TEST(TemplateFileTest, LayoutFilesUnderAssetsAreRead) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(BV_BINARY_DIR) / "engine_test_assets";
+  fs::path dir = fs::path(BV_BINARY_DIR) / ("engine_test_assets-" + std::to_string(::getpid()));
   fs::create_directories(dir / "layout" / "Prefab");
   std::ofstream(dir / "layout" / "Prefab" / "Tile.json")
       << R"({"name": "Tile", "rect": [0, 0, 64, 64], "components": [{"type": "Image",
@@ -145,7 +146,7 @@ TEST(TemplateFileTest, LayoutFilesUnderAssetsAreRead) {
 // size, so a stand-in never shrinks a pressed button away from the finger.
 TEST(ImageNativeSizeTest, FileSizeWhenPresentLayoutSizeWhenMissing) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(BV_BINARY_DIR) / "engine_test_sprites";
+  fs::path dir = fs::path(BV_BINARY_DIR) / ("engine_test_sprites-" + std::to_string(::getpid()));
   fs::create_directories(dir / "UI");
   {
     // The PNG signature and the IHDR chunk are all the size reader looks at: 40 x 30.

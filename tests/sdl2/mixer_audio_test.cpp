@@ -1,6 +1,7 @@
 #include "backends/sdl2/mixer_audio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -41,7 +42,7 @@ class MixerAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::useOffscreenSdl();
-    dir_ = fs::path(BV_BINARY_DIR) / "audio_assets";
+    dir_ = fs::path(BV_BINARY_DIR) / ("audio_assets-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "Audio");
     writeTone(dir_ / "Audio" / "bg_Menu.wav", 3.0);
     writeTone(dir_ / "Audio" / "click.wav", 3.0);
@@ -109,7 +110,7 @@ class SynthAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::useOffscreenSdl();
-    dir_ = fs::path(BV_BINARY_DIR) / "synth_audio_assets";
+    dir_ = fs::path(BV_BINARY_DIR) / ("synth_audio_assets-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::copy(fs::path(test::sourceAssets()) / "synth", dir_ / "synth", fs::copy_options::recursive);

@@ -1,6 +1,7 @@
 #include "backends/sdl2/picture_search.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -20,7 +21,7 @@ void writeSquare(const fs::path& file, int side) {
 }
 
 TEST(PictureSearchTest, AssetsWinThenTheArtFolderAndTwiceTheSizeWhenDrawnLarger) {
-  fs::path root = fs::path(BV_BINARY_DIR) / "picture_search";
+  fs::path root = fs::path(BV_BINARY_DIR) / ("picture_search-" + std::to_string(::getpid()));
   fs::remove_all(root);
   const std::string assets = (root / "assets").string(), art = (root / "art").string();
   // An artist's picture of the coin in assets/, and drawn ones of the coin and an item.

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game and its tests need, only when something is missing.
+# Installs the Debian 12 packages of one group, only when something is missing:
+#   scripts/deps.sh play   what building and playing the game needs
+#   scripts/deps.sh test   that, plus GoogleTest and Google Benchmark (the default)
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build pkg-config
+group=${1:-test}
+PLAY=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-      libfontconfig-dev fonts-noto-cjk nlohmann-json3-dev
-      libgtest-dev libgmock-dev googletest libbenchmark-dev)
+      libfontconfig-dev fonts-noto-cjk nlohmann-json3-dev)
+TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev)
+case "$group" in
+  play) PKGS=("${PLAY[@]}") ;;
+  test) PKGS=("${PLAY[@]}" "${TEST[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: an optimised
-# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer. Parallel jobs: the
+# machine's cores, or BV_JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+scripts/deps.sh test
+source scripts/jobs.sh
+jobs=$(bv_jobs)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 echo "== phone-only sources (compile check) =="
@@ -12,10 +14,10 @@ scripts/check_phones.sh
 
 echo "== sanitizer build (address, undefined) =="
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBV_SANITIZE=ON \
-  -DBV_WITH_BENCH=OFF
+  -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== release build =="
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBV_WITH_TESTS=ON -DBV_WITH_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

@@ -196,6 +196,11 @@ TEST(ArtTool, FailsAndNamesWhatIsWrongInTheTables) {
          t.items["弓"] = {{"icon", "block"}, {"tint", "red"}};
        },
        "tint"},
+      {"too bold",
+       [](Tables& t) {
+         t.items["弓"] = {{"icon", "block"}, {"bold", 9}};
+       },
+       "bold"},
       {"a picture without a size",
        [](Tables& t) {
          t.ui["UI/Icon/bag"] = {{"icon", "block"}};

@@ -75,6 +75,29 @@ TEST(Compose, TreasuresCarryAGoldRingAndChromeLeavesItsCornersClear) {
   EXPECT_GE(coin.at(48, 48)[3], 250);
 }
 
+TEST(Compose, BoldThickensThinStrokes) {
+  // A one-pixel-wide vertical line as the icon.
+  const int side = 96, iconSide = static_cast<int>(side * iconShare(Style::Plain));
+  eng::RgbaImage line;
+  line.w = line.h = iconSide;
+  line.px.assign(static_cast<size_t>(iconSide) * iconSide * 4, 0);
+  for (int y = 10; y < iconSide - 10; ++y) line.at(iconSide / 2, y)[3] = 255;
+  Rgb white{1, 1, 1};
+  auto lightPixels = [](const eng::RgbaImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const uint8_t* p = img.at(x, y);
+        n += p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  };
+  int thin = lightPixels(compose(Style::Plain, side, line, white, Rgb{}, nullptr, 0.0f));
+  int bold = lightPixels(compose(Style::Plain, side, line, white, Rgb{}, nullptr, 1.5f));
+  EXPECT_GT(thin, 0);
+  EXPECT_GE(bold, thin * 3) << "the line should grow about 1.5 pixels on each side";
+}
+
 TEST(Compose, AnElementOutranksTheSlotInTheBackground) {
   // Every element has a colour of its own, none of them a slot's colour.
   for (int e = 1; e <= 5; ++e)

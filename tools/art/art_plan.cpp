@@ -40,8 +40,10 @@ nlohmann::json readTable(const std::string& path, std::vector<std::string>& erro
   return j;
 }
 
-// An entry is an icon name, or {"icon": name, "tint": "#rrggbb"}.
-bool readEntry(const nlohmann::json& e, std::string& icon, Rgb& tint, std::string& error) {
+// An entry is an icon name, or {"icon": name, "tint": "#rrggbb", "bold": pixels}.
+bool readEntry(const nlohmann::json& e, Job& job, std::string& error) {
+  std::string& icon = job.icon;
+  Rgb& tint = job.tint;
   if (e.is_string()) {
     icon = e.get<std::string>();
     return true;
@@ -55,6 +57,13 @@ bool readEntry(const nlohmann::json& e, std::string& icon, Rgb& tint, std::strin
       (!e["tint"].is_string() || !parseColour(e["tint"].get<std::string>(), tint))) {
     error = "tint is not #rrggbb";
     return false;
+  }
+  if (e.contains("bold")) {
+    if (!e["bold"].is_number() || e["bold"].get<float>() < 0 || e["bold"].get<float>() > 4) {
+      error = "bold wants 0 to 4 pixels";
+      return false;
+    }
+    job.bold = e["bold"].get<float>();
   }
   return true;
 }
@@ -97,7 +106,7 @@ Plan planPictures(const std::string& dir) {
     j.background = itemBackground(it->element, it->pos);
     j.size = kItemSide;
     std::string err;
-    if (!readEntry(items[it->name], j.icon, j.tint, err))
+    if (!readEntry(items[it->name], j, err))
       plan.errors.push_back("items.json, \"" + it->name + "\": " + err);
     else
       plan.jobs.push_back(j);
@@ -123,7 +132,7 @@ Plan planPictures(const std::string& dir) {
     j.tint = m->boss ? Rgb{1.0f, 0.88f, 0.78f} : Rgb{0.93f, 0.93f, 0.9f};
     j.size = kMonsterSide;
     std::string err;
-    if (!readEntry(monsters[m->name], j.icon, j.tint, err))
+    if (!readEntry(monsters[m->name], j, err))
       plan.errors.push_back("monsters.json, \"" + m->name + "\": " + err);
     else
       plan.jobs.push_back(j);
@@ -148,7 +157,7 @@ Plan planPictures(const std::string& dir) {
     j.tint = kIvory;
     j.background = kSlate;
     std::string err;
-    if (!readEntry(e, j.icon, j.tint, err)) {
+    if (!readEntry(e, j, err)) {
       plan.errors.push_back("ui.json, \"" + path + "\": " + err);
       continue;
     }

@@ -16,6 +16,7 @@ struct Job {
   Rgb tint;
   Rgb background;
   int size = 96;     // side of the 1x picture; the 2x picture is twice that
+  float bold = 0;    // extra stroke width for icons of thin lines, in pixels of a 96-pixel picture
   std::string what;  // the item's or monster's name, for messages
 };
 

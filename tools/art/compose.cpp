@@ -173,7 +173,7 @@ float iconShare(Style s) {
 }
 
 eng::RgbaImage compose(Style style, int size, const eng::RgbaImage& icon, Rgb tint, Rgb background,
-                       const eng::RgbaImage* crown) {
+                       const eng::RgbaImage* crown, float bold) {
   Canvas c(size);
   const float S = static_cast<float>(size);
   // The rim grows with the picture: about 2.5 pixels at the bag's cell size.
@@ -249,7 +249,9 @@ eng::RgbaImage compose(Style style, int size, const eng::RgbaImage& icon, Rgb ti
   // The icon, centred; a boss's sits a little lower, under its crown.
   int ox = (size - icon.w) / 2, oy = (size - icon.h) / 2;
   if (style == Style::Boss) oy += static_cast<int>(S * 0.07f);
-  paintIcon(c, placedAlpha(icon, size, ox, oy), tint, rim, style == Style::Plain ? 0.35f : 0.5f);
+  std::vector<float> alpha = placedAlpha(icon, size, ox, oy);
+  if (bold > 0) alpha = grown(alpha, size, bold * S / 96.0f);
+  paintIcon(c, alpha, tint, rim, style == Style::Plain ? 0.35f : 0.5f);
 
   if (style == Style::Boss && crown) {
     int cx = (size - crown->w) / 2, cy = -static_cast<int>(S * 0.02f);

@@ -29,8 +29,9 @@ float iconShare(Style s);
 
 // The picture of side `size`: `icon` is the icon's silhouette drawn at
 // round(size * iconShare(style)) pixels (only its alpha is used); `crown` (bosses only, may be
-// null) is the crown's silhouette at round(size * 0.3).
+// null) is the crown's silhouette at round(size * 0.3). `bold` thickens the icon's strokes by
+// that many pixels of a 96-pixel picture (for icons drawn in thin lines), 0 for none.
 eng::RgbaImage compose(Style style, int size, const eng::RgbaImage& icon, Rgb tint, Rgb background,
-                       const eng::RgbaImage* crown);
+                       const eng::RgbaImage* crown, float bold = 0.0f);
 
 }  // namespace bv::art

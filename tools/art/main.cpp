@@ -68,7 +68,8 @@ std::string drawJob(const IconSet& set, const Plan& plan, const Job& job, int si
     err = silhouette(set, plan.crownIcon, static_cast<int>(std::lround(side * 0.3f)), crown);
     if (!err.empty()) return err;
   }
-  out = compose(job.style, side, icon, job.tint, job.background, wantsCrown ? &crown : nullptr);
+  out = compose(job.style, side, icon, job.tint, job.background, wantsCrown ? &crown : nullptr,
+                job.bold);
   return {};
 }
 

@@ -216,6 +216,37 @@ TEST_F(RenderSmokeTest, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
   }
 }
 
+TEST_F(RenderSmokeTest, AHeldToggleIsDrawnPressedUntilReleased) {
+  auto host = makeHost();
+  Engine& e = host->engine();
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  Button* held = nullptr;
+  for (const char* name : {"off", "on"}) {
+    Object* o = add(e, name, {name[1] == 'f' ? 40.0f : 400.0f, 100, 200, 100});
+    o->add<Image>()->setColor({200, 200, 200, 255});
+    Button* b = o->add<Button>();
+    if (name[1] == 'n') held = b;
+  }
+  e.endBuild();
+  held->setHeld(true);
+  host->step();
+  std::string path = out("held.png");
+  ASSERT_TRUE(host->renderToPng(path));
+  {
+    Shot shot(path);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.at(140, 150).r, 200);
+    EXPECT_LT(shot.at(500, 150).r, 180);  // the held one is darker
+  }
+  held->setHeld(false);
+  host->step();
+  ASSERT_TRUE(host->renderToPng(path));
+  Shot again(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.at(500, 150).r, 200);
+}
+
 TEST_F(RenderSmokeTest, ScriptDrivesTheSceneAndTakesShots) {
   auto host = makeHost();
   Engine& e = host->engine();

@@ -271,12 +271,13 @@ TEST_F(Audio, TheLanguageChoiceChangesTheLabels) {
   const std::string floor = "GamePanel/topBar/txtLevel";
   EXPECT_EQ(w.host().text(title), "设置");
   EXPECT_EQ(w.host().text(floor), "第3层");
-  EXPECT_EQ(w.host().text(std::string(kSet) + "btnClose/txtLabel"), "关闭");
+  // The close button is the cross every screen shares; the switch labels carry words.
+  EXPECT_EQ(w.host().text(std::string(kSet) + "txtMusic"), "音乐");
 
   ASSERT_TRUE(w.host().tap(std::string(kSet) + "btnJan"));
   EXPECT_EQ(w.host().text(title), "設定");
   EXPECT_EQ(w.host().text(floor), "地下3階");  // the token keeps its value
-  EXPECT_EQ(w.host().text(std::string(kSet) + "btnClose/txtLabel"), "閉じる");
+  EXPECT_EQ(w.host().text(std::string(kSet) + "txtMusic"), "音楽");
   EXPECT_FALSE(GameManager::instance->isChinese);
   EXPECT_TRUE(w.host().visible(std::string(kSet) + "btnJan/imgJanTure"));
   EXPECT_FALSE(w.host().visible(std::string(kSet) + "btnChinese/imgChineseTure"));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -177,6 +178,43 @@ TEST_F(GameLayout, EveryButtonIsBigEnoughForAFingerAndCoversNoNeighbour) {
       }
     }
   EXPECT_EQ(bad, 0) << faults.str();
+}
+
+// Every screen and card closes the same way: the red cross of the shared template, in the
+// top-right corner of its frame. The end-of-run and give-up screens are left out: their
+// "btnClose" is the screen's answer in words (back to the village, cancel, continue).
+TEST_F(GameLayout, EveryScreenClosesWithTheSameCrossInTheSameCorner) {
+  const std::set<std::string> answers = {"BackPanel", "DeadPanel", "DeadOneslfPanel",
+                                         "FullBagPanel", "IfBackPanel"};
+  auto& e = w.engine();
+  std::vector<eng::Object*> closes;
+  std::function<void(eng::Object&)> walk = [&](eng::Object& o) {
+    const std::string& n = o.name();
+    if (o.get<eng::Button>() && n.size() >= 5 && n.compare(n.size() - 5, 5, "Close") == 0)
+      closes.push_back(&o);
+    for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+  };
+  for (size_t i = 0; i < e.rootCount(); ++i)
+    if (!answers.count(e.root(i)->name())) walk(*e.root(i));
+  ASSERT_GE(closes.size(), 20u);
+  for (eng::Object* c : closes) {
+    SCOPED_TRACE(c->path());
+    const eng::Image* pic = c->get<eng::Image>();
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->sprite(), "UI/Button/btnClose");
+    EXPECT_EQ(pic->color(), (eng::Color{0xa8, 0x40, 0x2c, 255}));
+    ASSERT_EQ(c->childCount(), 1u);
+    EXPECT_EQ(c->child(0)->get<eng::Text>()->text(), "×");
+    EXPECT_EQ(c->rect.w, 80.0f);
+    EXPECT_EQ(c->rect.h, 80.0f);
+    // The corner: 10 in from the frame's right and top edges, or, on a whole-screen page,
+    // where the screen's own corner leaves room for the bar above it.
+    const eng::Rect world = c->worldRect();
+    const eng::Rect frame = c->parent()->worldRect();
+    const bool wholeScreen = frame.w == 720.0f && frame.x == 0.0f && frame.y == 0.0f;
+    EXPECT_EQ(frame.x + frame.w - (world.x + world.w), wholeScreen ? 20.0f : 10.0f);
+    EXPECT_EQ(world.y - frame.y, wholeScreen ? 24.0f : 10.0f);
+  }
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ class Engine {
   // Registration used by components.
   void addDropZone(DropZone* z);
   void removeDropZone(DropZone* z);
+  // Every drop zone of the scene, shown or not, in the order they are updated.
+  const std::vector<DropZone*>& dropZones() const { return zones_; }
   void noteAnimating(int delta) { animatingCount_ += delta; }
   void noteShownUnstarted() { startsPending_ = true; }
 

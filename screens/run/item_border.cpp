@@ -381,10 +381,16 @@ void ItemCollider::configure(const nlohmann::json& data) {
   if (data.contains("isEquip")) isEquip = data["isEquip"].get<bool>();
 }
 
+namespace {
+uint64_t entryCount = 0;
+}  // namespace
+
 void ItemCollider::onEnter(eng::Object& other) {
   auto* m = other.get<ItemMoved>();
   if (!m || !m->isMoved) return;  // pictures resting in their cells are not dropped
   if (other.tag != (isEquip ? ItemMoved::kGridTag : ItemMoved::kSlotTag)) return;
+  std::erase_if(entered_, [&](const auto& e) { return e.first.get() == &other; });
+  entered_.emplace_back(&other, ++entryCount);
   if (bagShown()) {
     ui()->bag->isEnter = true;
   } else if (syntheticShown()) {
@@ -397,15 +403,43 @@ void ItemCollider::onEnter(eng::Object& other) {
   }
 }
 
+void ItemCollider::onHide() {
+  entered_.clear();
+}
+
+ItemCollider* ItemCollider::lastEnteredStillUnder(const eng::Object& picture) const {
+  ItemCollider* best = nullptr;
+  uint64_t bestEntry = 0;
+  for (eng::DropZone* z : engine().dropZones()) {
+    auto* zone = dynamic_cast<ItemCollider*>(z);
+    if (!zone || zone == this || zone->isEquip != isEquip || !zone->object().visible()) continue;
+    const bool over = std::any_of(zone->inside.begin(), zone->inside.end(),
+                                  [&](const eng::ObjectRef& r) { return r.get() == &picture; });
+    if (!over) continue;
+    for (const auto& [ref, entry] : zone->entered_) {
+      if (ref.get() == &picture && entry > bestEntry) {
+        best = zone;
+        bestEntry = entry;
+      }
+    }
+  }
+  return best;
+}
+
 void ItemCollider::onLeave(eng::Object& other) {
+  std::erase_if(entered_, [&](const auto& e) { return !e.first || e.first.get() == &other; });
   if (!other.get<ItemMoved>()) return;
   if (other.tag != (isEquip ? ItemMoved::kGridTag : ItemMoved::kSlotTag)) return;
+  // Still over another zone of the same kind: the drop goes there, so nothing is cleared.
+  if (ItemCollider* still = lastEnteredStillUnder(other)) {
+    if (syntheticShown() && isEquip)
+      ui()->Synthetic->enterBorder = still->object().get<ltemBorder>();
+    return;
+  }
   if (bagShown()) {
     ui()->bag->isEnter = false;
   } else if (syntheticShown()) {
-    // Moving from one slot to the next may report the new slot first.
     SyntheticPanel* s = ui()->Synthetic;
-    if (isEquip && s->enterBorder != object().get<ltemBorder>()) return;
     s->isEnter = false;
     if (isEquip) s->enterBorder = nullptr;
   } else if (forgingShown()) {

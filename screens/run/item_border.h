@@ -1,8 +1,11 @@
 #pragma once
 // The item cell shared by every screen that lists equipment, the draggable picture on it and
 // the drop zones it can be dropped on.
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/dict_data.h"
 #include "engine/geometry.h"
@@ -103,8 +106,16 @@ class ItemCollider : public eng::DropZone {
   void configure(const nlohmann::json& data) override;
   void onEnter(eng::Object& other) override;
   void onLeave(eng::Object& other) override;
+  void onHide() override;
 
   bool isEquip = false;
+
+ private:
+  // The shown zone of the same kind that `picture` is still over and entered last, or
+  // nullptr: a picture can lie over two slots at once, and leaving one keeps the other.
+  ItemCollider* lastEnteredStillUnder(const eng::Object& picture) const;
+  // The dragged pictures this zone took, each with the order of its entry.
+  std::vector<std::pair<eng::ObjectRef, uint64_t>> entered_;
 };
 
 // Clears the drop flags of every shown screen that has one (bag and the three workshops).

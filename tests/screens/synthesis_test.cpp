@@ -2,6 +2,7 @@
 // real scene: items dragged onto the slots, the preview, the cost and the merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -143,6 +144,109 @@ class Synthesis : public ::testing::Test {
   }
   GameWorld w;
 };
+
+// The two slots lie closer together than a dragged picture is wide, so a picture can be
+// over both at once. Leaving one slot never drops the other, and a release goes to the slot
+// entered last among those still under the picture. Each path starts with the press on the
+// grid picture; the pointer then visits the points, one per frame, and is released at the
+// last one.
+enum class Spot { FarLeft, SlotOne, Between, SlotTwo, FarRight };
+
+struct SlotPathCase {
+  const char* name;
+  std::vector<Spot> path;
+  bool slow;     // sweep between the points a few pixels per frame
+  int expected;  // the slot that gets the item, -1 for none
+};
+
+void PrintTo(const SlotPathCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SlotPaths : public ::testing::TestWithParam<SlotPathCase> {};
+
+TEST_P(SlotPaths, TheReleaseGoesToTheSlotEnteredLastAmongThoseStillUnderThePicture) {
+  const SlotPathCase& c = GetParam();
+  GameWorld w;
+  seed(w, {.bag = {{.name = "短剑", .pos = 0}, {.name = "铁锤", .pos = 0}}});
+  w.start();
+  hub(w).SyntheticClick();
+  w.host().step();
+  SyntheticPanel& p = *UIManager::instance->Synthetic;
+  const eng::Rect one = p.syntheticList[0]->object().worldRect();
+  const eng::Rect two = p.syntheticList[1]->object().worldRect();
+  // The picture is centred on the pointer: half its width past a slot's edge clears it.
+  ltemBorder* from = p.items[0];
+  const ItemPtr item = from->item;
+  eng::Object& pic = from->imgHead->object();
+  const float half = pic.rect.w / 2;
+  ASSERT_LT(two.x - (one.x + one.w), 2 * half) << "the slots no longer lie that close";
+  const float y = one.y + one.h / 2;
+  auto at = [&](Spot s) -> eng::Vec2 {
+    switch (s) {
+      case Spot::FarLeft:
+        return {one.x - half - 30, y};
+      case Spot::SlotOne:
+        return {one.x + one.w / 2, y};
+      case Spot::Between:
+        return {(one.x + one.w + two.x) / 2, y};
+      case Spot::SlotTwo:
+        return {two.x + two.w / 2, y};
+      case Spot::FarRight:
+        return {two.x + two.w + half + 30, y};
+    }
+    return {};
+  };
+
+  w.host().pressAt(pic.worldRect().center());
+  eng::Vec2 cur = at(c.path.front());
+  w.host().moveTo(cur);
+  for (size_t i = 1; i < c.path.size(); ++i) {
+    const eng::Vec2 to = at(c.path[i]);
+    if (c.slow) {
+      const float step = to.x > cur.x ? 4.0f : -4.0f;
+      while ((to.x - cur.x) * step > 4.0f) {
+        cur.x += step;
+        w.host().moveTo(cur);
+      }
+    }
+    cur = to;
+    w.host().moveTo(cur);
+  }
+  w.host().releaseAt(cur);
+  w.host().step();
+
+  for (int slot = 0; slot < 2; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(p.mixList[static_cast<size_t>(slot)] == item, slot == c.expected);
+  }
+  const bool stillInGrid =
+      std::find(p.tempItem.begin(), p.tempItem.end(), item) != p.tempItem.end();
+  EXPECT_EQ(stillInGrid, c.expected < 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SlotPaths,
+    ::testing::Values(
+        // Up from the grid into both slots at once, then over one of them alone.
+        SlotPathCase{"CrossingToSlotOne", {Spot::Between, Spot::SlotOne}, false, 0},
+        SlotPathCase{"CrossingToSlotTwo", {Spot::Between, Spot::SlotTwo}, false, 1},
+        SlotPathCase{"IntoBothAtOnce", {Spot::Between}, false, 1},
+        SlotPathCase{
+            "SlotTwoOverBothBackToOne", {Spot::SlotTwo, Spot::Between, Spot::SlotOne}, true, 0},
+        SlotPathCase{
+            "SlotOneOverBothOnToTwo", {Spot::SlotOne, Spot::Between, Spot::SlotTwo}, true, 1},
+        SlotPathCase{"ToBothAndBackToOne", {Spot::SlotOne, Spot::Between, Spot::SlotOne}, true, 0},
+        // A slow drag along both slots, released on the way.
+        SlotPathCase{"SlowRightStopsOnSlotOne", {Spot::FarLeft, Spot::SlotOne}, true, 0},
+        SlotPathCase{"SlowRightStopsBetween", {Spot::FarLeft, Spot::Between}, true, 1},
+        SlotPathCase{"SlowRightStopsOnSlotTwo", {Spot::FarLeft, Spot::SlotTwo}, true, 1},
+        SlotPathCase{"SlowRightPastBoth", {Spot::FarLeft, Spot::FarRight}, true, -1},
+        SlotPathCase{"SlowLeftStopsOnSlotTwo", {Spot::FarRight, Spot::SlotTwo}, true, 1},
+        SlotPathCase{"SlowLeftStopsBetween", {Spot::FarRight, Spot::Between}, true, 0},
+        SlotPathCase{"SlowLeftStopsOnSlotOne", {Spot::FarRight, Spot::SlotOne}, true, 0},
+        SlotPathCase{"SlowLeftPastBoth", {Spot::FarRight, Spot::FarLeft}, true, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Synthesis, OneFilledSlotCostsNothingShowsNoPreviewAndTheButtonDoesNothing) {
   open({.bag = {{"A", 2, 2, 10}, {"B", 1, 3, 20}}});

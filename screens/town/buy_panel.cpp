@@ -8,6 +8,7 @@
 #include "core/save_store.h"
 #include "engine/engine.h"
 #include "equipment/equip_item.h"
+#include "platform/shown_text.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/dead_panel.h"
 #include "screens/run/free_coin_panel.h"
@@ -305,7 +306,9 @@ void FreeEquipPanel::CallBack(const std::string&) {
   d->add_dict_item(item);
   if (gm) gm->Sort();
   object().setActive(false);
-  UIManager::showRewardLabel(engine(), "reward.item", {{"name", item->name}});
+  const std::string shownName =
+      ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item->name) : item->name;
+  UIManager::showRewardLabel(engine(), "reward.item", {{"name", shownName}});
   GameData::file->Sync();
 }
 

@@ -12,6 +12,7 @@
 #include "core/game_manager.h"
 #include "core/save_store.h"
 #include "engine/random.h"
+#include "platform/shown_text.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
@@ -536,6 +537,27 @@ TEST(ShopFreeItem, TheNoteNamesTheItemReceivedOrSaysNothingCame) {
               watched >= 10 ? "获得装备：" + GameManager::instance->allEquip.at(85)->name
                             : std::string("视频未看完，没有获得奖励。"));
   }
+}
+
+TEST(ShopFreeItem, InJapaneseTheNoteNamesTheItemFromOurJapaneseTable) {
+  ShopWorld s;
+  s.start({.bag = filler(3), .capacity = 40});
+  s.open();
+  eng::Engine& e = s.h().engine();
+  e.localization().setLanguage("ja");
+  ASSERT_TRUE(ShownText::japanese(e));
+  ASSERT_TRUE(s.h().tap("BuyPanel/btnAdvEquip"));
+  ASSERT_TRUE(s.h().tap("BuyPanel/freeEquip/frame/btnAdv"));
+  eng::ScriptedRandom r;
+  r.expectInt(0, 3, 0).expectInt(0, 10, 1).expectInt(0, 100, 7).expectInt(0, 58, 57);
+  s.h().useRandom(r);
+  s.h().clock.advance(12);
+  GameManager::instance->AdvCallBack();
+  ASSERT_TRUE(r.ok());
+  const std::string zh = GameManager::instance->allEquip.at(85)->name;
+  const std::string ja = ShownText::of(e).itemName(zh);
+  ASSERT_NE(ja, zh);
+  EXPECT_EQ(s.h().text("txtReward"), "装備を獲得：" + ja);
 }
 
 TEST(ShopFreeItem, AnAnswerWhileTheOfferIsClosedGivesNothing) {

@@ -53,8 +53,19 @@ std::string DayGiftPanel::dayText(int32_t dayt) {
   return "第" + std::to_string(dayt) + "天";
 }
 
-std::string DayGiftPanel::shownDay(int32_t dayt) const {
+std::string DayGiftPanel::shownDay(int32_t dayt) {
+  dayShown_ = dayt;
   return ShownText::say(engine(), dayText(dayt), "gift.day", {{"day", std::to_string(dayt)}});
+}
+
+void DayGiftPanel::onShow() {
+  // The texts follow a language chosen since the panel was made.
+  txtDay->setText(shownDay(dayShown_));
+  if (day() <= 5 && item3 && item6) {
+    const bool ja = ShownText::japanese(engine());
+    txtGet[2]->setText(ja ? ShownText::of(engine()).itemName(item3->name) : item3->name);
+    txtGet[5]->setText(ja ? ShownText::of(engine()).itemName(item6->name) : item6->name);
+  }
 }
 
 void DayGiftPanel::onCreate() {

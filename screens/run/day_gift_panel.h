@@ -30,6 +30,7 @@ class DayGiftPanel : public eng::Component {
   static void set_day(int32_t v);
 
   void onCreate() override;
+  void onShow() override;
   void onFrame() override;
 
   void CloseClick();
@@ -52,7 +53,8 @@ class DayGiftPanel : public eng::Component {
   void openCard(const ItemPtr& item);
   static std::string dayText(int32_t dayt);
   // The day line in the language the player reads.
-  std::string shownDay(int32_t dayt) const;
+  std::string shownDay(int32_t dayt);
+  int32_t dayShown_ = 0;
 };
 
 }  // namespace bv

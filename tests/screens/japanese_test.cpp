@@ -189,5 +189,57 @@ TEST(JapaneseScreens, CardsAndMessagesReadJapaneseWhileTheSaveKeepsChinese) {
   EXPECT_EQ(stats.find("伤害"), std::string::npos) << stats;
 }
 
+// The worn slots of the bag are named with the very words the item card uses for the five
+// kinds, in both languages.
+TEST(JapaneseScreens, TheWornSlotsUseTheItemCardsWords) {
+  GameWorld w;
+  w.start();
+  auto& loc = w.engine().localization();
+  for (const char* lang : {"zh", "ja"}) {
+    loc.setLanguage(lang);
+    for (int pos = 0; pos < 5; ++pos) {
+      SCOPED_TRACE(std::string(lang) + " slot " + std::to_string(pos));
+      EquipItem e = testing::item("短剑", 1, pos);
+      std::string text = e.explain();
+      if (std::string(lang) == "ja") text = japanese().statText(text, e.name, e.desc);
+      // The card's third line names the kind.
+      size_t a = text.find('\n');
+      a = text.find('\n', a + 1) + 1;
+      const std::string kind = text.substr(a, text.find('\n', a) - a);
+      EXPECT_EQ(loc.text("bag.slot" + std::to_string(pos)), kind);
+    }
+  }
+}
+
+// Messages the code builds read Japanese too: the day of the daily gift and a cemetery line
+// with the monster's Japanese name.
+TEST(JapaneseScreens, BuiltMessagesReadJapanese) {
+  GameWorld w;
+  {
+    SaveStore st;
+    st.open(w.folder());
+    st.SaveString(Const::GUIDE, "PASS");
+    st.SaveInt(Const::LUANGUAGE, 1);
+    st.SaveInt(Const::CENTURY, 2);
+    st.SaveString(Const::NAME + "1", "阿福");
+    st.SaveInt(Const::DEADLEVEL + "1", 12);
+    st.SaveString(Const::ENEMYNAME + "1", "毒蜂");
+    ASSERT_TRUE(st.Sync());
+  }
+  w.start();
+  SetPanel::applyLanguage(w.engine(), false);
+  UIManager::instance->dayGiftPanel->setActive(true);
+  w.host().step();
+  const std::string day = w.host().text("DayGiftPanel/frame/txtDay");
+  EXPECT_NE(day.find("日目"), std::string::npos) << day;
+  EXPECT_EQ(day.find("第"), std::string::npos) << day;
+  UIManager::instance->dayGiftPanel->setActive(false);
+  UIManager::instance->cemeteryPanel->setActive(true);
+  w.host().step();
+  eng::Object* row = w.host().at("CemeteryPanel/frame/content").findDeep("txtProgress");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->get<eng::Text>()->text(), "イージーの地下12階で毒バチに倒れた");
+}
+
 }  // namespace
 }  // namespace bv

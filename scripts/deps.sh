@@ -17,8 +17,9 @@ missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# npm fetches the icon set the pictures are drawn from; any npm already on the path will do.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+# npm fetches the icon set the pictures are drawn from (playing only: no test needs it); any
+# npm already on the path will do.
+if [[ $group == play ]] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""

@@ -13,6 +13,7 @@
 #include "backends/sdl2/sdl_main_support.h"
 #include "backends/sdl2/sdl_platform.h"
 #include "core/app_settings.h"
+#include "core/save_store.h"
 
 #if defined(__ANDROID__)
 #include "backends/sdl2/android_support.h"
@@ -120,5 +121,15 @@ int BV_ENTRY(int argc, char* argv[]) {
     bv::startGame(engine, services);
   };
 #endif
+  // One game per save folder: a second one would tear the file the first one writes. The lock
+  // is held until the process ends; the game's own store shares it.
+  bv::SaveFolderLock::Result held{};
+  std::string why;
+  static auto folderLock = bv::SaveFolderLock::acquire(services.saveFolder, held, why);
+  if (held == bv::SaveFolderLock::Result::Busy) {
+    std::fprintf(stderr, "Brightvale is already running on the save folder %s\n",
+                 services.saveFolder.string().c_str());
+    return 3;
+  }
   return eng::runDesktop(argc, argv, install, configure, atExit);
 }

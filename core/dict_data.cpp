@@ -8,9 +8,10 @@ namespace bv {
 
 namespace {
 
-const std::string& textField(const nlohmann::json& j, const char* field) {
+// A field the stored entry lacks reads as the empty text of a new entry.
+std::string textField(const nlohmann::json& j, const char* field) {
   auto it = j.find(field);
-  if (it == j.end()) throw std::runtime_error(std::string("collection entry: missing ") + field);
+  if (it == j.end()) return {};
   if (!it->is_string())
     throw std::runtime_error(std::string("collection entry: ") + field + " is not text");
   return it->get_ref<const std::string&>();
@@ -34,8 +35,7 @@ DictData dictFromJson(const nlohmann::json& j) {
   entry.image = textField(j, "image");
   entry.desc = textField(j, "desc");
   auto it = j.find("item");
-  if (it == j.end()) throw std::runtime_error("collection entry: missing item");
-  if (!it->is_null()) {
+  if (it != j.end() && !it->is_null()) {
     if (!it->is_object()) throw std::runtime_error("collection entry: item is not a record");
     entry.item = std::make_shared<EquipItem>(equipFromJson(*it));
   }

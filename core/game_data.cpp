@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "battle/battler.h"
@@ -66,18 +67,91 @@ void GameData::onShow() {
   loadSaved();
 }
 
+void GameData::warn(const std::string& message) {
+  engine().log().warning("save: " + message);
+}
+
+namespace {
+
+// Loads one counted list: the entries prefix + first, prefix + (first + 1), ... below the
+// stored count. An entry that is absent or cannot be read is skipped and reported; every
+// readable one is kept. A count below 0 counts as 0, and one far above the stored entries
+// stops at the last of them. Returns whether the stored list needs renumbering.
+template <class T, class Load, class Warn>
+bool loadCounted(const std::string& countKey, const std::string& prefix, int32_t first,
+                 std::vector<T>& out, Load load, Warn warn) {
+  SaveStore& s = *GameData::file;
+  int32_t count = 0;
+  bool countRead = true;
+  try {
+    count = GameData::LoadInt(countKey);
+  } catch (const SaveError& e) {
+    warn(std::string(e.what()) + "; reading every stored entry instead");
+    count = std::numeric_limits<int32_t>::max();
+    countRead = false;
+  }
+  count = std::max(count, 0);
+  const int64_t end = static_cast<int64_t>(first) + count;
+  for (int32_t n : s.numberedKeys(prefix)) {
+    if (n < first || n >= end) continue;
+    try {
+      out.push_back(load(s, numbered(prefix, n)));
+    } catch (const SaveError& e) {
+      warn(std::string(e.what()) + "; left out");
+    }
+  }
+  if (!countRead || static_cast<int64_t>(out.size()) == count) return !countRead;
+  warn(countKey + " counts " + std::to_string(count) + " but " + std::to_string(out.size()) +
+       " can be read; the list is renumbered");
+  return true;
+}
+
+}  // namespace
+
 void GameData::loadSaved() {
   SaveStore& s = store();
+  auto report = [this](const std::string& m) { warn(m); };
   for (int p = 0; p <= 4; ++p) {
     std::string key = numbered(Const::EQUIP, p);
-    if (s.KeyExists(key)) equips.push_back(s.LoadEquip(key));
+    if (!s.KeyExists(key)) continue;
+    try {
+      equips.push_back(s.LoadEquip(key));
+    } catch (const SaveError& e) {
+      warn(std::string(e.what()) + "; the slot stays empty");
+    }
   }
-  for (int32_t k = 1; k - 1 < LoadInt(Const::ITEMCOUNT); ++k)
-    items.push_back(s.LoadEquip(numbered(Const::ITEM, k)));
-  for (int32_t i = 0; i < LoadInt(Const::DICTITEMCOUNT); ++i)
-    dict_items.push_back(s.LoadDict(numbered(Const::DICTITEM, i)));
-  for (int32_t i = 0; i < LoadInt(Const::DICTENEMYCOUNT); ++i)
-    dict_enemys.push_back(s.LoadDict(numbered(Const::DICTENEMY, i)));
+  // The three lists load apart, so a bad entry in one costs nothing in the others.
+  auto loadItem = [](SaveStore& st, const std::string& k) { return st.LoadEquip(k); };
+  auto loadEntry = [](SaveStore& st, const std::string& k) { return st.LoadDict(k); };
+  if (loadCounted(Const::ITEMCOUNT, Const::ITEM, 1, items, loadItem, report)) {
+    // Closing the gaps now keeps every later write of the bag, which goes by position, off
+    // the records that follow a gap.
+    for (size_t k = 0; k < items.size(); ++k) {
+      items[k]->index = static_cast<int32_t>(k + 1);
+      s.SaveEquip(numbered(Const::ITEM, items[k]->index), *items[k]);
+    }
+    s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(items.size()));
+  }
+  const std::pair<const std::string*, const std::string*> books[] = {
+      {&Const::DICTITEMCOUNT, &Const::DICTITEM}, {&Const::DICTENEMYCOUNT, &Const::DICTENEMY}};
+  for (auto [countKey, prefix] : books) {
+    std::vector<DictData>& list = prefix == &Const::DICTITEM ? dict_items : dict_enemys;
+    if (!loadCounted(*countKey, *prefix, 0, list, loadEntry, report)) continue;
+    for (size_t i = 0; i < list.size(); ++i)
+      s.SaveDict(numbered(*prefix, static_cast<int64_t>(i)), list[i]);
+    s.SaveInt(*countKey, static_cast<int32_t>(list.size()));
+  }
+  // A name stored before names were limited is cut to the limit.
+  for (int32_t n : s.numberedKeys(Const::NAME)) {
+    const std::string key = numbered(Const::NAME, n);
+    try {
+      const std::string name = s.LoadString(key);
+      const std::string cut = limitName(name);
+      if (cut.size() != name.size()) s.SaveString(key, cut);
+    } catch (const SaveError&) {
+      // Not a text: left as it is.
+    }
+  }
 }
 
 SaveStore& GameData::store() {
@@ -112,6 +186,51 @@ std::optional<std::string> GameData::LoadString(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<int32_t> GameData::storedInt(std::string_view path) {
+  SaveStore& s = store();
+  SaveStore::ValueType type{};
+  if (!s.typeOf(path, type) || type != SaveStore::ValueType::Int || s.isRaw(path))
+    return std::nullopt;
+  return s.LoadInt(path);
+}
+
+std::string GameData::limitName(const std::string& name) {
+  size_t seen = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    // A UTF-8 continuation byte belongs to the character before it.
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (seen == kNameMaxChars) return name.substr(0, i);
+    ++seen;
+  }
+  return name;
+}
+
+int64_t GameData::goldSum(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+std::vector<int32_t> GameData::pastGenerations() {
+  const int32_t current = century();
+  // A generation whose run has ended has its ending or its last floor stored.
+  std::vector<int32_t> out = store().numberedKeys(Const::CENTURY, "LIEV");
+  const std::vector<int32_t> floors = store().numberedKeys(Const::DEADLEVEL);
+  out.insert(out.end(), floors.begin(), floors.end());
+  std::sort(out.begin(), out.end(), std::greater<>());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::erase_if(out, [current](int32_t n) { return n < 1 || n >= current; });
+  return out;
+}
+
+int32_t GameData::countedEnd(std::string_view prefix, int32_t first, int32_t count) {
+  if (count <= 0) return first;
+  const std::vector<int32_t> stored = store().numberedKeys(prefix);
+  const int64_t last = stored.empty() ? int64_t{first} - 1 : int64_t{stored.back()};
+  const int64_t end = std::min(int64_t{first} + count, last + 1);
+  return static_cast<int32_t>(std::max<int64_t>(end, first));
+}
+
 // ---- Properties
 
 int64_t GameData::coin() {
@@ -134,7 +253,7 @@ void GameData::set_getItem(int32_t v) {
 
 int32_t GameData::century() {
   int32_t v = LoadInt(Const::CENTURY);
-  if (v >= 2) return v;
+  if (v >= 2) return std::min(v, kCenturyCeiling);
   store().SaveInt(Const::CENTURY, 1);
   return 1;
 }
@@ -186,7 +305,7 @@ int32_t GameData::advCoin() {
 
 int32_t GameData::bagCount() {
   int32_t v = LoadInt(Const::BAGCOUNT);
-  return v >= 41 ? v : 40;
+  return v >= 41 ? std::min(v, kBagCountCeiling) : 40;
 }
 void GameData::set_bagCount(int32_t v) {
   store().SaveInt(Const::BAGCOUNT, v);

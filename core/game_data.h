@@ -38,6 +38,27 @@ class GameData : public eng::Component {
   static int32_t LoadInt(std::string_view path);
   static int64_t LoadLong(std::string_view path);
   static std::optional<std::string> LoadString(std::string_view path);
+  // The stored int, or std::nullopt when the key is absent or cannot be read; never writes.
+  // For screens that look through keys a save may or may not hold.
+  static std::optional<int32_t> storedInt(std::string_view path);
+
+  // The longest hero name, in characters (never bytes): the name line shows it whole.
+  static constexpr size_t kNameMaxChars = 20;
+  // The first kNameMaxChars characters of `name`.
+  static std::string limitName(const std::string& name);
+  // The largest bag capacity. Rewarded videos add five places each, so no player reaches it,
+  // and the bag and workshop grids hold one cell per place up to it.
+  static constexpr int32_t kBagCountCeiling = 2000;
+  // The highest generation number: one below the int32 end, so the next one still counts.
+  static constexpr int32_t kCenturyCeiling = 2147483646;
+  // Gold sums and differences, held at the int64 ends instead of overflowing.
+  static int64_t goldSum(int64_t a, int64_t b);
+  // The earlier generations whose run has a stored ending ("CEBTYRY" n "LIEV" or "DEADLEVEL"
+  // n), newest first. Only keys that exist are visited, whatever the generation count says.
+  static std::vector<int32_t> pastGenerations();
+  // One past the last entry of a counted list prefix + first, prefix + (first + 1), ... that
+  // holds `count` entries: never further than the last stored entry, however large the count.
+  static int32_t countedEnd(std::string_view prefix, int32_t first, int32_t count);
 
   // Properties over the stored keys. Setters write in memory only; none flushes.
   static int64_t coin();
@@ -45,7 +66,8 @@ class GameData : public eng::Component {
   static void set_getCoin(int64_t v);
   static int32_t getItem();
   static void set_getItem(int32_t v);
-  // The current generation, at least 1 (a lower stored value is replaced by 1).
+  // The current generation, at least 1 (a lower stored value is replaced by 1) and at most
+  // kCenturyCeiling.
   static int32_t century();
   static void set_century(int32_t v);
   static int32_t deadRole();
@@ -60,7 +82,7 @@ class GameData : public eng::Component {
   static void set_enchant(int32_t v);
   // Gold of the next free-gold video, at least 500 (a lower stored value is replaced by 500).
   static int32_t advCoin();
-  // Bag capacity: the stored value from 41 up, otherwise 40.
+  // Bag capacity: the stored value from 41 up, otherwise 40, held at kBagCountCeiling.
   static int32_t bagCount();
   static void set_bagCount(int32_t v);
   // Whether the free item may be claimed: no claim yet, or more than 15 whole minutes since
@@ -125,6 +147,7 @@ class GameData : public eng::Component {
   static SaveStore& store();
   static eng::Clock& clock();
   void loadSaved();
+  void warn(const std::string& message);
   bool loaded_ = false;
   int appListener_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "core/save_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <mutex>
 
 #include "equipment/equip_item_json.h"
 
@@ -241,18 +244,6 @@ bool fitsFloat(double d) {
          static_cast<double>(static_cast<float>(d)) == d;
 }
 
-// A record holds only float32 and int32 numbers, so any fractional number in it must be a
-// float32 exactly.
-bool recordNumbersFit(const json& j) {
-  if (j.is_number_float()) return fitsFloat(j.get<double>());
-  if (j.is_array() || j.is_object()) {
-    for (const auto& v : j) {
-      if (!recordNumbersFit(v)) return false;
-    }
-  }
-  return true;
-}
-
 std::string quoteKey(std::string_view key) {
   return json(std::string(key)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -301,31 +292,32 @@ int nestingDepth(std::string_view text, int limit) {
 }
 
 // Checks one parsed value against its type and turns it into its in-memory form.
-bool decodeValue(SaveStore::ValueType t, json& v, json& out, std::string& why) {
+template <class Entry>
+bool decodeValue(SaveStore::ValueType t, json& v, Entry& out, std::string& why) {
   using VT = SaveStore::ValueType;
   switch (t) {
     case VT::Int:
       if (v.is_number_unsigned()) {
         if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) break;
-        out = static_cast<int32_t>(v.get<uint64_t>());
+        out.whole = static_cast<int32_t>(v.get<uint64_t>());
         return true;
       }
       if (v.is_number_integer()) {
         int64_t x = v.get<int64_t>();
         if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
           break;
-        out = static_cast<int32_t>(x);
+        out.whole = x;
         return true;
       }
       break;
     case VT::Long:
       if (v.is_number_unsigned()) {
         if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) break;
-        out = static_cast<int64_t>(v.get<uint64_t>());
+        out.whole = static_cast<int64_t>(v.get<uint64_t>());
         return true;
       }
       if (v.is_number_integer()) {
-        out = v.get<int64_t>();
+        out.whole = v.get<int64_t>();
         return true;
       }
       break;
@@ -333,17 +325,17 @@ bool decodeValue(SaveStore::ValueType t, json& v, json& out, std::string& why) {
       if (v.is_number_float()) {
         double d = v.get<double>();
         if (!fitsFloat(d)) break;
-        out = d;
+        out.real = static_cast<float>(d);
         return true;
       }
       if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         if (s == "NaN") {
-          out = std::numeric_limits<double>::quiet_NaN();
+          out.real = std::numeric_limits<float>::quiet_NaN();
         } else if (s == "Infinity") {
-          out = std::numeric_limits<double>::infinity();
+          out.real = std::numeric_limits<float>::infinity();
         } else if (s == "-Infinity") {
-          out = -std::numeric_limits<double>::infinity();
+          out.real = -std::numeric_limits<float>::infinity();
         } else {
           break;
         }
@@ -351,33 +343,25 @@ bool decodeValue(SaveStore::ValueType t, json& v, json& out, std::string& why) {
       }
       break;
     case VT::Text:
+      if (v.is_object() && !decodeMarkers(v)) break;
       if (v.is_string()) {
-        out = std::move(v);
-        return true;
-      }
-      if (v.is_object() && decodeMarkers(v) && v.is_string()) {
-        out = std::move(v);
+        out.text = std::move(v.get_ref<std::string&>());
         return true;
       }
       break;
     case VT::Equip:
     case VT::Dict: {
       if (!v.is_object() || !decodeMarkers(v)) break;
-      if (!recordNumbersFit(v)) {
-        why = "a number is out of range for a float32 field";
-        return false;
-      }
       try {
         if (t == VT::Equip) {
-          (void)equipFromJson(v);
+          out.item = std::make_shared<const EquipItem>(equipFromJson(v));
         } else {
-          (void)dictFromJson(v);
+          out.dict = std::make_shared<const DictData>(dictFromJson(v));
         }
       } catch (const std::exception& e) {
         why = e.what();
         return false;
       }
-      out = std::move(v);
       return true;
     }
   }
@@ -434,7 +418,79 @@ std::string utcStamp() {
 SaveError::SaveError(std::string key, const std::string& problem)
     : std::runtime_error("save key " + quoteKey(key) + ": " + problem), key_(std::move(key)) {}
 
+// ---- the folder lock
+
+namespace {
+
+struct LockRegistry {
+  std::mutex mutex;
+  std::map<std::string, std::weak_ptr<SaveFolderLock>> held;
+};
+
+LockRegistry& lockRegistry() {
+  static LockRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+std::shared_ptr<SaveFolderLock> SaveFolderLock::acquire(const fs::path& folder, Result& result,
+                                                        std::string& why) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+  fs::path canon = fs::weakly_canonical(folder, ec);
+  if (ec) canon = folder;
+  const std::string key = canon.string();
+  LockRegistry& reg = lockRegistry();
+  std::lock_guard<std::mutex> guard(reg.mutex);
+  if (auto it = reg.held.find(key); it != reg.held.end()) {
+    if (auto lock = it->second.lock()) {
+      result = Result::Held;
+      return lock;
+    }
+  }
+  const fs::path path = folder / SaveStore::kLockName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A folder the game may not write still holds its lock file: a read-only handle locks too.
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result = Result::Unavailable;
+    why = errnoText("cannot open the lock file", path);
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (err == EWOULDBLOCK) {
+      result = Result::Busy;
+      why = "another program holds " + path.string();
+    } else {
+      result = Result::Unavailable;
+      why = errnoText("cannot lock", path);
+    }
+    return nullptr;
+  }
+  std::shared_ptr<SaveFolderLock> lock(new SaveFolderLock(fd, key));
+  reg.held[key] = lock;
+  result = Result::Held;
+  return lock;
+}
+
+SaveFolderLock::~SaveFolderLock() {
+  LockRegistry& reg = lockRegistry();
+  std::lock_guard<std::mutex> guard(reg.mutex);
+  auto it = reg.held.find(key_);
+  if (it != reg.held.end() && it->second.expired()) reg.held.erase(it);
+  ::close(fd_);
+}
+
+// ---- the store
+
 SaveStore::SaveStore(LogSink log) : log_(std::move(log)) {}
+
+SaveStore::~SaveStore() = default;
 
 void SaveStore::log(const std::string& message) const {
   if (log_) {
@@ -457,111 +513,81 @@ std::vector<std::string> SaveStore::keys() const {
 
 bool SaveStore::typeOf(std::string_view key, ValueType& type) const {
   auto it = entries_.find(key);
-  if (it == entries_.end()) return false;
+  if (it == entries_.end() || !it->second.typed) return false;
   type = it->second.type;
   return true;
+}
+
+bool SaveStore::isRaw(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it != entries_.end() && it->second.raw;
+}
+
+std::vector<int32_t> SaveStore::numberedKeys(std::string_view prefix,
+                                             std::string_view suffix) const {
+  std::vector<int32_t> out;
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && std::string_view(it->first).substr(0, prefix.size()) == prefix;
+       ++it) {
+    std::string_view rest = std::string_view(it->first).substr(prefix.size());
+    if (rest.size() <= suffix.size() || rest.substr(rest.size() - suffix.size()) != suffix)
+      continue;
+    const std::string_view digits = rest.substr(0, rest.size() - suffix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) continue;
+    int64_t n = 0;
+    bool plain = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      n = n * 10 + (c - '0');
+    }
+    if (plain && n <= std::numeric_limits<int32_t>::max()) out.push_back(static_cast<int32_t>(n));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 const SaveStore::Entry& SaveStore::find(std::string_view key, ValueType want) const {
   auto it = entries_.find(key);
   if (it == entries_.end()) throw SaveError(std::string(key), "has no value");
-  if (it->second.type != want)
-    throw SaveError(std::string(key), std::string("holds a ") + typeName(it->second.type) +
-                                          " value, not a " + typeName(want));
-  return it->second;
+  const Entry& e = it->second;
+  if (e.raw && e.typed && e.type == want)
+    throw SaveError(std::string(key), std::string("holds a ") + typeName(want) +
+                                          " value that cannot be read; it is kept as written");
+  if (e.raw && !e.typed)
+    throw SaveError(std::string(key), "holds a value of a type this game does not know");
+  if (e.type != want)
+    throw SaveError(std::string(key),
+                    std::string("holds a ") + typeName(e.type) + " value, not a " + typeName(want));
+  return e;
 }
 
 int32_t SaveStore::LoadInt(std::string_view key) const {
-  return find(key, ValueType::Int).value.get<int32_t>();
+  return static_cast<int32_t>(find(key, ValueType::Int).whole);
 }
 
 int64_t SaveStore::LoadLong(std::string_view key) const {
-  return find(key, ValueType::Long).value.get<int64_t>();
+  return find(key, ValueType::Long).whole;
 }
 
 float SaveStore::LoadFloat(std::string_view key) const {
-  return static_cast<float>(find(key, ValueType::Float).value.get<double>());
+  return find(key, ValueType::Float).real;
 }
 
 std::string SaveStore::LoadString(std::string_view key) const {
-  return find(key, ValueType::Text).value.get<std::string>();
+  return find(key, ValueType::Text).text;
 }
 
 ItemPtr SaveStore::LoadEquip(std::string_view key) const {
-  const Entry& e = find(key, ValueType::Equip);
-  try {
-    return std::make_shared<EquipItem>(equipFromJson(e.value));
-  } catch (const std::exception& ex) {
-    throw SaveError(std::string(key), std::string("cannot be read: ") + ex.what());
-  }
+  return std::make_shared<EquipItem>(*find(key, ValueType::Equip).item);
 }
 
 DictData SaveStore::LoadDict(std::string_view key) const {
-  const Entry& e = find(key, ValueType::Dict);
-  try {
-    return dictFromJson(e.value);
-  } catch (const std::exception& ex) {
-    throw SaveError(std::string(key), std::string("cannot be read: ") + ex.what());
-  }
-}
-
-void SaveStore::put(std::string_view key, ValueType type, json value) {
-  std::string key_text, value_text;
-  try {
-    key_text = json(std::string(key)).dump();
-  } catch (const json::exception&) {
-    throw SaveError(std::string(key), "the key is not UTF-8 text");
-  }
-  try {
-    if (needsMarker(value)) {
-      json encoded = value;
-      encodeMarkers(encoded);
-      value_text = encoded.dump();
-    } else {
-      value_text = value.dump();
-    }
-  } catch (const json::exception& e) {
-    throw SaveError(std::string(key), std::string("cannot be stored: ") + e.what());
-  }
-  Entry entry{type, std::move(value), entryLine(key_text, type, value_text)};
-  auto it = entries_.find(key);
-  if (it == entries_.end()) {
-    entries_.emplace(std::string(key), std::move(entry));
-  } else {
-    it->second = std::move(entry);
-  }
-  dirty_ = true;
-}
-
-void SaveStore::SaveInt(std::string_view key, int32_t value) {
-  put(key, ValueType::Int, value);
-}
-
-void SaveStore::SaveLong(std::string_view key, int64_t value) {
-  put(key, ValueType::Long, value);
-}
-
-void SaveStore::SaveFloat(std::string_view key, float value) {
-  put(key, ValueType::Float, static_cast<double>(value));
-}
-
-void SaveStore::SaveString(std::string_view key, std::string_view value) {
-  put(key, ValueType::Text, std::string(value));
-}
-
-void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
-  put(key, ValueType::Equip, equipToJson(item));
-}
-
-void SaveStore::SaveDict(std::string_view key, const DictData& entry) {
-  put(key, ValueType::Dict, dictToJson(entry));
-}
-
-void SaveStore::DeleteKey(std::string_view key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return;
-  entries_.erase(it);
-  dirty_ = true;
+  DictData entry = *find(key, ValueType::Dict).dict;
+  if (entry.item) entry.item = std::make_shared<EquipItem>(*entry.item);
+  return entry;
 }
 
 namespace {
@@ -580,6 +606,11 @@ std::string frameHeader() {
   return head;
 }
 
+std::size_t frameOverhead() {
+  static const std::size_t bytes = frameHeader().size() + kTail.size();
+  return bytes;
+}
+
 // Fills in the checksum of a file built as header + payload + tail.
 void sealFrame(std::string& file, std::size_t head_size) {
   const std::string_view payload(file.data() + head_size, file.size() - head_size - kTail.size());
@@ -587,7 +618,111 @@ void sealFrame(std::string& file, std::size_t head_size) {
   writeChecksumHex(checksum64(payload), file.data() + at);
 }
 
+std::size_t fileSize(std::size_t entries, std::size_t line_bytes) {
+  return frameOverhead() + line_bytes + (entries > 1 ? 2 * (entries - 1) : 0);
+}
+
+// The entry's line for a value in its stored form.
+std::string makeLine(std::string_view key, SaveStore::ValueType type, json value) {
+  std::string key_text, value_text;
+  try {
+    key_text = json(std::string(key)).dump();
+  } catch (const json::exception&) {
+    throw SaveError(std::string(key), "the key is not UTF-8 text");
+  }
+  try {
+    if (needsMarker(value)) encodeMarkers(value);
+    value_text = value.dump();
+  } catch (const json::exception& e) {
+    throw SaveError(std::string(key), std::string("cannot be stored: ") + e.what());
+  }
+  return entryLine(key_text, type, value_text);
+}
+
 }  // namespace
+
+bool SaveStore::put(std::string_view key, Entry entry) {
+  auto it = entries_.find(key);
+  const std::size_t count = entries_.size() + (it == entries_.end() ? 1 : 0);
+  const std::size_t lines =
+      line_bytes_ - (it == entries_.end() ? 0 : it->second.line.size()) + entry.line.size();
+  const std::size_t bytes = fileSize(count, lines);
+  if (bytes > kMaxFileBytes) {
+    log("refused to store " + quoteKey(key) + ": the save would grow to " + std::to_string(bytes) +
+        " bytes, past its limit of " + std::to_string(kMaxFileBytes));
+    return false;
+  }
+  if (it == entries_.end()) {
+    entries_.emplace(std::string(key), std::move(entry));
+  } else {
+    it->second = std::move(entry);
+  }
+  line_bytes_ = lines;
+  dirty_ = true;
+  return true;
+}
+
+void SaveStore::SaveInt(std::string_view key, int32_t value) {
+  Entry e;
+  e.type = ValueType::Int;
+  e.whole = value;
+  e.line = makeLine(key, e.type, value);
+  put(key, std::move(e));
+}
+
+void SaveStore::SaveLong(std::string_view key, int64_t value) {
+  Entry e;
+  e.type = ValueType::Long;
+  e.whole = value;
+  e.line = makeLine(key, e.type, value);
+  put(key, std::move(e));
+}
+
+void SaveStore::SaveFloat(std::string_view key, float value) {
+  Entry e;
+  e.type = ValueType::Float;
+  e.real = value;
+  e.line = makeLine(key, e.type, static_cast<double>(value));
+  put(key, std::move(e));
+}
+
+void SaveStore::SaveString(std::string_view key, std::string_view value) {
+  Entry e;
+  e.type = ValueType::Text;
+  e.text = std::string(value);
+  e.line = makeLine(key, e.type, e.text);
+  put(key, std::move(e));
+}
+
+void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
+  Entry e;
+  e.type = ValueType::Equip;
+  e.line = makeLine(key, e.type, equipToJson(item));
+  e.item = std::make_shared<const EquipItem>(item);
+  put(key, std::move(e));
+}
+
+void SaveStore::SaveDict(std::string_view key, const DictData& entry) {
+  Entry e;
+  e.type = ValueType::Dict;
+  e.line = makeLine(key, e.type, dictToJson(entry));
+  DictData copy = entry;
+  if (copy.item) copy.item = std::make_shared<EquipItem>(*copy.item);
+  e.dict = std::make_shared<const DictData>(std::move(copy));
+  put(key, std::move(e));
+}
+
+void SaveStore::DeleteKey(std::string_view key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  line_bytes_ -= it->second.line.size();
+  entries_.erase(it);
+  dirty_ = true;
+}
+
+std::size_t SaveStore::fileBytes() const {
+  return fileSize(entries_.size(), line_bytes_);
+}
 
 std::string SaveStore::frame(std::string_view payload) {
   std::string out = frameHeader();
@@ -602,9 +737,7 @@ std::string SaveStore::frame(std::string_view payload) {
 std::string SaveStore::serialize() const {
   std::string out = frameHeader();
   const std::size_t head_size = out.size();
-  std::size_t total = head_size + kTail.size();
-  for (const auto& [key, entry] : entries_) total += entry.line.size() + 2;
-  out.reserve(total);
+  out.reserve(fileBytes());
   bool first = true;
   for (const auto& [key, entry] : entries_) {
     if (!first) out += ",\n";
@@ -616,101 +749,262 @@ std::string SaveStore::serialize() const {
   return out;
 }
 
-bool SaveStore::loadBytes(std::string_view bytes, std::string& error) {
-  if (bytes.size() > kMaxFileBytes) {
-    error = "file larger than " + std::to_string(kMaxFileBytes) + " bytes";
-    return false;
+// ---- reading a file
+
+namespace {
+
+constexpr std::string_view kTypeOpen = ":{\"t\":\"";
+constexpr std::string_view kValueOpen = "\",\"v\":";
+
+// Splits one line of the form the store writes, "key":{"t":"type","v":value}, into the key's
+// quoted text, the type name and the value's text. False when the line has another form.
+bool splitLine(std::string_view line, std::string_view& key_text, std::string_view& type_name,
+               std::string_view& value_text) {
+  if (line.size() < 2 || line[0] != '"' || line.back() != '}') return false;
+  std::size_t i = 1;
+  while (i < line.size() && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+  if (i >= line.size()) return false;
+  key_text = line.substr(0, i + 1);
+  std::string_view rest = line.substr(i + 1);
+  if (rest.substr(0, kTypeOpen.size()) != kTypeOpen) return false;
+  rest.remove_prefix(kTypeOpen.size());
+  std::size_t j = 0;
+  while (j < rest.size() && rest[j] >= 'a' && rest[j] <= 'z') ++j;
+  type_name = rest.substr(0, j);
+  rest.remove_prefix(j);
+  if (rest.substr(0, kValueOpen.size()) != kValueOpen) return false;
+  rest.remove_prefix(kValueOpen.size());
+  value_text = rest.substr(0, rest.size() - 1);
+  return !value_text.empty();
+}
+
+}  // namespace
+
+// The entries as the store writes them, one per line: each line is read on its own, so one
+// entry that cannot be read costs only itself. False when a line has another form.
+bool SaveStore::parseLines(std::string_view payload, Map& out, RawNotes& raw) {
+  Map loaded;
+  RawNotes notes;
+  while (!payload.empty()) {
+    std::size_t end = payload.find('\n');
+    std::string_view line = payload.substr(0, end);
+    if (end == std::string_view::npos) {
+      payload = {};
+    } else {
+      payload.remove_prefix(end + 1);
+      // Every line but the last ends with the comma between entries.
+      if (payload.empty() || line.empty() || line.back() != ',') return false;
+      line.remove_suffix(1);
+    }
+    std::string_view key_text, type_name, value_text;
+    if (!splitLine(line, key_text, type_name, value_text)) return false;
+    std::string key;
+    try {
+      json k = json::parse(key_text);
+      if (!k.is_string()) return false;
+      key = std::move(k.get_ref<std::string&>());
+    } catch (const json::exception&) {
+      return false;
+    }
+    Entry e;
+    e.line = std::string(line);
+    std::string why;
+    if (!typeFromName(std::string(type_name), e.type)) {
+      e.typed = false;
+      why = "unknown type \"" + std::string(type_name) + "\"";
+    } else if (nestingDepth(value_text, kMaxDepth) > kMaxDepth) {
+      why = "nesting deeper than " + std::to_string(kMaxDepth);
+    } else {
+      try {
+        json v = json::parse(value_text);
+        if (!decodeValue(e.type, v, e, why) && why.empty()) why = "cannot be read";
+      } catch (const json::exception& ex) {
+        why = std::string("not valid JSON: ") + ex.what();
+      }
+    }
+    if (!why.empty()) {
+      e.raw = true;
+      notes.emplace_back(key, why);
+    }
+    loaded.insert_or_assign(std::move(key), std::move(e));
   }
-  std::size_t head_end = bytes.find('\n');
-  if (head_end == std::string_view::npos || bytes.size() < kTail.size() ||
-      bytes.substr(bytes.size() - kTail.size()) != kTail ||
-      head_end + 1 > bytes.size() - kTail.size()) {
-    error = "truncated or not a save file";
-    return false;
-  }
-  std::string_view payload =
-      bytes.substr(head_end + 1, bytes.size() - kTail.size() - (head_end + 1));
+  out = std::move(loaded);
+  raw.insert(raw.end(), notes.begin(), notes.end());
+  return true;
+}
+
+// Any other layout of the same document: the whole file parsed at once.
+SaveStore::Failure SaveStore::parseDocument(std::string_view bytes, Map& out, std::string& error,
+                                            RawNotes& raw) {
   if (nestingDepth(bytes, kMaxDepth) > kMaxDepth) {
     error = "nesting deeper than " + std::to_string(kMaxDepth);
-    return false;
+    return Failure::Corrupt;
   }
   json doc;
   try {
     doc = json::parse(bytes.begin(), bytes.end());
   } catch (const json::exception& e) {
     error = std::string("not valid JSON: ") + e.what();
-    return false;
-  }
-  if (!doc.is_object() || doc.size() != 4 || !doc.contains("format") || !doc.contains("version") ||
-      !doc.contains("checksum") || !doc.contains("entries") || doc["format"] != kFormatName) {
-    error = "not a save file";
-    return false;
-  }
-  if (!doc["version"].is_number_integer() || doc["version"] != kFormatVersion) {
-    error = "unsupported format version " + doc["version"].dump();
-    return false;
-  }
-  if (!doc["checksum"].is_string() || doc["checksum"] != checksumText(payload)) {
-    error = "checksum mismatch (torn or edited file)";
-    return false;
+    return Failure::Corrupt;
   }
   json& entries = doc["entries"];
   if (!entries.is_object()) {
     error = "entries are not an object";
-    return false;
+    return Failure::Corrupt;
   }
   Map loaded;
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     json& e = it.value();
-    ValueType type;
+    Entry entry;
+    const std::string key_text = json(it.key()).dump();
     std::string why;
-    json value;
     auto t = e.is_object() ? e.find("t") : e.end();
     auto v = e.is_object() ? e.find("v") : e.end();
-    if (!e.is_object() || e.size() != 2 || t == e.end() || v == e.end() || !t->is_string() ||
-        !typeFromName(t->get_ref<const std::string&>(), type)) {
-      error = "key " + quoteKey(it.key()) + ": malformed entry";
-      return false;
+    if (!e.is_object() || e.size() != 2 || t == e.end() || v == e.end() || !t->is_string()) {
+      entry.typed = false;
+      entry.line = key_text + ":" + e.dump();
+      why = "malformed entry";
+    } else if (!typeFromName(t->get_ref<const std::string&>(), entry.type)) {
+      entry.typed = false;
+      entry.line = key_text + ":" + e.dump();
+      why = "unknown type " + t->dump();
+    } else {
+      // The line is the value as written, before its markers are decoded.
+      entry.line = entryLine(key_text, entry.type, v->dump());
+      if (!decodeValue(entry.type, *v, entry, why) && why.empty()) why = "cannot be read";
     }
-    // The line is the value as written, before its markers are decoded.
-    std::string line = entryLine(json(it.key()).dump(), type, v->dump());
-    if (!decodeValue(type, *v, value, why)) {
-      error = "key " + quoteKey(it.key()) + ": " + why;
-      return false;
+    if (!why.empty()) {
+      entry.raw = true;
+      raw.emplace_back(it.key(), why);
     }
-    loaded.emplace_hint(loaded.end(), it.key(), Entry{type, std::move(value), std::move(line)});
+    loaded.emplace_hint(loaded.end(), it.key(), std::move(entry));
   }
+  out = std::move(loaded);
+  return Failure::None;
+}
+
+void SaveStore::migrate(int64_t from_version, Map& entries) {
+  // Format 1 is the first one: nothing to bring forward yet. A later format that changes how
+  // a key is stored converts the older entries here, one step per version.
+  (void)from_version;
+  (void)entries;
+}
+
+SaveStore::Failure SaveStore::parse(std::string_view bytes, Map& out, std::string& error,
+                                    RawNotes& raw) {
+  if (bytes.size() > kMaxFileBytes) {
+    error = "file larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    return Failure::Corrupt;
+  }
+  const std::size_t head_end = bytes.find('\n');
+  if (head_end == std::string_view::npos || bytes.size() < kTail.size() ||
+      bytes.substr(bytes.size() - kTail.size()) != kTail ||
+      head_end + 1 > bytes.size() - kTail.size()) {
+    error = "truncated or not a save file";
+    return Failure::Corrupt;
+  }
+  const std::string_view header = bytes.substr(0, head_end);
+  const std::string_view payload =
+      bytes.substr(head_end + 1, bytes.size() - kTail.size() - (head_end + 1));
+
+  // The header line closed on its own: the frame's fields with no entries.
+  json head;
+  bool by_lines = false;
+  if (nestingDepth(header, kMaxDepth) <= kMaxDepth) {
+    try {
+      head = json::parse(std::string(header) + "}}");
+      auto entries = head.is_object() ? head.find("entries") : head.end();
+      by_lines = entries != head.end() && entries->is_object() && entries->empty();
+    } catch (const json::exception&) {
+    }
+  }
+  Map loaded;
+  RawNotes notes;
+  if (by_lines) {
+    by_lines = parseLines(payload, loaded, notes);
+    if (!by_lines) notes.clear();
+  }
+  if (!by_lines) {
+    // Another layout: the checks below then read the whole document's frame.
+    if (nestingDepth(bytes, kMaxDepth) > kMaxDepth) {
+      error = "nesting deeper than " + std::to_string(kMaxDepth);
+      return Failure::Corrupt;
+    }
+    try {
+      head = json::parse(bytes.begin(), bytes.end());
+    } catch (const json::exception& e) {
+      error = std::string("not valid JSON: ") + e.what();
+      return Failure::Corrupt;
+    }
+  }
+  if (!head.is_object() || head.size() != 4 || !head.contains("format") ||
+      !head.contains("version") || !head.contains("checksum") || !head.contains("entries") ||
+      head["format"] != kFormatName) {
+    error = "not a save file";
+    return Failure::Corrupt;
+  }
+  const json& version = head["version"];
+  if (!version.is_number_integer() || version.get<int64_t>() < 1) {
+    error = "bad format version " + version.dump();
+    return Failure::Corrupt;
+  }
+  if (version.get<int64_t>() > kFormatVersion) {
+    error = "written by a newer version of the game (format " + version.dump() + ")";
+    return Failure::Unreadable;
+  }
+  if (!head["checksum"].is_string() || head["checksum"] != checksumText(payload)) {
+    error = "checksum mismatch (torn or edited file)";
+    return Failure::Corrupt;
+  }
+  if (!by_lines) {
+    Failure f = parseDocument(bytes, loaded, error, notes);
+    if (f != Failure::None) return f;
+  }
+  migrate(version.get<int64_t>(), loaded);
+  out = std::move(loaded);
+  raw.insert(raw.end(), notes.begin(), notes.end());
+  return Failure::None;
+}
+
+void SaveStore::adopt(Map loaded) {
   entries_ = std::move(loaded);
+  line_bytes_ = 0;
+  for (const auto& [key, entry] : entries_) line_bytes_ += entry.line.size();
   dirty_ = true;
+}
+
+bool SaveStore::loadBytes(std::string_view bytes, std::string& error) {
+  Map loaded;
+  RawNotes raw;
+  if (parse(bytes, loaded, error, raw) != Failure::None) return false;
+  adopt(std::move(loaded));
+  for (const auto& [key, why] : raw) log("key " + quoteKey(key) + " kept as written: " + why);
   return true;
 }
 
-bool SaveStore::loadFile(const fs::path& path, bool& missing, std::string& error) {
-  missing = false;
+SaveStore::Failure SaveStore::loadFile(const fs::path& path, Map& out, std::string& error,
+                                       RawNotes& raw) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) {
-      missing = true;
-    } else {
-      error = errnoText("cannot open", path);
-    }
-    return false;
+    if (errno == ENOENT) return Failure::Missing;
+    error = errnoText("cannot open", path);
+    return Failure::Unreadable;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     error = errnoText("cannot stat", path);
     ::close(fd);
-    return false;
+    return Failure::Unreadable;
   }
   if (!S_ISREG(st.st_mode)) {
     error = "not a regular file";
     ::close(fd);
-    return false;
+    return Failure::Corrupt;
   }
   if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
     error = "file of " + std::to_string(st.st_size) + " bytes is larger than the limit";
     ::close(fd);
-    return false;
+    return Failure::Corrupt;
   }
   std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
   std::size_t got = 0;
@@ -720,14 +1014,14 @@ bool SaveStore::loadFile(const fs::path& path, bool& missing, std::string& error
       if (errno == EINTR) continue;
       error = errnoText("cannot read", path);
       ::close(fd);
-      return false;
+      return Failure::Unreadable;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   bytes.resize(got);
-  return loadBytes(bytes, error);
+  return parse(bytes, out, error, raw);
 }
 
 bool SaveStore::moveAside(const fs::path& path, fs::path& moved_to) {
@@ -762,16 +1056,46 @@ bool SaveStore::moveAside(const fs::path& path, fs::path& moved_to) {
   return false;
 }
 
+void SaveStore::removeStaleTemps() {
+  // Only called while this process holds the folder: no other writer can be mid-Sync.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder_, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(kTempPrefix, 0) != 0) continue;
+    std::error_code type_ec;
+    if (e.is_directory(type_ec)) continue;
+    if (::unlink(e.path().c_str()) == 0) {
+      log("removed the unfinished file " + e.path().string());
+    }
+  }
+}
+
 SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   OpenReport report;
   folder_ = folder;
   entries_.clear();
+  line_bytes_ = 0;
   dirty_ = true;
+  sync_failing_ = false;
   main_untrusted_ = false;
+  writes_refused_.clear();
+  lock_.reset();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec) log("cannot create the save folder " + folder.string() + ": " + ec.message());
+  }
+  SaveFolderLock::Result locked = SaveFolderLock::Result::Unavailable;
+  std::string lock_problem;
+  lock_ = SaveFolderLock::acquire(folder, locked, lock_problem);
+  if (locked == SaveFolderLock::Result::Busy) {
+    report.busy = true;
+    writes_refused_ = "another program is using the save folder " + folder.string();
+    log(writes_refused_ + "; this one will not write");
+  } else if (locked == SaveFolderLock::Result::Unavailable) {
+    log(lock_problem);
+  } else {
+    removeStaleTemps();
   }
   struct Candidate {
     const char* name;
@@ -779,15 +1103,30 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   };
   for (Candidate c : {Candidate{kMainName, Source::Main}, Candidate{kBackupName, Source::Backup}}) {
     fs::path path = folder / c.name;
-    bool missing = false;
     std::string error;
-    if (loadFile(path, missing, error)) {
+    Map loaded;
+    RawNotes raw;
+    const Failure f = loadFile(path, loaded, error, raw);
+    if (f == Failure::None) {
+      adopt(std::move(loaded));
       report.source = c.source;
-      if (c.source == Source::Backup) log("the save failed to load; started from the backup");
+      for (const auto& [key, why] : raw) {
+        log("key " + quoteKey(key) + " kept as written: " + why);
+        report.raw_keys.push_back(key);
+      }
+      if (c.source == Source::Backup) log("the save could not be used; started from the backup");
       break;
     }
-    if (missing) continue;
+    if (f == Failure::Missing) continue;
+    if (f == Failure::Unreadable) {
+      log("cannot read " + path.string() + ": " + error + "; it is left as it is");
+      report.unreadable.push_back(path);
+      if (writes_refused_.empty())
+        writes_refused_ = path.string() + " could not be read, and is not written over";
+      continue;
+    }
     log("cannot load " + path.string() + ": " + error);
+    if (report.busy) continue;  // the other program's file: not ours to move
     fs::path moved;
     if (moveAside(path, moved)) {
       log("kept the bad file as " + moved.string());
@@ -799,16 +1138,28 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   // What was loaded is already on disk; the first Sync only writes once something changed, so
   // the backup keeps the state before this session until then.
   dirty_ = report.source == Source::Nothing;
+  last_open_ = report;
   return report;
 }
 
 bool SaveStore::writeFile() {
-  const fs::path tmp = folder_ / kTempName;
   const fs::path main = folder_ / kMainName;
   const fs::path backup = folder_ / kBackupName;
   const std::string bytes = serialize();
+  if (bytes.size() > kMaxFileBytes) {
+    log("Sync failed: the save of " + std::to_string(bytes.size()) + " bytes is past its limit");
+    return false;
+  }
 
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A name of its own for each file being written, so no two writers ever share one.
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = folder_ / (std::string(kTempPrefix) + "-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(++temp_serial_));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     log("Sync failed: " + errnoText("cannot create", tmp));
     return false;
@@ -858,20 +1209,31 @@ bool SaveStore::writeFile() {
 bool SaveStore::Sync() {
   if (folder_.empty()) {
     log("Sync failed: the store was never opened");
+    sync_failing_ = true;
     return false;
   }
   if (!dirty_) return true;
+  if (!writes_refused_.empty()) {
+    log("Sync failed: " + writes_refused_);
+    sync_failing_ = true;
+    return false;
+  }
   if (main_untrusted_) {
     fs::path moved;
     if (!moveAside(folder_ / kMainName, moved)) {
       log("Sync failed: the bad save cannot be moved aside");
+      sync_failing_ = true;
       return false;
     }
     log("kept the bad file as " + moved.string());
     main_untrusted_ = false;
   }
-  if (!writeFile()) return false;
+  if (!writeFile()) {
+    sync_failing_ = true;
+    return false;
+  }
   dirty_ = false;
+  sync_failing_ = false;
   return true;
 }
 

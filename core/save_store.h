@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -25,14 +26,42 @@ class SaveError : public std::runtime_error {
   std::string key_;
 };
 
+// The one-writer lock of a save folder: an exclusive flock on "SaveData.lock" in it. Every
+// store of this process opened on the folder shares the one lock, which is released when the
+// last of them (and every other holder) lets go, or when the process ends in any way.
+class SaveFolderLock {
+ public:
+  enum class Result {
+    Held,         // this process holds the folder
+    Busy,         // another running program holds it
+    Unavailable,  // no lock can be taken here (a read-only folder, say); nothing else can write
+  };
+  static std::shared_ptr<SaveFolderLock> acquire(const std::filesystem::path& folder,
+                                                 Result& result, std::string& why);
+  ~SaveFolderLock();
+  SaveFolderLock(const SaveFolderLock&) = delete;
+  SaveFolderLock& operator=(const SaveFolderLock&) = delete;
+
+ private:
+  SaveFolderLock(int fd, std::string key) : fd_(fd), key_(std::move(key)) {}
+  int fd_;
+  std::string key_;
+};
+
 // The one key-value save file of the game: typed values held in memory, written out whole
 // and atomically by Sync, with a backup of the previous good file.
 //
 // On disk, in the folder given to open():
 //   SaveData.json               the save (readable JSON with a format version and a checksum)
 //   SaveData.bak                the previous good save
-//   SaveData.tmp                the file being written by Sync
-//   SaveData.corrupt-<time>-<n> a save that failed to load, kept for inspection
+//   SaveData.lock               the one-writer lock (see SaveFolderLock)
+//   SaveData.tmp-<pid>-<n>      a file being written by Sync (stale ones go at the next open)
+//   SaveData.corrupt-<time>-<n> a save whose frame or checksum failed, kept for inspection
+//
+// A file whose frame and checksum are sound always opens: an entry that cannot be read as its
+// stored type is kept as it was written, reported, and written back unchanged; loading it is
+// an error of that one load. A file that cannot be read at all (no permission, an I/O error,
+// a newer format) is left where it is, and this session never writes over it.
 class SaveStore {
  public:
   using LogSink = std::function<void(const std::string&)>;
@@ -44,30 +73,41 @@ class SaveStore {
 
   struct OpenReport {
     Source source = Source::Nothing;
-    // Files that failed to load and were moved aside, under their new names.
+    // Files that failed their frame or checksum and were moved aside, under their new names.
     std::vector<std::filesystem::path> moved_aside;
+    // Files that could not be read and were left in place; no Sync of this session replaces
+    // them.
+    std::vector<std::filesystem::path> unreadable;
+    // Keys of the loaded file whose values cannot be read as their stored types.
+    std::vector<std::string> raw_keys;
+    // Another running program holds the folder: this store reads but never writes.
+    bool busy = false;
   };
 
   static constexpr const char* kMainName = "SaveData.json";
   static constexpr const char* kBackupName = "SaveData.bak";
-  static constexpr const char* kTempName = "SaveData.tmp";
+  static constexpr const char* kLockName = "SaveData.lock";
+  static constexpr const char* kTempPrefix = "SaveData.tmp";
   static constexpr const char* kCorruptPrefix = "SaveData.corrupt-";
-  // A file larger than this is rejected unread.
+  // The largest save file: open() rejects a larger one unread, and no change that would make
+  // Sync write a larger one is taken.
   static constexpr std::size_t kMaxFileBytes = 32u << 20;
-  // Deepest nesting of arrays and objects accepted in a file.
+  // Deepest nesting of arrays and objects accepted in a value.
   static constexpr int kMaxDepth = 32;
   static constexpr int kFormatVersion = 1;
 
-  // `log` receives every problem the store meets (files moved aside, failed syncs); by
-  // default they go to stderr.
+  // `log` receives every problem the store meets (files moved aside, entries kept unread,
+  // failed syncs); by default they go to stderr.
   explicit SaveStore(LogSink log = nullptr);
+  ~SaveStore();
 
   // Replaces the in-memory state with the save in `folder`, or its backup when the save
-  // fails to load, or nothing. A file that fails is moved aside, never overwritten.
+  // cannot be used, or nothing.
   OpenReport open(const std::filesystem::path& folder);
 
   bool KeyExists(std::string_view key) const;
-  // Each throws SaveError when the key has no value or holds another type.
+  // Each throws SaveError when the key has no value, holds another type, or holds a value
+  // that could not be read when the file was opened.
   int32_t LoadInt(std::string_view key) const;
   int64_t LoadLong(std::string_view key) const;
   float LoadFloat(std::string_view key) const;
@@ -76,6 +116,7 @@ class SaveStore {
   DictData LoadDict(std::string_view key) const;  // with a fresh record of its own
 
   // Each replaces any value under the key, in memory, with a copy of the value as it is now.
+  // A change that would make the file larger than kMaxFileBytes is refused and logged.
   void SaveInt(std::string_view key, int32_t value);
   void SaveLong(std::string_view key, int64_t value);
   void SaveFloat(std::string_view key, float value);
@@ -86,13 +127,25 @@ class SaveStore {
   void DeleteKey(std::string_view key);
 
   // Writes the whole in-memory state to the save file. Returns false, logs the reason and
-  // leaves the in-memory state and the previous file as they were when it fails.
+  // leaves the in-memory state and the previous file as they were when it fails; the next
+  // Sync tries again.
   bool Sync();
+  // Whether the last Sync failed (until one succeeds).
+  bool syncFailing() const { return sync_failing_; }
 
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string> keys() const;
+  // The stored type of a key; false when the key is absent or its type is not one of ours.
   bool typeOf(std::string_view key, ValueType& type) const;
+  // Whether the key holds a value kept as it was written because it cannot be read.
+  bool isRaw(std::string_view key) const;
+  // The numbers n, ascending, for which prefix + n + suffix is a key, n written in plain
+  // decimal (no sign, no leading zero) and at most the int32 maximum.
+  std::vector<int32_t> numberedKeys(std::string_view prefix, std::string_view suffix = {}) const;
   const std::filesystem::path& folder() const { return folder_; }
+  const OpenReport& lastOpen() const { return last_open_; }
+  // The size of the file Sync writes for the current state.
+  std::size_t fileBytes() const;
 
   // The bytes Sync writes for the current state.
   std::string serialize() const;
@@ -106,26 +159,52 @@ class SaveStore {
 
  private:
   struct Entry {
-    ValueType type;
-    nlohmann::json value;  // number or string as saved; the stored form of a record or entry
-    std::string line;      // the entry's line in the file
+    ValueType type = ValueType::Int;
+    bool raw = false;   // unreadable as its type: only `line` is kept
+    bool typed = true;  // `type` is one of ours (a raw entry may name another)
+    int64_t whole = 0;
+    float real = 0;
+    std::string text;
+    std::shared_ptr<const EquipItem> item;
+    std::shared_ptr<const DictData> dict;  // its item a copy of its own
+    std::string line;                      // the entry's line in the file
   };
   using Map = std::map<std::string, Entry, std::less<>>;
+  enum class Failure { None, Missing, Unreadable, Corrupt };
+
+  // Why an entry was kept as it was written, by key.
+  using RawNotes = std::vector<std::pair<std::string, std::string>>;
 
   const Entry& find(std::string_view key, ValueType want) const;
-  void put(std::string_view key, ValueType type, nlohmann::json value);
-  bool loadFile(const std::filesystem::path& path, bool& missing, std::string& error);
+  bool put(std::string_view key, Entry entry);
+  static Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
+  static bool parseLines(std::string_view payload, Map& out, RawNotes& raw);
+  static Failure parseDocument(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
+  // Brings the entries of a file of an older format up to this one.
+  static void migrate(int64_t from_version, Map& entries);
+  static Failure loadFile(const std::filesystem::path& path, Map& out, std::string& error,
+                          RawNotes& raw);
+  void adopt(Map loaded);
   bool moveAside(const std::filesystem::path& path, std::filesystem::path& moved_to);
+  void removeStaleTemps();
   bool writeFile();
   void log(const std::string& message) const;
 
   LogSink log_;
   std::filesystem::path folder_;
   Map entries_;
+  std::size_t line_bytes_ = 0;  // the lines of every entry, without their separators
   bool dirty_ = true;
+  bool sync_failing_ = false;
   // The save failed to load and could not be moved aside: Sync must not rotate it into the
   // backup, so it retries moving it first.
   bool main_untrusted_ = false;
+  // Why no Sync of this session may write (a file in the way that could not be read, or the
+  // folder held by another program); empty when writing is allowed.
+  std::string writes_refused_;
+  std::shared_ptr<SaveFolderLock> lock_;
+  OpenReport last_open_;
+  uint32_t temp_serial_ = 0;
 };
 
 }  // namespace bv

@@ -25,13 +25,22 @@ nlohmann::json floatToJson(float v) {
   throw std::runtime_error(std::string("equipment record: field \"") + key + "\" " + what);
 }
 
-const nlohmann::json& fieldOf(const nlohmann::json& j, const char* key) {
+// The stored value of a field, or null when the record was written before the field existed.
+const nlohmann::json* fieldOf(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
-  if (it == j.end()) fieldError(key, "is missing");
-  return *it;
+  return it == j.end() ? nullptr : &*it;
 }
 
 float floatFromJson(const nlohmann::json& v, const char* key) {
+  if (v.is_number_float()) {
+    // Only a float32 value exactly: anything else was not written by the game, and reading it
+    // would change the record's statistics behind the player's back.
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max() ||
+        static_cast<double>(static_cast<float>(d)) != d)
+      fieldError(key, "is not a float32 value");
+    return static_cast<float>(d);
+  }
   if (v.is_number()) return static_cast<float>(v.get<double>());
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
@@ -75,16 +84,20 @@ EquipItem equipFromJson(const nlohmann::json& j) {
   if (!j.is_object()) throw std::runtime_error("equipment record: stored value is not an object");
   EquipItem item;
   for (const auto& f : kTexts) {
-    const auto& v = fieldOf(j, f.key);
-    if (!v.is_string()) fieldError(f.key, "is not a text");
-    item.*f.member = v.get<std::string>();
+    const nlohmann::json* v = fieldOf(j, f.key);
+    if (!v) continue;
+    if (!v->is_string()) fieldError(f.key, "is not a text");
+    item.*f.member = v->get<std::string>();
   }
-  for (const auto& f : kInts) item.*f.member = intFromJson(fieldOf(j, f.key), f.key);
-  for (const auto& f : kFloats) item.*f.member = floatFromJson(fieldOf(j, f.key), f.key);
+  for (const auto& f : kInts)
+    if (const nlohmann::json* v = fieldOf(j, f.key)) item.*f.member = intFromJson(*v, f.key);
+  for (const auto& f : kFloats)
+    if (const nlohmann::json* v = fieldOf(j, f.key)) item.*f.member = floatFromJson(*v, f.key);
   for (const auto& f : kFlags) {
-    const auto& v = fieldOf(j, f.key);
-    if (!v.is_boolean()) fieldError(f.key, "is not true or false");
-    item.*f.member = v.get<bool>();
+    const nlohmann::json* v = fieldOf(j, f.key);
+    if (!v) continue;
+    if (!v->is_boolean()) fieldError(f.key, "is not true or false");
+    item.*f.member = v->get<bool>();
   }
   return item;
 }

@@ -10,9 +10,10 @@ namespace bv {
 // (negative zero included); NaN and infinities are stored as "NaN", "Infinity", "-Infinity".
 nlohmann::json equipToJson(const EquipItem& item);
 
-// The record a stored object describes. Throws std::runtime_error naming the field when the
-// value is not an object, a field is missing, has the wrong JSON type or an int32 field is out
-// of range. Keys it does not know are ignored.
+// The record a stored object describes. A field the object lacks (a record written before the
+// field existed) keeps the default of a new record; keys it does not know are ignored. Throws
+// std::runtime_error naming the field when the value is not an object, a field has the wrong
+// JSON type, an int32 field is out of range or a float field is not a float32 value.
 EquipItem equipFromJson(const nlohmann::json& j);
 
 }  // namespace bv

@@ -18,10 +18,12 @@ void buildGameScene(eng::Engine& engine) {
       screen->takesBack = true;
   eng::Object* notice = res.instantiate("objects/txtNoAdv", nullptr);
   eng::Object* reward = res.instantiate("objects/txtReward", nullptr);
+  eng::Object* saveNotice = res.instantiate("objects/SaveNotice", nullptr);
   // Cards open under the screen registry's object, so it draws above every screen.
   ui->toFront();
   notice->toFront();
   reward->toFront();
+  saveNotice->toFront();
 }
 
 void installGame(eng::Engine& engine, const std::string& firstScene) {

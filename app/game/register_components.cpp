@@ -17,6 +17,7 @@
 #include "screens/run/if_back_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
+#include "screens/run/save_notice.h"
 #include "screens/run/sell_equip_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/run/win_panel.h"
@@ -44,6 +45,7 @@ namespace bv {
 // Every component type that layout data may name.
 void registerGameComponents(eng::Resources& r) {
   r.registerComponent<MenuPanel>("MenuPanel");
+  r.registerComponent<SaveNotice>("SaveNotice");
   r.registerComponent<GamePanel>("GamePanel");
   r.registerComponent<BagPanel>("BagPanel");
   r.registerComponent<EquipmentPanel>("EquipmentPanel");

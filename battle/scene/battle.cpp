@@ -115,7 +115,7 @@ void Battle::resumeRun() {
   // Each saved drop comes back as a fresh copy of the catalog record of its name, so no bag
   // item is ever a catalog row; a name the catalog lacks is left out.
   const int32_t saved = GameData::LoadInt(Const::DROP);
-  for (int32_t i = 0; i < saved; ++i) {
+  for (int32_t i = 0, end = GameData::countedEnd(Const::DROPNAME, 0, saved); i < end; ++i) {
     std::optional<std::string> name = GameData::LoadString(Const::DROPNAME + std::to_string(i));
     ItemPtr row = name ? gm.FindEquip(*name) : nullptr;
     if (row) drops.push_back(std::make_shared<EquipItem>(*row));

@@ -214,8 +214,8 @@ bool BagPanel::sellFromBag(const ItemPtr& x) {
   if (!d || !x) return false;
   if (std::find(d->items.begin(), d->items.end(), x) == d->items.end()) return false;
   const int64_t price = x->sell_price();
-  GameData::file->SaveLong(Const::COIN, GameData::coin() + price);
-  GameData::set_getCoin(GameData::getCoin() + price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), price));
+  GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), price));
   // Saves the new count before the renumbering's flush.
   d->removeFromBag(x);
   if (GameManager* gm = GameManager::instance) {

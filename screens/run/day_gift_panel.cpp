@@ -138,7 +138,7 @@ void DayGiftPanel::GetClick() {
     gd->addToBag(item);
     gd->add_dict_item(item);
   } else {
-    GameData::file->SaveLong(Const::COIN, GameData::coin() + tempCoin);
+    GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), tempCoin));
     if (GameManager::instance) GameManager::instance->coinUpdate();
   }
   set_day(dayt + 1);

@@ -35,8 +35,8 @@ void flush() {
 }
 
 void addGold(int64_t gold) {
-  GameData::file->SaveLong(Const::COIN, GameData::coin() + gold);
-  GameData::set_getCoin(GameData::getCoin() + gold);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), gold));
+  GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), gold));
 }
 
 void hideBattle() {

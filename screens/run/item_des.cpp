@@ -149,8 +149,8 @@ void ItemDes::SoldClick() {
     return;
   }
   const int64_t price = item->sell_price();
-  GameData::file->SaveLong(Const::COIN, GameData::coin() + price);
-  GameData::set_getCoin(GameData::getCoin() + price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), price));
+  GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), price));
   if (GameManager::instance) GameManager::instance->coinUpdate();
   if (from_ == From::Worn) {
     d->equips.erase(std::find(d->equips.begin(), d->equips.end(), item));

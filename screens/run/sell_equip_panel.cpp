@@ -166,11 +166,14 @@ void SellEquipPanel::removeSelected() {
       auto at = std::find(d->items.begin(), d->items.end(), it);
       if (at == d->items.end()) continue;
       d->items.erase(at);
-      paid += it->sell_price();
+      paid = GameData::goldSum(paid, it->sell_price());
     }
-    GameData::set_getCoin(GameData::getCoin() + paid);
-    GameData::file->SaveLong(Const::COIN, GameData::coin() + paid);
+    GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), paid));
+    GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), paid));
   }
+  // The bag is saved in the same step as the gold, so no flush in between (a check-mark tap,
+  // say) can put the gold on disk while the sold items are still stored in the bag.
+  renumberBag();
 }
 
 void SellEquipPanel::renumberBag() {

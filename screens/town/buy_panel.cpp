@@ -160,7 +160,7 @@ void BuyPanel::buy(const Tier& tier) {
   }
   // Drawn before anything is written, so a failed draw takes no gold.
   ItemPtr item = EquipItem::get_rand(1, tier.level, 0, 0, true);
-  GameData::file->SaveLong(Const::COIN, coin - tier.price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(coin, -int64_t{tier.price}));
   GameData::set_getItem(GameData::getItem() + 1);
   d->addToBag(item);
   d->add_dict_item(item);

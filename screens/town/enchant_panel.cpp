@@ -106,7 +106,7 @@ void EnChantPanel::EnchantEquipClick() {
   equip[1]->showItem(it);
   resultButton_->interactable = false;
 
-  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
   GameData::set_enchant(GameData::enchant() + 1);
   const EquipItem before = *it;
   it->enchant(level);
@@ -125,7 +125,7 @@ void EnChantPanel::EnchantUpdateClick() {
   const int32_t price = GameData::price_enchant();
   if (GameData::coin() < price || level > kTopLevel - 1) return;
   playClick();
-  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
   GameData::set_level_enchant(level + 1);
   raiseCoinUpdate();
   flush();

@@ -105,7 +105,7 @@ void ForgingPanel::ForgingEquipClick() {
   playClick();
   hidePreview();
 
-  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
   GameData::set_forging(GameData::forging() + 1);
   const EquipItem before = *forgingEquip;
   forgingEquip->forge(level);
@@ -125,7 +125,7 @@ void ForgingPanel::UpForgingClick() {
   const int32_t price = GameData::price_forge();
   if (GameData::coin() < price || level > kTopLevel - 1) return;
   playClick();
-  GameData::file->SaveLong(Const::COIN, GameData::coin() - price);
+  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
   GameData::set_level_forge(level + 1);
   raiseCoinUpdate();
   showLevel();

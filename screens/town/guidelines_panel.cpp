@@ -46,7 +46,8 @@ void GuidelinesPanel::inputNameEnd(const std::string& e) {
   const std::string typed = e;
   if (MenuPanel::charCount(typed) > MenuPanel::kNameShown)
     inputName->setText(MenuPanel::shortName(typed));
-  name = typed;
+  // The name kept is limited to what a name line shows whole.
+  name = GameData::limitName(typed);
 }
 
 void GuidelinesPanel::SetNameClick() {

@@ -47,7 +47,8 @@ std::string HistoryPre::hardLabel(int32_t mode) {
 
 void HistoryPre::Init(int i) {
   const std::string k = std::to_string(i);
-  hard = hardLabel(GameData::LoadInt(Const::HARD + k));
+  // A past generation's keys are only read: a row writes nothing back.
+  hard = hardLabel(GameData::storedInt(Const::HARD + k).value_or(0));
 
   // A generation without a stored portrait shows none rather than a missing picture.
   const std::string head = GameData::LoadString(Const::HEAD + k).value_or("");
@@ -59,7 +60,7 @@ void HistoryPre::Init(int i) {
                    GameManager::CenturtTransform(k) + "世");
   const std::string mode = ShownText::fixed(engine(), hard);
 
-  const std::string n = std::to_string(GameData::LoadInt(Const::DEADLEVEL + k));
+  const std::string n = std::to_string(GameData::storedInt(Const::DEADLEVEL + k).value_or(0));
   if (cemeteryShown()) {
     const std::string enemy = GameData::LoadString(Const::ENEMYNAME + k).value_or("");
     const std::string shownEnemy =
@@ -88,8 +89,11 @@ void GenerationListPanel::onCreate() {
 void GenerationListPanel::onShow() {
   // Rows left from a showing that ended without the close button would otherwise pile up.
   destroyRows();
-  for (int k = GameData::century() - 1; k >= 1; --k) {
-    if (GameData::LoadInt(Const::CENTURY + std::to_string(k) + "LIEV") != listedEnding()) continue;
+  for (int32_t k : GameData::pastGenerations()) {
+    // A missing ending reads as a death, as everywhere else.
+    if (GameData::storedInt(Const::CENTURY + std::to_string(k) + "LIEV").value_or(0) !=
+        listedEnding())
+      continue;
     eng::Object* row = engine().resources().instantiate("Prefab/HistoryPre", content);
     pre.push_back(row);
     if (auto* r = row->get<HistoryPre>()) r->Init(k);

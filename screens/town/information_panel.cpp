@@ -201,7 +201,8 @@ void InformationPanel::inputNameEnd(const std::string& e) {
   const std::string typed = e;
   if (MenuPanel::charCount(typed) > MenuPanel::kNameShown)
     inputName->setText(MenuPanel::shortName(typed));
-  name = typed;
+  // The name kept is limited to what a name line shows whole.
+  name = GameData::limitName(typed);
 }
 
 void InformationPanel::InputNameClose(const std::string&) {

@@ -137,8 +137,10 @@ void MenuPanel::onShow() {
     unlock(btnEquipment, txtEquipment);
     unlock(btnLibrary, txtLibrary);
   }
-  for (int32_t k = GameData::century() - 1; k >= 1; --k) {
-    if (GameData::LoadInt(Const::CENTURY + std::to_string(k) + "LIEV") != 0)
+  // Only the generations with stored records, read without writing anything back; a missing
+  // ending reads as a death.
+  for (int32_t k : GameData::pastGenerations()) {
+    if (GameData::storedInt(Const::CENTURY + std::to_string(k) + "LIEV").value_or(0) != 0)
       unlock(btnHistory, txtHistory);
     else
       unlock(btnCemtery, txtCemtery);

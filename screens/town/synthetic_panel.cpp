@@ -115,7 +115,9 @@ void SyntheticPanel::SyntheticClick() {
 
   ItemPtr a = mixList[0];
   ItemPtr b = mixList[1];
-  GameData::file->SaveLong(Const::COIN, GameData::coin() - a->mix_price() - b->mix_price());
+  GameData::file->SaveLong(
+      Const::COIN, GameData::goldSum(GameData::goldSum(GameData::coin(), -int64_t{a->mix_price()}),
+                                     -int64_t{b->mix_price()}));
   GameData::set_synthetic(GameData::synthetic() + 1);
   raiseCoinUpdate();
 

@@ -295,18 +295,6 @@ TEST_F(GameDataTest, StartUpLoadsWornItemsBagAndBookInStoredOrder) {
   EXPECT_EQ(data().equip_pos(3), data().equips[1]);
 }
 
-TEST_F(GameDataTest, MissingCountedRecordEndsTheLoadWithALoggedErrorAndKeepsTheFile) {
-  seed([](SaveStore& s) {
-    s.SaveEquip("ITEM1", *makeItem("剑", 1));
-    s.SaveInt("ITEMCOUNT", 2);
-  });
-  start();
-  EXPECT_EQ(data().items.size(), 1u);
-  ASSERT_FALSE(host().engine().log().errors().empty());
-  EXPECT_NE(host().engine().log().errors().back().find("ITEM2"), std::string::npos);
-  EXPECT_EQ(onDisk()->LoadInt("ITEMCOUNT"), 2);
-}
-
 class BagOfFour : public GameDataTest {
  protected:
   void SetUp() override {

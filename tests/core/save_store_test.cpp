@@ -48,6 +48,16 @@ std::vector<fs::path> corruptFiles(const fs::path& folder) {
   return out;
 }
 
+// Files being written (or left unfinished) by Sync.
+std::vector<fs::path> tempFiles(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().rfind(SaveStore::kTempPrefix, 0) == 0) out.push_back(e.path());
+  }
+  return out;
+}
+
 // A record with every stored field set to a value of its own, built from the stored form so
 // that a field added to the record is covered too.
 EquipItem everyFieldItem(int seed) {
@@ -433,7 +443,7 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
   const std::string second = readBytes(mainFile());
   EXPECT_EQ(readBytes(backupFile()), first);
   EXPECT_EQ(second, s.serialize());
-  EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName));
+  EXPECT_TRUE(tempFiles(dir_).empty());
 
   // A new session that changes nothing leaves both files alone; its first change makes the
   // state it started from the backup.
@@ -486,7 +496,7 @@ struct HostileCase {
   std::function<std::string()> bytes;
 };
 
-TEST_F(SaveStoreTest, HostileFilesOpenEmptyWithoutACrashAndAreKeptAside) {
+TEST_F(SaveStoreTest, FilesWhoseFrameOrChecksumFailOpenEmptyAndAreKeptAside) {
   const HostileCase cases[] = {
       {"empty file", [] { return std::string(); }},
       {"truncated halfway",
@@ -512,40 +522,21 @@ TEST_F(SaveStoreTest, HostileFilesOpenEmptyWithoutACrashAndAreKeptAside) {
          f.replace(f.find("123456789"), 9, "999999999");
          return f;
        }},
-      {"newer format version",
+      {"format version 0",
        [] {
          std::string f = validFile();
-         f.replace(f.find("\"version\":1"), 11, "\"version\":2");
+         f.replace(f.find("\"version\":1"), 11, "\"version\":0");
          return f;
        }},
-      {"text where an int belongs", [] { return SaveStore::frame(entry("A", "int", "\"five\"")); }},
-      {"fraction where an int belongs", [] { return SaveStore::frame(entry("A", "int", "1.5")); }},
-      {"int beyond int32", [] { return SaveStore::frame(entry("A", "int", "2147483648")); }},
-      {"long beyond int64",
-       [] { return SaveStore::frame(entry("A", "long", "9223372036854775808")); }},
-      {"float beyond float32", [] { return SaveStore::frame(entry("A", "float", "1e300")); }},
-      {"float not a float32", [] { return SaveStore::frame(entry("A", "float", "0.1")); }},
-      {"huge number", [] { return SaveStore::frame(entry("A", "long", "1e999")); }},
-      {"unknown type", [] { return SaveStore::frame(entry("A", "bool", "true")); }},
-      {"entry without a type", [] { return SaveStore::frame("\"A\":{\"v\":1}"); }},
-      {"bad bytes marker",
-       [] { return SaveStore::frame(entry("A", "text", "{\"$bytes\":\"zz\"}")); }},
-      {"record missing a field",
-       [] { return SaveStore::frame(entry("ITEM1", "equip", "{\"name\":\"x\"}")); }},
-      {"record field of the wrong kind",
-       [] { return SaveStore::frame(entry("ITEM1", "equip", equipWith("mix_num", "\"9\""))); }},
-      {"record float beyond float32",
-       [] { return SaveStore::frame(entry("ITEM1", "equip", equipWith("damage", "1e300"))); }},
-      {"entry whose item is not a record",
+      {"entries not an object, one line",
        [] {
-         return SaveStore::frame(
-             entry("DICTITEM0", "dict", "{\"name\":\"\",\"image\":\"\",\"desc\":\"\",\"item\":5}"));
+         std::string f = SaveStore::frame("");
+         f.replace(f.find("\"entries\":{"), 11, "\"entries\":[");
+         f.replace(f.rfind("}}"), 2, "]}");
+         return f;
        }},
-      {"100000 nested arrays",
-       [] {
-         return SaveStore::frame(
-             entry("A", "int", std::string(100000, '[') + std::string(100000, ']')));
-       }},
+      {"a line that is no entry",
+       [] { return SaveStore::frame(entry("A", "int", "1") + ",\nnot an entry"); }},
       {"50 MB file",
        [] {
          return SaveStore::frame(entry("A", "text", "\"" + std::string(50u << 20, 'x') + "\""));
@@ -575,6 +566,68 @@ TEST_F(SaveStoreTest, HostileFilesOpenEmptyWithoutACrashAndAreKeptAside) {
   }
 }
 
+TEST_F(SaveStoreTest, AnEntryThatCannotBeReadCostsOnlyItselfAndIsWrittenBackUnchanged) {
+  const HostileCase cases[] = {
+      {"text where an int belongs", [] { return entry("A", "int", "\"five\""); }},
+      {"fraction where an int belongs", [] { return entry("A", "int", "1.5"); }},
+      {"int beyond int32", [] { return entry("A", "int", "2147483648"); }},
+      {"long beyond int64", [] { return entry("A", "long", "9223372036854775808"); }},
+      {"float beyond float32", [] { return entry("A", "float", "1e300"); }},
+      {"float not a float32", [] { return entry("A", "float", "0.1"); }},
+      {"huge number", [] { return entry("A", "long", "1e999"); }},
+      {"not JSON at all", [] { return entry("A", "text", "\"unterminated"); }},
+      {"unknown type", [] { return entry("A", "bool", "true"); }},
+      {"entry without a type", [] { return std::string("\"A\":{\"v\":1}"); }},
+      {"bad bytes marker", [] { return entry("A", "text", "{\"$bytes\":\"zz\"}"); }},
+      {"record field of the wrong kind",
+       [] { return entry("A", "equip", equipWith("mix_num", "\"9\"")); }},
+      {"record float beyond float32",
+       [] { return entry("A", "equip", equipWith("damage", "1e300")); }},
+      {"entry whose item is not a record",
+       [] {
+         return entry("A", "dict", "{\"name\":\"\",\"image\":\"\",\"desc\":\"\",\"item\":5}");
+       }},
+      {"100000 nested arrays",
+       [] { return entry("A", "int", std::string(100000, '[') + std::string(100000, ']')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    logged_.clear();
+    const std::string bad = c.bytes();
+    writeBytes(mainFile(), SaveStore::frame(bad + ",\n" + entry("GOOD", "long", "77") + ",\n" +
+                                            entry("ITEM1", "equip", equipWith("rank", "4"))));
+    SaveStore s(sink());
+    auto report = s.open(dir_);
+    ASSERT_EQ(report.source, SaveStore::Source::Main);
+    EXPECT_TRUE(report.moved_aside.empty());
+    EXPECT_EQ(report.raw_keys, std::vector<std::string>{"A"});
+    EXPECT_TRUE(s.isRaw("A"));
+    EXPECT_TRUE(s.KeyExists("A"));
+    // Loading it is the error of that one load; everything else reads.
+    EXPECT_THROW(s.LoadInt("A"), SaveError);
+    EXPECT_THROW(s.LoadEquip("A"), SaveError);
+    EXPECT_EQ(s.LoadLong("GOOD"), 77);
+    EXPECT_EQ(s.LoadEquip("ITEM1")->rank, 4);
+    ASSERT_FALSE(logged_.empty());
+    EXPECT_NE(logged_.front().find("\"A\""), std::string::npos) << logged_.front();
+
+    // Written back as it was at the next Sync, and still the same after another open.
+    s.SaveInt("OTHER", 1);
+    ASSERT_TRUE(s.Sync());
+    const std::string written = readBytes(mainFile());
+    EXPECT_NE(written.find(bad), std::string::npos);
+    SaveStore again(sink());
+    EXPECT_EQ(again.open(dir_).raw_keys, std::vector<std::string>{"A"});
+    EXPECT_EQ(again.serialize(), written);
+    // Saving a value over it replaces it for good.
+    again.SaveInt("A", 5);
+    EXPECT_FALSE(again.isRaw("A"));
+    EXPECT_EQ(again.LoadInt("A"), 5);
+  }
+}
+
 TEST_F(SaveStoreTest, AFramedFileOfValidEntriesLoads) {
   // The counterpart of the hostile cases: the same frame with well-formed entries is accepted,
   // so the rejections above come from the entries, not from the frame.
@@ -601,9 +654,12 @@ struct BrokenFolderCase {
 
 TEST_F(SaveStoreTest, AFailedSyncIsLoggedAndKeepsMemoryAndTheOldFile) {
   const BrokenFolderCase cases[] = {
-      {"temporary name taken by a folder",
-       [](const fs::path& d) { fs::create_directory(d / SaveStore::kTempName); },
-       [](const fs::path& d) { fs::remove(d / SaveStore::kTempName); }, true},
+      {"backup's place taken by a folder that is not empty",
+       [](const fs::path& d) {
+         fs::remove(d / SaveStore::kBackupName);
+         fs::create_directories(d / SaveStore::kBackupName / "x");
+       },
+       [](const fs::path& d) { fs::remove_all(d / SaveStore::kBackupName); }, true},
       {"save folder removed", [](const fs::path& d) { fs::remove_all(d); },
        [](const fs::path& d) { fs::create_directory(d); }, false},
       {"save folder replaced by a file",
@@ -635,7 +691,7 @@ TEST_F(SaveStoreTest, AFailedSyncIsLoggedAndKeepsMemoryAndTheOldFile) {
     EXPECT_EQ(s.LoadInt("GEN"), 2);
     if (c.old_file_survives) {
       EXPECT_EQ(readBytes(mainFile()), old_bytes);
-      EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName / "x"));
+      EXPECT_TRUE(tempFiles(dir_).empty());
     }
 
     c.repair(dir_);

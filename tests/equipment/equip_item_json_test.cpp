@@ -187,17 +187,33 @@ TEST(EquipItemJson, WholeNumbersReadIntoFloatFields) {
   EXPECT_EQ(e.speed, -25.0f);
 }
 
+TEST(EquipItemJson, AFieldMissingFromAnOlderRecordTakesTheDefault) {
+  // One field of each kind left out, as a record written before the field existed; unknown
+  // fields are ignored.
+  const char* missing[] = {"rank", "name", "isEquip", "forgerate"};
+  const EquipItem full = everyFieldSet();
+  const EquipItem fresh;
+  for (const char* field : missing) {
+    SCOPED_TRACE(field);
+    nlohmann::json j = equipToJson(full);
+    j.erase(field);
+    j["a_field_of_the_future"] = 7;
+    nlohmann::json expected = equipToJson(full);
+    expected[field] = equipToJson(fresh)[field];
+    EXPECT_EQ(equipToJson(equipFromJson(j)), expected);
+  }
+  EXPECT_EQ(equipToJson(equipFromJson(nlohmann::json::object())), equipToJson(fresh));
+}
+
 TEST(EquipItemJson, BadFieldsAreNamed) {
   struct Case {
     const char* field;
-    nlohmann::json value;  // null here means: remove the field
+    nlohmann::json value;
   };
   const Case cases[] = {
-      {"rank", nullptr},
-      {"name", nullptr},
-      {"isEquip", nullptr},
-      {"forgerate", nullptr},
       {"damage", "abc"},
+      {"damage", 0.1},
+      {"damage", 1e300},
       {"damage", true},
       {"name", 5},
       {"seal", nlohmann::json::array()},
@@ -211,11 +227,7 @@ TEST(EquipItemJson, BadFieldsAreNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
     nlohmann::json j = equipToJson(everyFieldSet());
-    if (c.value.is_null()) {
-      j.erase(c.field);
-    } else {
-      j[c.field] = c.value;
-    }
+    j[c.field] = c.value;
     try {
       equipFromJson(j);
       ADD_FAILURE() << "no error";

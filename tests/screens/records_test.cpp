@@ -352,7 +352,8 @@ TEST_F(Generations, CemeteryListsTheDeadWithWhereAndByWhom) {
   EXPECT_EQ(r[1]->txtName->text(), nameLine("贝拉", 2));
   EXPECT_EQ(r[1]->txtProgress->text(), "死于普通难度第23层，X之手");
   EXPECT_EQ(r[1]->imgHead->sprite(), "UI/Head/Head1");
-  EXPECT_EQ(GameData::file->LoadInt(Const::CENTURY + "4LIEV"), 0);
+  // Read, never written back: the list leaves the save as it was.
+  EXPECT_FALSE(GameData::file->KeyExists(Const::CENTURY + "4LIEV"));
 }
 
 TEST_F(Generations, CloseAndBackDestroyTheRows) {

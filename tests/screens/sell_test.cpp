@@ -122,8 +122,9 @@ TEST(SellByRank, TheStepsRunOneFrameApartAndASecondSellClickIsIgnored) {
 
   p.SellClick();
   EXPECT_TRUE(p.selling());
-  EXPECT_EQ(GameData::instance->items.size(), 1u);  // step 1 at once
-  EXPECT_EQ(GameData::instance->items[0]->index, 3);
+  EXPECT_EQ(GameData::instance->items.size(), 1u);  // step 1 at once, with the bag saved
+  EXPECT_EQ(GameData::instance->items[0]->index, 1);
+  EXPECT_EQ(GameData::file->LoadInt(Const::ITEMCOUNT), 1);
   p.SellClick();
   EXPECT_EQ(h.audio.clipsPlayed().size(), clicks + 1);
   h.step();

@@ -77,13 +77,18 @@ int main(int argc, char** argv) {
   std::string edited = good;
   edited[edited.find("\"mix_num\":4") + 10] = '5';
   put("bad-edited.json", edited, false);
-  put("bad-int-range.json", bv::SaveStore::frame(entry("A", "int", "2147483648")));
-  put("bad-float-range.json", bv::SaveStore::frame(entry("A", "float", "1e39")));
-  put("bad-huge-number.json", bv::SaveStore::frame(entry("A", "long", "1e999")));
-  put("bad-wrong-type.json", bv::SaveStore::frame(entry("A", "text", "5")));
-  put("bad-record-field.json", bv::SaveStore::frame(entry("ITEM1", "equip", "{\"name\":1}")));
-  put("bad-deep.json",
+  put("raw-int-range.json", bv::SaveStore::frame(entry("A", "int", "2147483648")));
+  put("raw-float-range.json", bv::SaveStore::frame(entry("A", "float", "1e39")));
+  put("raw-huge-number.json", bv::SaveStore::frame(entry("A", "long", "1e999")));
+  put("raw-wrong-type.json", bv::SaveStore::frame(entry("A", "text", "5")));
+  put("raw-record-field.json", bv::SaveStore::frame(entry("ITEM1", "equip", "{\"name\":1}")));
+  put("raw-deep.json",
       bv::SaveStore::frame(entry("A", "int", std::string(3000, '[') + std::string(3000, ']'))));
-  put("bad-bytes-marker.json", bv::SaveStore::frame(entry("A", "text", "{\"$bytes\":\"f\"}")));
+  put("raw-bytes-marker.json", bv::SaveStore::frame(entry("A", "text", "{\"$bytes\":\"f\"}")));
+  // A record written before some of its fields existed: it loads, taking their defaults.
+  put("good-stale-record.json",
+      bv::SaveStore::frame(entry("ITEM1", "equip", "{\"name\":\"旧剑\",\"rank\":2}") + ",\n" +
+                           entry("ITEMCOUNT", "int", "1")));
+  put("bad-no-entry-line.json", bv::SaveStore::frame(entry("A", "int", "1") + ",\nnot an entry"));
   return 0;
 }

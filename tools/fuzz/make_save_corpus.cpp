@@ -73,6 +73,46 @@ int main(int argc, char** argv) {
   const std::string good = records.serialize();
   put("good-records.json", good);
 
+  // A player in town and a player in a run, for the fuzzer that starts the whole game.
+  bv::SaveStore town(quiet);
+  town.SaveString("GUIDE", "PASS");
+  town.SaveInt("CEBTYRY", 4);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string g = std::to_string(n);
+    town.SaveString("NAME" + g, "勇者");
+    town.SaveString("HEAD" + g, "Head" + g);
+    if (n < 4) {
+      town.SaveInt("CEBTYRY" + g + "LIEV", n % 2);
+      town.SaveInt("DEADLEVEL" + g, 10 * n);
+      town.SaveInt("HARD" + g, 0);
+      town.SaveString("ENEMYNAME" + g, "史莱姆");
+    }
+  }
+  for (int k = 1; k <= 3; ++k) {
+    bv::EquipItem e = *item;
+    e.index = k;
+    e.rank = k;
+    town.SaveEquip("ITEM" + std::to_string(k), e);
+  }
+  town.SaveInt("ITEMCOUNT", 3);
+  town.SaveEquip("EQUIP0", *item);
+  town.SaveDict("DICTITEM0", bv::DictData{"铁剑", "UI/Item/item001", "一把剑", item});
+  town.SaveInt("DICTITEMCOUNT", 1);
+  town.SaveLong("COIN", 123456);
+  town.SaveInt("BAGCOUNT", 45);
+  town.SaveInt("ALLLEVEL", 12);
+  put("good-town.json", town.serialize());
+  town.SaveInt("GAMING", 1);
+  town.SaveInt("LEVEL", 12);
+  town.SaveInt("HARD", 0);
+  town.SaveInt("DROP", 2);
+  town.SaveString("DROPNAME0", "碧玉剑");
+  town.SaveString("DROPNAME1", "结晶体");
+  town.SaveString("ENEMY", "史莱姆");
+  town.SaveFloat("ENEMYHP", 10.0f);
+  town.SaveInt("CHARALV", 3);
+  put("good-run.json", town.serialize());
+
   put("bad-truncated.json", good.substr(0, good.size() / 2));
   std::string edited = good;
   edited[edited.find("\"mix_num\":4") + 10] = '5';

@@ -148,6 +148,10 @@ int Unit::stackCap(float timeScale) {
   return timeScale >= 8.0f ? 3 : 4;
 }
 
+float Unit::stackBand(float timeScale, float line) {
+  return static_cast<float>(stackCap(timeScale) - 1) * line + 0.2f * line;
+}
+
 eng::ObjectRef Unit::spawnTrail() {
   eng::Object& newest = txtReHp->object();
   eng::Object* parent = newest.parent();
@@ -220,6 +224,17 @@ void Unit::showText(const std::string& said, const std::string& material) {
   float y = textHomeY_;
   for (const eng::ObjectRef& r : trail_)
     if (const eng::Object* o = r.get()) y = std::min(y, o->rect.y + o->animOffset.y - line);
+  // The texts still rising drift up as they go; a stack that would climb past its band is
+  // moved down as a whole, in order, so it never covers the screen above the combatant.
+  const float top = textHomeY_ - stackBand(engine().timeScale(), line);
+  if (y < top) {
+    for (const eng::ObjectRef& r : trail_)
+      if (eng::Object* o = r.get()) {
+        o->rect.y += top - y;
+        o->markDirty();
+      }
+    y = top;
+  }
   newest.rect.y = y;
   txtReHp->color = materialColor(material);
   txtReHp->setText(text);

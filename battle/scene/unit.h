@@ -31,6 +31,8 @@ class Unit : public eng::Component {
   std::vector<std::string> risingTexts() const;
   // How many texts one combatant carries at once: fewer at the fastest speed.
   static int stackCap(float timeScale);
+  // How far above its home the newest text may start: the cap's lines and a little room.
+  static float stackBand(float timeScale, float line);
   // The status marks shown as icons right now, by icon name in row order.
   std::vector<std::string> shownMarks() const;
   // Plays a state on the figure's animator ("PlayerATK", "BeATK").

@@ -102,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{8, {"a", "b", "c"}, {"a", "b", "c"}},
                       StackCase{8, {"a", "b", "c", "d", "e", "f"}, {"a b c d", "e", "f"}}));
 
+// A burst of texts a few frames apart: the stack stays in order and within its band above
+// the combatant, however long the burst.
+TEST(CombatTexts, ALongBurstStaysInOrderWithinItsBand) {
+  for (const float speed : {1.0f, 8.0f}) {
+    SCOPED_TRACE(speed);
+    BattleWorld bw;
+    bw.start();
+    bw.engine().setTimeScale(speed);
+    Enemy& foe = *bw.battle().enemy;
+    const float home = foe.txtReHp->object().rect.y;
+    const float line = static_cast<float>(foe.txtReHp->size) * 1.3f;
+    const float band = Unit::stackBand(speed, line);
+    for (int i = 0; i < 24; ++i) {
+      foe.showText("-" + std::to_string(i), "Materical/White");
+      EXPECT_GE(foe.txtReHp->object().rect.y, home - band - 0.01f) << i;
+      std::vector<const eng::Object*> shown = floating(foe);
+      for (size_t k = 1; k < shown.size(); ++k)
+        EXPECT_LT(drawnY(*shown[k]), drawnY(*shown[k - 1])) << i;
+      // Every text written is still on screen in some line until its rise ends.
+      std::string all;
+      for (const std::string& t : foe.risingTexts()) all += t + " ";
+      EXPECT_NE(all.find("-" + std::to_string(i) + " "), std::string::npos) << all;
+      bw.host().frames(3);
+    }
+  }
+}
+
 TEST(CombatTexts, FinishedTextsLeaveAndTheNextStartsAtHome) {
   BattleWorld bw;
   bw.start();

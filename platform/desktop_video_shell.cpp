@@ -67,7 +67,7 @@ void DesktopVideoShell::showVideo() {
   label->color = {255, 255, 255, 255};
 
   // Asked when the player closes before the reward is earned.
-  eng::Object* ask = addChild(root, "askClose", {60, 440, 600, 400});
+  eng::Object* ask = addChild(root, "askClose", {60, 780, 600, 400});
   ask->add<eng::Image>()->setColor({40, 40, 40, 250});
   addLabel(ask, "txtAsk", {30, 30, 540, 200}, "video.closeAsk", 34);
   addAnswer(ask, "btnCloseYes", {40, 270, 240, 90}, "video.closeYes");

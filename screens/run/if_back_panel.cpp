@@ -8,6 +8,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/dead_panel.h"
 #include "screens/run/game_panel.h"
 #include "screens/run/ui_manager.h"
@@ -40,7 +41,8 @@ void IfBackPanel::onShow() {
 }
 
 void IfBackPanel::showTimeDown() {
-  txtTimeDown->setText(std::to_string(t) + kTimeDownSuffix);
+  txtTimeDown->setText(ShownText::say(engine(), std::to_string(t) + kTimeDownSuffix,
+                                      "ifback.timeDown", {{"seconds", std::to_string(t)}}));
 }
 
 void IfBackPanel::onFrame() {

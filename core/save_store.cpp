@@ -643,6 +643,11 @@ std::string makeLine(std::string_view key, SaveStore::ValueType type, json value
 
 bool SaveStore::put(std::string_view key, Entry entry) {
   auto it = entries_.find(key);
+  // The same value again changes nothing: the store stays clean, and the next Sync of an
+  // otherwise unchanged state writes nothing.
+  if (it != entries_.end() && !it->second.raw && it->second.type == entry.type &&
+      it->second.line == entry.line)
+    return true;
   const std::size_t count = entries_.size() + (it == entries_.end() ? 1 : 0);
   const std::size_t lines =
       line_bytes_ - (it == entries_.end() ? 0 : it->second.line.size()) + entry.line.size();
@@ -1232,6 +1237,7 @@ bool SaveStore::Sync() {
     sync_failing_ = true;
     return false;
   }
+  ++files_written_;
   dirty_ = false;
   sync_failing_ = false;
   return true;

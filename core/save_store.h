@@ -132,6 +132,10 @@ class SaveStore {
   bool Sync();
   // Whether the last Sync failed (until one succeeds).
   bool syncFailing() const { return sync_failing_; }
+  // Whether the state changed since it was last written (or read).
+  bool dirty() const { return dirty_; }
+  // How many files the Syncs of this store have written.
+  uint64_t filesWritten() const { return files_written_; }
 
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string> keys() const;
@@ -205,6 +209,7 @@ class SaveStore {
   std::shared_ptr<SaveFolderLock> lock_;
   OpenReport last_open_;
   uint32_t temp_serial_ = 0;
+  uint64_t files_written_ = 0;
 };
 
 }  // namespace bv

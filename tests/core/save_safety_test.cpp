@@ -263,6 +263,63 @@ TEST_F(SaveSafety, ANewerFormatIsLeftInPlaceAndNotWrittenOver) {
   EXPECT_EQ(readBytes(mainFile()), bytes);
 }
 
+TEST_F(SaveSafety, SavingAnUnchangedValueLeavesTheStoreCleanAndSyncWritesNothing) {
+  SaveStore s(sink());
+  s.open(dir_);
+  EquipItem sword;
+  sword.name = "剑";
+  sword.damage = 1.5f;
+  DictData page{"剑", "UI/Item/剑", "一把剑", std::make_shared<EquipItem>(sword)};
+  auto saveAll = [&](int32_t n, float hp) {
+    s.SaveInt("N", n);
+    s.SaveLong("COIN", 1234567890123LL);
+    s.SaveFloat("HP", hp);
+    s.SaveString("NAME1", "阿明");
+    s.SaveEquip("ITEM1", sword);
+    s.SaveDict("DICTITEM0", page);
+  };
+  saveAll(1, 0.5f);
+  ASSERT_TRUE(s.Sync());
+  const uint64_t written = s.filesWritten();
+  const std::string bytes = readBytes(mainFile());
+  struct stat before {};
+  ASSERT_EQ(::stat(mainFile().c_str(), &before), 0);
+
+  saveAll(1, 0.5f);  // every value as it is
+  EXPECT_FALSE(s.dirty());
+  ASSERT_TRUE(s.Sync());
+  EXPECT_EQ(s.filesWritten(), written);
+  struct stat after {};
+  ASSERT_EQ(::stat(mainFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not even replaced by the same bytes
+  EXPECT_FALSE(fs::exists(backupFile()));
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  } changes[] = {
+      {"int", [&] { s.SaveInt("N", 2); }},
+      {"float, even only its sign", [&] { s.SaveFloat("HP", -0.0f); }},
+      {"float from -0", [&] { s.SaveFloat("HP", 0.0f); }},
+      {"type", [&] { s.SaveLong("N", 2); }},
+      {"record field",
+       [&] {
+         sword.mix_num = 3;
+         s.SaveEquip("ITEM1", sword);
+       }},
+      {"deleted key", [&] { s.DeleteKey("NAME1"); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    const uint64_t n = s.filesWritten();
+    c.apply();
+    EXPECT_TRUE(s.dirty());
+    ASSERT_TRUE(s.Sync());
+    EXPECT_EQ(s.filesWritten(), n + 1);
+  }
+  EXPECT_NE(readBytes(mainFile()), bytes);
+}
+
 // ---- GameData on damaged saves
 
 class DamagedSave : public testing::CoreWorldTest {

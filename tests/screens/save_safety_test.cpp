@@ -15,6 +15,7 @@
 #include "core/save_store.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/item_border.h"
+#include "screens/run/item_des.h"
 #include "screens/run/save_notice.h"
 #include "screens/run/sell_equip_panel.h"
 #include "screens/run/ui_manager.h"
@@ -165,6 +166,30 @@ TEST(HostileSave, SellingAtTheInt64MaximumHoldsTheGold) {
   EXPECT_EQ(GameData::coin(), kLongMax);
   EXPECT_EQ(GameData::getCoin(), kLongMax);
   EXPECT_EQ(GameData::instance->items.size(), 1u);
+}
+
+TEST(Flushing, SellingAnItemFromItsCardWritesTheFileOnce) {
+  GameWorld w;
+  seed(w, [](SaveStore& s) {
+    testing::storeBag(
+        s, {testing::item("剑", 3, 0), testing::item("盾", 2, 1), testing::item("甲", 1, 2)}, {});
+  });
+  w.start();
+  eng::HeadlessHost& h = w.host();
+  UIManager::instance->bagPanel->setActive(true);
+  h.step();
+  SaveStore& file = *GameData::file;
+  ASSERT_TRUE(file.Sync());
+  const uint64_t before = file.filesWritten();
+  eng::Object* card =
+      w.engine().resources().instantiate("Prefab/ItemDes", &UIManager::instance->object());
+  card->get<ItemDes>()->Init(GameData::instance->items[0], false);
+  h.step();
+  ASSERT_TRUE(h.tap(card->get<ItemDes>()->btnSold->object()));
+  EXPECT_EQ(GameData::instance->items.size(), 2u);
+  // The renumbering's flush writes the sale; the flush that ends the tap finds nothing new.
+  EXPECT_EQ(file.filesWritten(), before + 1);
+  EXPECT_FALSE(file.dirty());
 }
 
 TEST(HostileSave, NamesAreLimitedAtInputOnTheGuideAndTheHeroSheet) {

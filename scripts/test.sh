@@ -8,16 +8,19 @@ scripts/deps.sh test
 source scripts/jobs.sh
 jobs=$(bv_jobs)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# CI fails on a new warning in the project's code; elsewhere a warning stays a warning.
+werror=(-DBV_WERROR=OFF)
+if [[ "${CI:-}" == "true" ]]; then werror=(-DBV_WERROR=ON); fi
 
 echo "== phone-only sources (compile check) =="
 scripts/check_phones.sh
 
 echo "== sanitizer build (address, undefined) =="
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBV_SANITIZE=ON \
-  -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON
+  -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON "${werror[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== release build =="
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBV_WITH_TESTS=ON -DBV_WITH_BENCH=ON
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBV_WITH_TESTS=ON -DBV_WITH_BENCH=ON "${werror[@]}"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

@@ -230,7 +230,11 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   if (!exists) {
     // Stand-ins are made at the size they are shown at: corners stay round, and the copy
     // needs no scaling.
-    key += "|" + std::to_string(standW) + "x" + std::to_string(standH);
+    // Appended piece by piece: GCC 12 reports a false overflow for "literal" + std::string.
+    key += '|';
+    key += std::to_string(standW);
+    key += 'x';
+    key += std::to_string(standH);
     it = sprites_.find(key);
     if (it != sprites_.end()) {
       it->second.lastUsed = pass_;

@@ -35,6 +35,14 @@ std::string plain(int64_t v) {
   return GameManager::ChangeDataToD(std::to_string(v));
 }
 
+// A number with its sign in front ("+12", "-5"). Built by appending: GCC 12 reports a false
+// overflow for "literal" + std::string at -O3.
+std::string withSign(char sign, const std::string& number) {
+  std::string out(1, sign);
+  out += number;
+  return out;
+}
+
 float chance() {
   return rules::random().nextFloat(0.0f, 1.0f);
 }
@@ -276,7 +284,7 @@ void showBlocked(Unit& target, const std::string& hue) {
 void showHit(Unit& striker, Unit& target, float d, bool is_crit, const std::string& hue) {
   striker.tint("");
   screens().playAudio(is_crit ? "crit" : "hit");
-  target.showText("-" + GameManager::ChangeDataToD(generalText(d)), hue);
+  target.showText(withSign('-', GameManager::ChangeDataToD(generalText(d))), hue);
   target.play("BeATK");
 }
 
@@ -288,7 +296,7 @@ void showChange(Unit& who, const std::string& text, const std::string& hue) {
 
 void regenerateOn(Unit& who, const std::string& hue) {
   int32_t h = 0;
-  if (blow::regenerate(*who.battle, h)) showChange(who, "+" + plain(h), hue);
+  if (blow::regenerate(*who.battle, h)) showChange(who, withSign('+', plain(h)), hue);
 }
 
 }  // namespace
@@ -369,7 +377,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       co_await eng::wait(0.15);
       if (!v.alive()) co_return;
       blow::takeReflected(*a, spikedmg);
-      showChange(*v.attacker, "-" + std::to_string(spikedmg), hue);
+      showChange(*v.attacker, withSign('-', std::to_string(spikedmg)), hue);
       screens().playAudio("spike");
     }
     if (blow::reflectsShare(*a, *t, d)) {
@@ -379,7 +387,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       const int32_t spikeratedmg = blow::reflectedShare(*t, d);
       co_await eng::wait(0.15);
       if (!v.alive()) co_return;
-      showChange(*v.attacker, "-" + std::to_string(spikeratedmg), hue);
+      showChange(*v.attacker, withSign('-', std::to_string(spikeratedmg)), hue);
       blow::takeReflected(*a, spikeratedmg);
       screens().playAudio("spike");
     }
@@ -388,7 +396,8 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
   // Regeneration of both, then the attacker's poison.
   regenerateOn(*v.attacker, hue);
   regenerateOn(*v.target, hue);
-  if (int32_t lost = 0; blow::poisonTick(*a, lost)) showChange(*v.attacker, "-" + plain(lost), hue);
+  if (int32_t lost = 0; blow::poisonTick(*a, lost))
+    showChange(*v.attacker, withSign('-', plain(lost)), hue);
 
   // Counter: the target may strike back in place of the next turn.
   if (!counter && !stunned && blow::counters(*a, *t, rules::random())) {
@@ -427,7 +436,7 @@ void Battle::saveHeroProgress() {
 void Battle::healHero(int32_t h) {
   Battler& hero = *chara->battle;
   hero.set_hp(hero.hp() + static_cast<float>(h));
-  chara->showText("+" + plain(h), Element::dmgColor(Element::ELEMENT_NONE));
+  chara->showText(withSign('+', plain(h)), Element::dmgColor(Element::ELEMENT_NONE));
   screens().playAudio("GetHP");
 }
 
@@ -437,7 +446,7 @@ void Battle::addGold(int64_t g) {
   screens().setCoin(plain(sum_gold));
   screens().setBackGold(sum_gold);
   if (g > 0) {
-    screens().setGetCoin("+" + plain(g));
+    screens().setGetCoin(withSign('+', plain(g)));
     screens().playCoin();
     screens().playAudio("getCoin");
   }

@@ -233,7 +233,9 @@ TEST_F(InputTest, BackGoesToTheTopmostShownTaker) {
     EXPECT_EQ(eng.backTarget(), c.target);
     EXPECT_TRUE(eng.backPressedFor(*c.target));
     for (eng::Object* other : {ui, card, overlay})
-      if (other != c.target) EXPECT_FALSE(eng.backPressedFor(*other)) << other->name();
+      if (other != c.target) {
+        EXPECT_FALSE(eng.backPressedFor(*other)) << other->name();
+      }
     host.step();
     EXPECT_FALSE(eng.backPressedFor(*c.target));  // its frame only
   }

@@ -228,7 +228,9 @@ TEST_F(GetRandTest, RankFrequenciesFollowTheTierOdds) {
     for (int r = 0; r < 5; ++r) {
       const double percent = 100.0 * counts[r] / kCalls;
       EXPECT_NEAR(percent, c.rank[r], kTolerance) << "rank " << r + 1;
-      if (c.rank[r] == 0) EXPECT_EQ(counts[r], 0) << "rank " << r + 1 << " must never occur";
+      if (c.rank[r] == 0) {
+        EXPECT_EQ(counts[r], 0) << "rank " << r + 1 << " must never occur";
+      }
     }
     EXPECT_NEAR(100.0 * stomach / kCalls, c.stomach, 0.15);
   }

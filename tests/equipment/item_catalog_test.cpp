@@ -59,7 +59,9 @@ TEST_F(ItemCatalogTest, BlocksHaveTheirRankConsecutivePicturesAndSlotOrder) {
       EXPECT_EQ(item.rank, b.rank);
       EXPECT_GE(item.pos, 0);
       EXPECT_LE(item.pos, 4) << "no catalog item is a material";
-      if (b.slotsInOrder) EXPECT_GE(item.pos, lastPos) << "slots run weapon to carried item";
+      if (b.slotsInOrder) {
+        EXPECT_GE(item.pos, lastPos) << "slots run weapon to carried item";
+      }
       lastPos = item.pos;
     }
   }

@@ -213,7 +213,9 @@ TEST_P(BackWithACardAtTheEnd, ClosesTheCardAndKeepsTheScreenAndItsOffers) {
   EXPECT_TRUE(host().visible("GamePanel"));
   EXPECT_EQ(s.btnAdv->object().visible(), offerShown);
   ASSERT_EQ(bw->file().KeyExists(stashKey), stashed);
-  if (stashed) EXPECT_EQ(bw->file().LoadEquip(stashKey)->name, "旧装0");
+  if (stashed) {
+    EXPECT_EQ(bw->file().LoadEquip(stashKey)->name, "旧装0");
+  }
 
   host().back();
   host().step();

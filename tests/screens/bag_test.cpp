@@ -224,7 +224,9 @@ TEST_P(BagModeLook, TheActiveModeIsHeldAndNamedUnderTheGrid) {
   EXPECT_EQ(h.visible("BagPanel/btnProtect/imgOn"), c.protect);
   EXPECT_EQ(h.visible("BagPanel/btnSell/imgOn"), c.sell);
   EXPECT_EQ(h.visible("BagPanel/txtMode"), c.hintKey != nullptr);
-  if (c.hintKey) EXPECT_EQ(h.text("BagPanel/txtMode"), w.engine().localization().text(c.hintKey));
+  if (c.hintKey) {
+    EXPECT_EQ(h.text("BagPanel/txtMode"), w.engine().localization().text(c.hintKey));
+  }
   // Closing and opening again shows no mode at all.
   h.tap("BagPanel/btnClose");
   openBag(w);

@@ -21,16 +21,14 @@
 #include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
-// Cases name only the fields they set (designated initializers); the others keep their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace bv {
 namespace {
 
 using testing::GameWorld;
 
+// Cases name only the fields they set (designated initializers); every field has its default.
 struct Seed {
-  std::string name;
+  std::string name = {};
   int rank = 1;
   int pos = 2;
   float damage = 10;
@@ -38,8 +36,8 @@ struct Seed {
 };
 
 struct World {
-  std::vector<Seed> bag;
-  std::vector<Seed> worn;
+  std::vector<Seed> bag = {};
+  std::vector<Seed> worn = {};
   int64_t coin = 1000;
   int levelForge = 0;
   int levelEnchant = 0;

@@ -99,7 +99,9 @@ TEST_P(HeroStatsPages, LongListsPageAndShortOnesShowWhole) {
     seen += des->pageText() + "\n";
     EXPECT_EQ(h.at(kUp).activeSelf(), p > 0);
     EXPECT_EQ(h.at(kDown).activeSelf(), p + 1 < GetParam().pages);
-    if (p + 1 < GetParam().pages) ASSERT_TRUE(h.tap(kDown));
+    if (p + 1 < GetParam().pages) {
+      ASSERT_TRUE(h.tap(kDown));
+    }
   }
   std::string whole = des->text();
   if (!whole.empty() && whole.back() != '\n') whole += "\n";

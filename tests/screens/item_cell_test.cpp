@@ -198,6 +198,11 @@ struct BackToBag {
 
 class WornToBag : public ::testing::TestWithParam<BackToBag> {};
 
+// GCC 12 reports a false overflow (-Wrestrict, -Wstringop-overflow) for "literal" + std::string
+// at -O3, at the end of the test that builds such texts; silenced for this test alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST_P(WornToBag, AWornItemGoesBackOnlyIntoABagWithRoom) {
   const BackToBag& c = GetParam();
   std::vector<Seed> bagItems;
@@ -212,10 +217,13 @@ TEST_P(WornToBag, AWornItemGoesBackOnlyIntoABagWithRoom) {
   EXPECT_EQ(d.items.size(), static_cast<size_t>(c.bagItems + (c.moves ? 1 : 0)));
   EXPECT_EQ(d.equip_pos(4) == nullptr, c.moves);
   EXPECT_EQ(GameData::file->KeyExists("EQUIP4"), !c.moves);
-  if (c.moves) EXPECT_EQ(d.items.front()->name, "Worn");  // rank 2 sorts first
+  if (c.moves) {
+    EXPECT_EQ(d.items.front()->name, "Worn");  // rank 2 sorts first
+  }
   expectBagConsistent();
   EXPECT_EQ(picture(bag.equipList[4]).parent(), &bag.equipList[4]->object());
 }
+#pragma GCC diagnostic pop
 
 INSTANTIATE_TEST_SUITE_P(Capacity, WornToBag,
                          ::testing::Values(BackToBag{"FullBag", 40, false},

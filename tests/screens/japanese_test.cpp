@@ -95,6 +95,11 @@ EquipItem everything(const std::string& name, int seal) {
   return e;
 }
 
+// GCC 12 reports a false overflow (-Wrestrict, -Wstringop-overflow) for "literal" + std::string
+// at -O3, at the end of the test that builds such texts; silenced for this test alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST(JapaneseTables, EveryLineOfItemAndCombatantTextsHasItsJapanese) {
   const ItemCatalog items = ItemList();
   for (const ItemPtr& it : items.rows) {
@@ -127,6 +132,7 @@ TEST(JapaneseTables, EveryLineOfItemAndCombatantTextsHasItsJapanese) {
     EXPECT_EQ(japanese().untranslated(m->explain()), std::vector<std::string>{});
   }
 }
+#pragma GCC diagnostic pop
 
 TEST(JapaneseTables, ABuiltItemTextReadsInJapaneseWithItsNameAndDescription) {
   const ItemCatalog items = ItemList();

@@ -104,7 +104,9 @@ TEST_F(Library, NothingMetShowsEveryEntryGreyAtZeroPercent) {
     EXPECT_EQ(picture(lib->equipList[i]).sprite(), items[i]->image);
     EXPECT_EQ(lib->equipList[i]->get<ltemBorder>()->item, items[i]);
     const char* frame = ltemBorder::rankFrame(items[i]->rank);
-    if (frame) EXPECT_EQ(lib->equipList[i]->get<ltemBorder>()->imgEquipment->sprite(), frame);
+    if (frame) {
+      EXPECT_EQ(lib->equipList[i]->get<ltemBorder>()->imgEquipment->sprite(), frame);
+    }
   }
   for (size_t i = 0; i < mons.size(); ++i) {
     SCOPED_TRACE(mons[i]->name);

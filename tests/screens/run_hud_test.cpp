@@ -458,7 +458,9 @@ TEST_P(BagRoom, TheHudShowsTheFreePlacesOnceFewerThanFiveAreLeft) {
     Battle::instance->drops.push_back(std::make_shared<EquipItem>());
   w.host().step();
   EXPECT_EQ(w.host().visible("GamePanel/topBar/bag/txtBagRoom"), c.shown);
-  if (c.shown) EXPECT_EQ(w.host().text("GamePanel/topBar/bag/txtBagRoom"), c.text);
+  if (c.shown) {
+    EXPECT_EQ(w.host().text("GamePanel/topBar/bag/txtBagRoom"), c.text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bags, BagRoom,

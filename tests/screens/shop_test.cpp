@@ -37,15 +37,16 @@ std::vector<EquipItem> filler(int n) {
   return v;
 }
 
+// Cases name only the fields they set (designated initializers); every field has its default.
 struct Save {
-  std::vector<EquipItem> bag;
-  std::vector<EquipItem> worn;
+  std::vector<EquipItem> bag = {};
+  std::vector<EquipItem> worn = {};
   int capacity = 40;
   int64_t coin = 0;
   bool tipSeen = true;
   // Seconds between the last free item and the scene's clock; nullopt: never taken.
-  std::optional<int64_t> freeAgo;
-  std::optional<std::string> freeStamp;
+  std::optional<int64_t> freeAgo = {};
+  std::optional<std::string> freeStamp = {};
 };
 
 // One world with a seeded save and the shop's road.

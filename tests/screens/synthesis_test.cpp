@@ -22,22 +22,20 @@
 #include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 
-// Cases name only the fields they set (designated initializers); the others keep their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace bv {
 namespace {
 
 using testing::GameWorld;
 
+// Cases name only the fields they set (designated initializers); every field has its default.
 struct Seed {
-  std::string name;
+  std::string name = {};
   int rank = 1;
   int pos = 2;
   float damage = 0;
   int mix_num = 0;
   bool precious = false;
-  std::string seal;
+  std::string seal = {};
 };
 
 EquipItem record(const Seed& s) {
@@ -55,8 +53,8 @@ EquipItem record(const Seed& s) {
 }
 
 struct World {
-  std::vector<Seed> bag;
-  std::vector<Seed> worn;
+  std::vector<Seed> bag = {};
+  std::vector<Seed> worn = {};
   int64_t coin = 1000;
   int capacity = 40;
   bool guidesSeen = true;
@@ -408,7 +406,9 @@ TEST_F(Synthesis, WornItemsCarryTheWornBadgeInTheGridAndInTheSlots) {
   w.host().step();
   BagPanel& bag = *UIManager::instance->bag;
   for (ltemBorder* c : bag.equipList)
-    if (c->imgWorn) EXPECT_FALSE(c->imgWorn->visible());
+    if (c->imgWorn) {
+      EXPECT_FALSE(c->imgWorn->visible());
+    }
   for (ltemBorder* c : bag.ltemBordersList) EXPECT_FALSE(c->imgWorn->visible());
 }
 
@@ -599,6 +599,11 @@ TEST(WorkshopGrid, BagGrowthAddsExactlyTheMissingCellsAndA61stCellOpensAPage) {
   }
 }
 
+// GCC 12 reports a false overflow (-Wrestrict, -Wstringop-overflow) for "literal" + std::string
+// at -O3, at the end of the test that builds such texts; silenced for this test alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST(WorkshopGrid, PagesTurnWithSoundAndTheEndsDoNothingSilently) {
   GameWorld w;
   World s{.capacity = 45};
@@ -633,6 +638,7 @@ TEST(WorkshopGrid, PagesTurnWithSoundAndTheEndsDoNothingSilently) {
   EXPECT_EQ(p.index, 0);
   EXPECT_TRUE(p.page[0]->visible());
 }
+#pragma GCC diagnostic pop
 
 TEST(WorkshopClose, BackHidesTheGuideFirstThenClosesToTheHub) {
   GameWorld w;

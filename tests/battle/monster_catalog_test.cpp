@@ -104,7 +104,7 @@ TEST_F(MonsterCatalogTest, EachBossOwnsACopyOfItsTreasureRow) {
     ASSERT_TRUE(row);
     EXPECT_EQ(equipToJson(*t), equipToJson(*row));
     EXPECT_NE(t, row);  // forging a won treasure must not change the item catalog
-    char image[32];
+    char image[48];     // room for any size_t, so the text is never cut
     std::snprintf(image, sizeof image, "UI/Item/Boss/ItemB%03zu", i + 1);
     EXPECT_EQ(t->image, image);
     EXPECT_EQ(t->rank, 5);

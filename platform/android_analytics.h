@@ -5,23 +5,19 @@
 #include <jni.h>
 
 #include "engine/services.h"
+#include "platform/android_activity.h"
 
 namespace bv {
 
 class AndroidAnalytics final : public eng::Analytics {
  public:
   // Make it on the game's thread (a Java thread), like the video shell.
-  explicit AndroidAnalytics(JavaVM* vm);
-  ~AndroidAnalytics() override;
-  AndroidAnalytics(const AndroidAnalytics&) = delete;
-  AndroidAnalytics& operator=(const AndroidAnalytics&) = delete;
+  explicit AndroidAnalytics(JavaVM* vm) : activity_(vm) {}
 
   void start(const std::string& appKey, const std::string& channel) override;
 
  private:
-  JNIEnv* env() const;
-  JavaVM* vm_;
-  jclass activity_ = nullptr;  // global reference
+  AndroidActivity activity_;
 };
 
 }  // namespace bv

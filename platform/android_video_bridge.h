@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/services.h"
+#include "platform/android_activity.h"
 
 namespace bv {
 
@@ -14,12 +15,7 @@ namespace bv {
 // so the activity class is found through the app's class loader and kept.
 class AndroidVideoShell final : public eng::VideoShell {
  public:
-  static constexpr const char* kActivityClass = "com/kq/brightvale/BrightvaleActivity";
-
-  explicit AndroidVideoShell(JavaVM* vm);
-  ~AndroidVideoShell() override;
-  AndroidVideoShell(const AndroidVideoShell&) = delete;
-  AndroidVideoShell& operator=(const AndroidVideoShell&) = delete;
+  explicit AndroidVideoShell(JavaVM* vm) : activity_(vm) {}
 
   // Where the shell's answer is posted; unbound (nullptr) drops answers.
   static void bind(eng::Engine* engine);
@@ -27,9 +23,7 @@ class AndroidVideoShell final : public eng::VideoShell {
   void showVideo() override;
 
  private:
-  JNIEnv* env() const;
-  JavaVM* vm_;
-  jclass activity_ = nullptr;  // global reference
+  AndroidActivity activity_;
 };
 
 }  // namespace bv

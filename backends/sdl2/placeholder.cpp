@@ -4,9 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "engine/stand_in.h"
@@ -84,7 +84,7 @@ K slotOf(const NumberRange* begin, const NumberRange* end, int n) {
   return K::Material;
 }
 
-// ---- A small software canvas with 4x supersampled shapes.
+// ---- A small software canvas with shapes sampled four times a pixel.
 
 struct Rgba {
   float r, g, b, a;
@@ -117,7 +117,193 @@ Rgba rgb(SDL_Color c, float a = 1.0f) {
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, a};
 }
 
-using Shape = std::function<bool(float, float)>;  // in units of the canvas (0..w, 0..h)
+// A filled shape in canvas units (0..w, 0..h). Besides the point test it gives, row by row,
+// the runs of x inside it, so a fill visits only the pixels it covers instead of testing
+// four samples of every pixel of the canvas.
+struct Span {
+  float a, b;  // inside for a <= x <= b
+};
+class Shape {
+ public:
+  enum class Kind { RoundRect, Circle, Capsule, Polygon, Minus, Both };
+
+  static Shape roundRect(float x0, float y0, float x1, float y1, float r) {
+    Shape s(Kind::RoundRect);
+    s.v_ = {x0, y0, x1, y1, std::max(0.0f, std::min({r, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f}))};
+    s.box_ = {x0, y0, x1, y1};
+    return s;
+  }
+  static Shape circle(float cx, float cy, float r) {
+    Shape s(Kind::Circle);
+    s.v_ = {cx, cy, r};
+    s.box_ = {cx - r, cy - r, cx + r, cy + r};
+    return s;
+  }
+  static Shape capsule(float ax, float ay, float bx, float by, float width) {
+    Shape s(Kind::Capsule);
+    float h = width * 0.5f;
+    s.v_ = {ax, ay, bx, by, width};
+    s.box_ = {std::min(ax, bx) - h, std::min(ay, by) - h, std::max(ax, bx) + h,
+              std::max(ay, by) + h};
+    // The band between the two round ends, as a polygon of four corners.
+    float dx = bx - ax, dy = by - ay, len = std::sqrt(dx * dx + dy * dy);
+    float nx = len > 0 ? -dy / len * h : 0, ny = len > 0 ? dx / len * h : 0;
+    s.pts_ = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
+    return s;
+  }
+  static Shape polygon(std::vector<std::pair<float, float>> pts) {
+    Shape s(Kind::Polygon);
+    s.box_ = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (auto [x, y] : pts)
+      s.box_ = {std::min(s.box_[0], x), std::min(s.box_[1], y), std::max(s.box_[2], x),
+                std::max(s.box_[3], y)};
+    s.pts_ = std::move(pts);
+    return s;
+  }
+  static Shape both(Shape a, Shape b) {
+    Shape s(Kind::Both);
+    s.box_ = {std::max(a.box_[0], b.box_[0]), std::max(a.box_[1], b.box_[1]),
+              std::min(a.box_[2], b.box_[2]), std::min(a.box_[3], b.box_[3])};
+    s.parts_ = {std::move(a), std::move(b)};
+    return s;
+  }
+  static Shape minus(Shape a, Shape b) {
+    Shape s(Kind::Minus);
+    s.box_ = a.box_;
+    s.parts_ = {std::move(a), std::move(b)};
+    return s;
+  }
+
+  // The bounding box: x0, y0, x1, y1.
+  const std::array<float, 4>& box() const { return box_; }
+
+  bool operator()(float x, float y) const {
+    switch (kind_) {
+      case Kind::RoundRect: {
+        auto [x0, y0, x1, y1, r] = rr();
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+      }
+      case Kind::Circle:
+        return (x - v_[0]) * (x - v_[0]) + (y - v_[1]) * (y - v_[1]) <= v_[2] * v_[2];
+      case Kind::Capsule: {
+        float ax = v_[0], ay = v_[1], bx = v_[2], by = v_[3], width = v_[4];
+        float dx = bx - ax, dy = by - ay;
+        float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        float ex = ax + t * dx - x, ey = ay + t * dy - y;
+        return ex * ex + ey * ey <= width * width * 0.25f;
+      }
+      case Kind::Polygon:
+        return evenOdd(pts_, x, y);
+      case Kind::Minus:
+        return parts_[0](x, y) && !parts_[1](x, y);
+      case Kind::Both:
+        return parts_[0](x, y) && parts_[1](x, y);
+    }
+    return false;
+  }
+
+  // Appends the runs inside the shape on row y, sorted and apart.
+  void spans(float y, std::vector<Span>& out) const {
+    switch (kind_) {
+      case Kind::RoundRect: {
+        auto [x0, y0, x1, y1, r] = rr();
+        if (y < y0 || y > y1) return;
+        float dy = y < y0 + r ? y0 + r - y : y > y1 - r ? y - (y1 - r) : 0.0f;
+        float dx = std::sqrt(std::max(0.0f, r * r - dy * dy));
+        out.push_back({x0 + r - dx, x1 - r + dx});
+        return;
+      }
+      case Kind::Circle: {
+        float d = y - v_[1], r2 = v_[2] * v_[2] - d * d;
+        if (r2 < 0) return;
+        float dx = std::sqrt(r2);
+        out.push_back({v_[0] - dx, v_[0] + dx});
+        return;
+      }
+      case Kind::Capsule: {
+        // A convex shape: one run, the union of the two ends' and the band's.
+        float h = v_[4] * 0.5f, lo = 1e9f, hi = -1e9f;
+        for (int end = 0; end < 2; ++end) {
+          float d = y - v_[1 + 2 * end], r2 = h * h - d * d;
+          if (r2 < 0) continue;
+          float dx = std::sqrt(r2);
+          lo = std::min(lo, v_[2 * end] - dx);
+          hi = std::max(hi, v_[2 * end] + dx);
+        }
+        std::vector<Span> band;
+        crossings(pts_, y, band);
+        for (const Span& s : band) {
+          lo = std::min(lo, s.a);
+          hi = std::max(hi, s.b);
+        }
+        if (lo <= hi) out.push_back({lo, hi});
+        return;
+      }
+      case Kind::Polygon:
+        crossings(pts_, y, out);
+        return;
+      case Kind::Minus: {
+        std::vector<Span> a, b;
+        parts_[0].spans(y, a);
+        parts_[1].spans(y, b);
+        for (Span s : a) {
+          for (const Span& cut : b) {
+            if (cut.b < s.a || cut.a > s.b) continue;
+            if (cut.a > s.a) out.push_back({s.a, std::nextafter(cut.a, -1e9f)});
+            s.a = std::nextafter(cut.b, 1e9f);
+            if (s.a > s.b) break;
+          }
+          if (s.a <= s.b) out.push_back(s);
+        }
+        return;
+      }
+      case Kind::Both: {
+        std::vector<Span> a, b;
+        parts_[0].spans(y, a);
+        parts_[1].spans(y, b);
+        for (const Span& s : a)
+          for (const Span& t : b)
+            if (std::max(s.a, t.a) <= std::min(s.b, t.b))
+              out.push_back({std::max(s.a, t.a), std::min(s.b, t.b)});
+        return;
+      }
+    }
+  }
+
+ private:
+  explicit Shape(Kind k) : kind_(k) {}
+  std::array<float, 5> rr() const { return {v_[0], v_[1], v_[2], v_[3], v_[4]}; }
+  static bool evenOdd(const std::vector<std::pair<float, float>>& pts, float x, float y) {
+    bool in = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+      auto [xi, yi] = pts[i];
+      auto [xj, yj] = pts[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  }
+  // The even-odd runs of a polygon on row y.
+  static void crossings(const std::vector<std::pair<float, float>>& pts, float y,
+                        std::vector<Span>& out) {
+    float xs[32];
+    int n = 0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size() && n < 32; j = i++) {
+      auto [xi, yi] = pts[i];
+      auto [xj, yj] = pts[j];
+      if ((yi > y) != (yj > y)) xs[n++] = (xj - xi) * (y - yi) / (yj - yi) + xi;
+    }
+    std::sort(xs, xs + n);
+    for (int k = 0; k + 1 < n; k += 2) out.push_back({xs[k], std::nextafter(xs[k + 1], -1e9f)});
+  }
+
+  Kind kind_;
+  std::array<float, 5> v_{};
+  std::array<float, 4> box_{};
+  std::vector<std::pair<float, float>> pts_;
+  std::vector<Shape> parts_;
+};
 
 class Canvas {
  public:
@@ -125,21 +311,36 @@ class Canvas {
   int w() const { return w_; }
   int h() const { return h_; }
 
-  void fill(const Shape& inside, Rgba c, float x0 = 0, float y0 = 0, float x1 = 1e9f,
-            float y1 = 1e9f) {
-    int ix0 = std::max(0, static_cast<int>(x0) - 1), iy0 = std::max(0, static_cast<int>(y0) - 1);
-    int ix1 = std::min(w_, static_cast<int>(x1) + 2), iy1 = std::min(h_, static_cast<int>(y1) + 2);
-    static constexpr float kSub[4][2] = {
-        {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-    for (int y = iy0; y < iy1; ++y)
-      for (int x = ix0; x < ix1; ++x) {
-        int n = 0;
-        for (auto& s : kSub)
-          n += inside(static_cast<float>(x) + s[0], static_cast<float>(y) + s[1]);
-        if (n) blend(x, y, c, static_cast<float>(n) / 4.0f);
+  // Fills a shape, each pixel covered by the share of its four samples inside it.
+  void fill(const Shape& shape, Rgba c) {
+    const auto& box = shape.box();
+    int iy0 = std::max(0, static_cast<int>(std::floor(box[1])) - 1);
+    int iy1 = std::min(h_, static_cast<int>(box[3]) + 2);
+    cover_.assign(static_cast<size_t>(w_), 0);
+    for (int y = iy0; y < iy1; ++y) {
+      int lo = w_, hi = -1;
+      for (float sub : {0.25f, 0.75f}) {
+        runs_.clear();
+        shape.spans(static_cast<float>(y) + sub, runs_);
+        for (const Span& s : runs_)
+          for (float col : {0.25f, 0.75f}) {
+            int a = std::max(0, static_cast<int>(std::ceil(s.a - col)));
+            int b = std::min(w_ - 1, static_cast<int>(std::floor(s.b - col)));
+            for (int x = a; x <= b; ++x) ++cover_[static_cast<size_t>(x)];
+            if (a <= b) {
+              lo = std::min(lo, a);
+              hi = std::max(hi, b);
+            }
+          }
       }
+      for (int x = lo; x <= hi; ++x) {
+        int n = cover_[static_cast<size_t>(x)];
+        if (!n) continue;
+        blend(x, y, c, static_cast<float>(n) / 4.0f);
+        cover_[static_cast<size_t>(x)] = 0;
+      }
+    }
   }
-
   SDL_Surface* toSurface() const {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
@@ -169,42 +370,29 @@ class Canvas {
   }
   int w_, h_;
   std::vector<Rgba> px_;
+  std::vector<int> cover_;
+  std::vector<Span> runs_;
 };
 
 Shape roundRect(float x0, float y0, float x1, float y1, float r) {
-  r = std::max(0.0f, std::min({r, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f}));
-  return [=](float x, float y) {
-    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-    float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-  };
+  return Shape::roundRect(x0, y0, x1, y1, r);
 }
 Shape circle(float cx, float cy, float r) {
-  return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+  return Shape::circle(cx, cy, r);
 }
 Shape minus(Shape a, Shape b) {
-  return [=](float x, float y) { return a(x, y) && !b(x, y); };
+  return Shape::minus(std::move(a), std::move(b));
+}
+Shape both(Shape a, Shape b) {
+  return Shape::both(std::move(a), std::move(b));
 }
 // A thick segment with round ends.
 Shape stroke(float ax, float ay, float bx, float by, float width) {
-  return [=](float x, float y) {
-    float dx = bx - ax, dy = by - ay;
-    float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    float ex = ax + t * dx - x, ey = ay + t * dy - y;
-    return ex * ex + ey * ey <= width * width * 0.25f;
-  };
+  return Shape::capsule(ax, ay, bx, by, width);
 }
 // Even-odd polygon.
 Shape polygon(std::vector<std::pair<float, float>> pts) {
-  return [pts = std::move(pts)](float x, float y) {
-    bool in = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      auto [xi, yi] = pts[i];
-      auto [xj, yj] = pts[j];
-      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-  };
+  return Shape::polygon(std::move(pts));
 }
 
 // Draws in unit coordinates of a square area of side `s` at (ox, oy).
@@ -429,12 +617,9 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f)),
              hsv(hue, 0.3f, 0.55f));
       c.fill(circle(u.X(0.5f), u.Y(0.4f), u.L(0.18f)), hsv(hue + 180, 0.25f, 0.95f));
-      c.fill(
-          [&](float x, float y) {
-            return circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f))(x, y) &&
-                   roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))(x, y);
-          },
-          hsv(hue + 180, 0.25f, 0.95f));
+      c.fill(both(circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f)),
+                  roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))),
+             hsv(hue + 180, 0.25f, 0.95f));
       std::snprintf(num, sizeof num, "%d", info.number);
       break;
     case K::Panel: {

@@ -34,8 +34,9 @@ MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 for
 }
 }  // namespace
 
-MixerAudio::MixerAudio(std::string assetsDir, Log& log)
+MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice)
     : assetsDir_(std::move(assetsDir)), log_(log) {
+  if (!openDevice) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.warning(std::string("no sound: ") + SDL_GetError());
     return;

@@ -22,7 +22,9 @@ namespace eng {
 
 class MixerAudio final : public AudioDevice {
  public:
-  MixerAudio(std::string assetsDir, Log& log);
+  // Without `openDevice` (offscreen screenshot runs) no sound device is opened and nothing is
+  // synthesised; sources keep their state as they do without a device.
+  MixerAudio(std::string assetsDir, Log& log, bool openDevice = true);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;

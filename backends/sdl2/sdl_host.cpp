@@ -79,7 +79,12 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   if (!TTF_WasInit()) TTF_Init();
   IMG_Init(IMG_INIT_PNG);
 
-  audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_);
+  // A run that only takes pictures plays no sound: no device is opened (and closed again at
+  // exit), no music is rendered.
+  bool picturesOnly =
+      offscreen_ && options_.seconds <= 0 &&
+      (options_.frames > 0 || !options_.scriptPath.empty() || !options_.screenshotPath.empty());
+  audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_, !picturesOnly);
   fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile));
   if (!fonts_->ok()) hostLog_.error("text will not show: " + fonts_->error());
   materials_ = std::make_unique<MaterialTable>();

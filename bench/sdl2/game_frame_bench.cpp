@@ -2,7 +2,6 @@
 // against a frame that only clears and presents: the menu, a fight at x1 and a full page of
 // the bag. The "x_clear" counter is the frame's cost in clear-and-present frames, measured in
 // the same process a moment before.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/game/game.h"
+#include "backends/sdl2/clear_frame.h"
 #include "backends/sdl2/script.h"
 #include "backends/sdl2/sdl_host.h"
 #include "core/app_settings.h"
@@ -87,31 +87,9 @@ const std::vector<std::string> kToMenu = {"wait 3.5"};
 const std::vector<std::string> kToFight = {"wait 3.5", "tap-name MenuPanel/btnFighting", "wait 3"};
 const std::vector<std::string> kToBag = {"wait 3.5", "tap-name MenuPanel/btnBag", "wait 1"};
 
-// A clear-and-present frame of a 720x1280 software renderer, the yardstick of the others.
-class ClearAndPresent {
- public:
-  ClearAndPresent()
-      : s_(SDL_CreateRGBSurfaceWithFormat(0, eng::kRefWidth, eng::kRefHeight, 32,
-                                          SDL_PIXELFORMAT_ARGB8888)),
-        r_(SDL_CreateSoftwareRenderer(s_)) {}
-  ~ClearAndPresent() {
-    SDL_DestroyRenderer(r_);
-    SDL_FreeSurface(s_);
-  }
-  void frame() {
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
-    SDL_RenderFlush(r_);
-  }
-
- private:
-  SDL_Surface* s_;
-  SDL_Renderer* r_;
-};
-
 void BM_ClearAndPresent(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  ClearAndPresent c;
+  eng::ClearPresentFrame c;
   for (auto _ : state) c.frame();
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
@@ -121,7 +99,7 @@ BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 // machine whose load changes during the run.
 void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script) {
   GameOnScreen g(bagItems, script);
-  ClearAndPresent yardstick;
+  eng::ClearPresentFrame yardstick;
   using Clock = std::chrono::steady_clock;
   double frames = 0, clears = 0;
   for (auto _ : state) {

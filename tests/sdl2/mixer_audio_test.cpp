@@ -1,5 +1,6 @@
 #include "backends/sdl2/mixer_audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -103,6 +104,25 @@ TEST_F(MixerAudioTest, MissingClipIsSilentAndReportedOnce) {
   audio_->stop("AudioManager/audBg");
   EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
   EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerAudioTest, WithoutADeviceSourcesKeepTheirStateInSilence) {
+  const Uint32 audioBefore = SDL_WasInit(SDL_INIT_AUDIO);
+  audio_.reset();  // the fixture's device
+  const Uint32 audioAfterClose = SDL_WasInit(SDL_INIT_AUDIO);
+  audio_ = std::make_unique<MixerAudio>(dir_.string(), log_, false);
+  EXPECT_FALSE(audio_->deviceOpen());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), audioAfterClose) << "no sound subsystem started";
+  EXPECT_NE(audioBefore, 0u);
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->play("AudioManager/click", "Audio/click", false);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg")) << "a looping track plays on in silence";
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/click")) << "a one-shot is over at once";
+  audio_->pause("AudioManager/audBg");
+  EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->resume("AudioManager/audBg");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_TRUE(log_.errors().empty());
 }
 
 // A copy of the game's sound data beside a real recording of "block", which must win.

@@ -133,19 +133,24 @@ FontSet::FontSet(FontFile file) : file_(std::move(file)) {
 }
 
 FontSet::~FontSet() {
-  for (auto& [size, f] : sizes_)
-    if (f) TTF_CloseFont(f);
+  if (face_) TTF_CloseFont(face_);
 }
 
 TTF_Font* FontSet::at(int pixels) {
-  if (file_.path.empty()) return nullptr;
+  if (file_.path.empty() || failed_) return nullptr;
   pixels = std::clamp(pixels, 4, 400);
-  auto it = sizes_.find(pixels);
-  if (it != sizes_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(file_.path.c_str(), pixels, file_.index);
-  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  sizes_[pixels] = f;
-  return f;
+  if (!face_) {
+    face_ = TTF_OpenFontIndex(file_.path.c_str(), pixels, file_.index);
+    if (!face_) {
+      failed_ = true;
+      return nullptr;
+    }
+    TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
+    size_ = pixels;
+  } else if (pixels != size_ && TTF_SetFontSize(face_, pixels) == 0) {
+    size_ = pixels;
+  }
+  return face_;
 }
 
 bool FontSet::covers(const std::string& utf8) {

@@ -1,5 +1,5 @@
 #pragma once
-// The game's one CJK font: found through fontconfig, opened per pixel size, and the line
+// The game's one CJK font: found through fontconfig, opened once and sized per use, and the line
 // breaking of texts inside their rectangles.
 #include <SDL_ttf.h>
 
@@ -35,8 +35,11 @@ class FontSet {
   const FontFile& file() const { return file_; }
   bool ok() const { return !file_.path.empty() && error_.empty(); }
   const std::string& error() const { return error_; }
-  // The font at `pixels` (clamped to 4..400); null when it cannot be opened.
+  // The font at `pixels` (clamped to 4..400); null when it cannot be opened. There is one
+  // face, resized on demand (a CJK face costs megabytes of tables each time it is opened): the
+  // pointer is the same for every size and has the size asked for until the next call.
   TTF_Font* at(int pixels);
+  int currentSize() const { return size_; }
   // Whether every character of the UTF-8 text has a glyph in the font.
   bool covers(const std::string& utf8);
 
@@ -49,7 +52,9 @@ class FontSet {
  private:
   FontFile file_;
   std::string error_;
-  std::map<int, TTF_Font*> sizes_;
+  TTF_Font* face_ = nullptr;
+  int size_ = 0;
+  bool failed_ = false;
 };
 
 // Decodes one UTF-8 character at s[i], advancing i; malformed bytes read as U+FFFD.

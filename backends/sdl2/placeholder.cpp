@@ -305,27 +305,57 @@ class Shape {
   std::vector<Shape> parts_;
 };
 
+// The fills are kept and rasterised a band of rows at a time when the picture is made, so a
+// full-screen stand-in needs a few hundred kilobytes of working memory, not sixteen bytes a
+// pixel of the whole picture.
 class Canvas {
  public:
-  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+  Canvas(int w, int h) : w_(w), h_(h) {}
   int w() const { return w_; }
   int h() const { return h_; }
 
   // Fills a shape, each pixel covered by the share of its four samples inside it.
-  void fill(const Shape& shape, Rgba c) {
-    const auto& box = shape.box();
-    int iy0 = std::max(0, static_cast<int>(std::floor(box[1])) - 1);
-    int iy1 = std::min(h_, static_cast<int>(box[3]) + 2);
+  void fill(Shape shape, Rgba c) { fills_.push_back({std::move(shape), c}); }
+
+  SDL_Surface* toSurface() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    constexpr int kBand = 64;
     cover_.assign(static_cast<size_t>(w_), 0);
+    for (int top = 0; top < h_; top += kBand) {
+      const int bottom = std::min(h_, top + kBand);
+      px_.assign(static_cast<size_t>(w_) * static_cast<size_t>(bottom - top), Rgba{0, 0, 0, 0});
+      for (const auto& [shape, c] : fills_) raster(shape, c, top, bottom);
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w_; ++x) {
+          const Rgba& p = px_[static_cast<size_t>(y - top) * w_ + x];
+          auto u = [](float v) {
+            return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+          };
+          float a = p.a > 0 ? p.a : 1.0f;
+          row[x] = (u(p.a) << 24) | (u(p.r / a) << 16) | (u(p.g / a) << 8) | u(p.b / a);
+        }
+      }
+    }
+    return s;
+  }
+
+ private:
+  // The rows [top, bottom) of one fill, into the band that starts at `top`.
+  void raster(const Shape& shape, Rgba c, int top, int bottom) {
+    const auto& box = shape.box();
+    int iy0 = std::max(top, static_cast<int>(std::floor(box[1])) - 1);
+    int iy1 = std::min(bottom, static_cast<int>(box[3]) + 2);
     for (int y = iy0; y < iy1; ++y) {
       int lo = w_, hi = -1;
       for (float sub : {0.25f, 0.75f}) {
         runs_.clear();
         shape.spans(static_cast<float>(y) + sub, runs_);
-        for (const Span& s : runs_)
+        for (const Span& sp : runs_)
           for (float col : {0.25f, 0.75f}) {
-            int a = std::max(0, static_cast<int>(std::ceil(s.a - col)));
-            int b = std::min(w_ - 1, static_cast<int>(std::floor(s.b - col)));
+            int a = std::max(0, static_cast<int>(std::ceil(sp.a - col)));
+            int b = std::min(w_ - 1, static_cast<int>(std::floor(sp.b - col)));
             for (int x = a; x <= b; ++x) ++cover_[static_cast<size_t>(x)];
             if (a <= b) {
               lo = std::min(lo, a);
@@ -336,29 +366,11 @@ class Canvas {
       for (int x = lo; x <= hi; ++x) {
         int n = cover_[static_cast<size_t>(x)];
         if (!n) continue;
-        blend(x, y, c, static_cast<float>(n) / 4.0f);
+        blend(x, y - top, c, static_cast<float>(n) / 4.0f);
         cover_[static_cast<size_t>(x)] = 0;
       }
     }
   }
-  SDL_Surface* toSurface() const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    for (int y = 0; y < h_; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < w_; ++x) {
-        const Rgba& p = px_[static_cast<size_t>(y) * w_ + x];
-        auto u = [](float v) {
-          return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
-        };
-        float a = p.a > 0 ? p.a : 1.0f;
-        row[x] = (u(p.a) << 24) | (u(p.r / a) << 16) | (u(p.g / a) << 8) | u(p.b / a);
-      }
-    }
-    return s;
-  }
-
- private:
   // Premultiplied source-over.
   void blend(int x, int y, Rgba c, float cover) {
     Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
@@ -369,6 +381,7 @@ class Canvas {
     d.a = a + d.a * (1 - a);
   }
   int w_, h_;
+  std::vector<std::pair<Shape, Rgba>> fills_;
   std::vector<Rgba> px_;
   std::vector<int> cover_;
   std::vector<Span> runs_;

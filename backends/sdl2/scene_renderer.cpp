@@ -421,8 +421,8 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   const SpriteTex& st = *l.st;
   float fill = img.fillAmount();
   l.src = {0, 0, st.w, st.h};
-  bool ownSize = st.placeholder || (st.w == static_cast<int>(r.w + 0.5f) &&
-                                    st.h == static_cast<int>(r.h + 0.5f));
+  bool ownSize = st.placeholder ||
+                 (st.w == static_cast<int>(r.w + 0.5f) && st.h == static_cast<int>(r.h + 0.5f));
   if (ownSize && s == 1.0f) {
     // Shown at its own size: whole pixels (as the renderer would truncate them), no scaling.
     SDL_FRect at{std::floor(r.x), std::floor(r.y), static_cast<float>(st.w),
@@ -466,8 +466,21 @@ void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
       SDL_RenderCopyF(r_, st.tex, &part, &at);
     };
     copy(core, SDL_BLENDMODE_NONE);
-    copy({0, 0, st.w, core.y}, SDL_BLENDMODE_BLEND);
-    copy({0, core.y + core.h, st.w, st.h - core.y - core.h}, SDL_BLENDMODE_BLEND);
+    // Above and below a core as wide as the picture, a picture opaque but for its round
+    // corners blends only the corners.
+    const int k = st.opaqueCorner, below = st.h - core.y - core.h;
+    const bool corners =
+        k > 0 && core.x == 0 && core.w == st.w && 2 * k < st.w && core.y <= k && below <= k;
+    for (SDL_Rect band :
+         {SDL_Rect{0, 0, st.w, core.y}, SDL_Rect{0, core.y + core.h, st.w, below}}) {
+      if (!corners) {
+        copy(band, SDL_BLENDMODE_BLEND);
+        continue;
+      }
+      copy({0, band.y, k, band.h}, SDL_BLENDMODE_BLEND);
+      copy({k, band.y, st.w - 2 * k, band.h}, SDL_BLENDMODE_NONE);
+      copy({st.w - k, band.y, k, band.h}, SDL_BLENDMODE_BLEND);
+    }
     copy({0, core.y, core.x, core.h}, SDL_BLENDMODE_BLEND);
     copy({core.x + core.w, core.y, st.w - core.x - core.w, core.h}, SDL_BLENDMODE_BLEND);
     return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,22 +96,28 @@ void BM_ClearAndPresent(benchmark::State& state) {
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 
 // One frame of the game (its step and its drawing) on the screen the script leads to.
-// Each iteration also times one clear-and-present frame beside it, so the ratio holds on a
-// machine whose load changes during the run.
+// The thread's own CPU seconds: what a frame costs, whatever else the machine runs.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration also runs one clear-and-present frame beside it, and "x_clear" is the ratio
+// of their CPU times, so it holds on a machine whose load changes during the run.
 void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script) {
   GameOnScreen g(bagItems, script);
   eng::ClearPresentFrame yardstick;
-  using Clock = std::chrono::steady_clock;
   double frames = 0, clears = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    double t0 = cpuSeconds();
     g.host->step();
     g.host->drawOffscreen();
-    auto t1 = Clock::now();
+    double t1 = cpuSeconds();
     yardstick.frame();
-    auto t2 = Clock::now();
-    frames += std::chrono::duration<double>(t1 - t0).count();
-    clears += std::chrono::duration<double>(t2 - t1).count();
+    double t2 = cpuSeconds();
+    frames += t1 - t0;
+    clears += t2 - t1;
   }
   state.counters["x_clear"] = clears > 0 ? frames / clears : 0;
 }

@@ -28,6 +28,12 @@ nlohmann::json dictToJson(const DictData& entry) {
   return j;
 }
 
+nlohmann::json dictToShortJson(const DictData& entry) {
+  nlohmann::json j = dictToJson(entry);
+  if (entry.item) j["item"] = equipToShortJson(*entry.item);
+  return j;
+}
+
 DictData dictFromJson(const nlohmann::json& j) {
   if (!j.is_object()) throw std::runtime_error("collection entry: not an object");
   DictData entry;

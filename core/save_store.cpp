@@ -702,7 +702,7 @@ void SaveStore::SaveString(std::string_view key, std::string_view value) {
 void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
   Entry e;
   e.type = ValueType::Equip;
-  e.line = makeLine(key, e.type, equipToJson(item));
+  e.line = makeLine(key, e.type, equipToShortJson(item));
   e.item = std::make_shared<const EquipItem>(item);
   put(key, std::move(e));
 }
@@ -710,7 +710,7 @@ void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
 void SaveStore::SaveDict(std::string_view key, const DictData& entry) {
   Entry e;
   e.type = ValueType::Dict;
-  e.line = makeLine(key, e.type, dictToJson(entry));
+  e.line = makeLine(key, e.type, dictToShortJson(entry));
   DictData copy = entry;
   if (copy.item) copy.item = std::make_shared<EquipItem>(*copy.item);
   e.dict = std::make_shared<const DictData>(std::move(copy));
@@ -889,8 +889,11 @@ SaveStore::Failure SaveStore::parseDocument(std::string_view bytes, Map& out, st
 }
 
 void SaveStore::migrate(int64_t from_version, Map& entries) {
-  // Format 1 is the first one: nothing to bring forward yet. A later format that changes how
-  // a key is stored converts the older entries here, one step per version.
+  // Format 1 stored every field of a record; format 2 stores only the fields that differ
+  // from a new record. The reader takes the default of every field a record lacks, so a
+  // record of either form reads as it was written and nothing needs converting. A later
+  // format that changes how a key is stored converts the older entries here, one step per
+  // version.
   (void)from_version;
   (void)entries;
 }

@@ -94,7 +94,8 @@ class SaveStore {
   static constexpr std::size_t kMaxFileBytes = 32u << 20;
   // Deepest nesting of arrays and objects accepted in a value.
   static constexpr int kMaxDepth = 32;
-  static constexpr int kFormatVersion = 1;
+  // 1: records with every field; 2: records with the fields that differ from a new one.
+  static constexpr int kFormatVersion = 2;
 
   // `log` receives every problem the store meets (files moved aside, entries kept unread,
   // failed syncs); by default they go to stderr.

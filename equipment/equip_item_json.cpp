@@ -1,5 +1,6 @@
 #include "equipment/equip_item_json.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -77,6 +78,21 @@ nlohmann::json equipToJson(const EquipItem& item) {
   for (const auto& f : kInts) j[f.key] = item.*f.member;
   for (const auto& f : kFloats) j[f.key] = floatToJson(item.*f.member);
   for (const auto& f : kFlags) j[f.key] = item.*f.member;
+  return j;
+}
+
+nlohmann::json equipToShortJson(const EquipItem& item) {
+  static const EquipItem fresh;
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& f : kTexts)
+    if (item.*f.member != fresh.*f.member) j[f.key] = item.*f.member;
+  for (const auto& f : kInts)
+    if (item.*f.member != fresh.*f.member) j[f.key] = item.*f.member;
+  for (const auto& f : kFloats)
+    if (std::bit_cast<uint32_t>(item.*f.member) != std::bit_cast<uint32_t>(fresh.*f.member))
+      j[f.key] = floatToJson(item.*f.member);
+  for (const auto& f : kFlags)
+    if (item.*f.member != fresh.*f.member) j[f.key] = item.*f.member;
   return j;
 }
 

@@ -10,6 +10,10 @@ namespace bv {
 // (negative zero included); NaN and infinities are stored as "NaN", "Infinity", "-Infinity".
 nlohmann::json equipToJson(const EquipItem& item);
 
+// The short stored form: only the fields that differ from a new record (a float by its bits, so
+// -0 and NaN stay as they are). equipFromJson reads it back to the same record.
+nlohmann::json equipToShortJson(const EquipItem& item);
+
 // The record a stored object describes. A field the object lacks (a record written before the
 // field existed) keeps the default of a new record; keys it does not know are ignored. Throws
 // std::runtime_error naming the field when the value is not an object, a field has the wrong

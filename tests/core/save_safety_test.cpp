@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -251,7 +252,7 @@ TEST_F(SaveSafety, NoSyncWritesAFileThatOpenRefuses) {
 TEST_F(SaveSafety, ANewerFormatIsLeftInPlaceAndNotWrittenOver) {
   writeTwoGenerations();
   std::string bytes = readBytes(mainFile());
-  bytes.replace(bytes.find("\"version\":1"), 11, "\"version\":7");
+  bytes.replace(bytes.find("\"version\":2"), 11, "\"version\":7");
   std::ofstream(mainFile(), std::ios::binary | std::ios::trunc) << bytes;
   SaveStore s(sink());
   auto report = s.open(dir_);
@@ -318,6 +319,48 @@ TEST_F(SaveSafety, SavingAnUnchangedValueLeavesTheStoreCleanAndSyncWritesNothing
     EXPECT_EQ(s.filesWritten(), n + 1);
   }
   EXPECT_NE(readBytes(mainFile()), bytes);
+}
+
+TEST_F(SaveSafety, RecordsAreStoredByTheFieldsThatDifferAndBothFormsRead) {
+  EquipItem sword;
+  sword.name = "剑";
+  sword.damage = 1.5f;
+  sword.armor = -0.0f;  // differs from a new record by its sign alone
+  sword.twohand = true;
+  {
+    SaveStore s(sink());
+    s.open(dir_);
+    s.SaveEquip("ITEM1", sword);
+    s.SaveDict("DICTITEM0", DictData{"剑", "", "", std::make_shared<EquipItem>(sword)});
+    s.SaveEquip("ITEM2", EquipItem{});
+    ASSERT_TRUE(s.Sync());
+  }
+  const std::string file = readBytes(mainFile());
+  EXPECT_NE(file.find(entry("ITEM1", "equip",
+                            "{\"armor\":-0.0,\"damage\":1.5,\"name\":\"剑\",\"twohand\":true}")),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find(entry("ITEM2", "equip", "{}")), std::string::npos);
+  EXPECT_NE(file.find("\"version\":" + std::to_string(SaveStore::kFormatVersion)),
+            std::string::npos);
+
+  // A file of the first format holds every field of every record; it reads the same.
+  const std::string full = equipToJson(sword).dump();
+  const std::string page =
+      dictToJson(DictData{"剑", "", "", std::make_shared<EquipItem>(sword)}).dump();
+  std::string old =
+      SaveStore::frame(entry("ITEM1", "equip", full) + ",\n" + entry("DICTITEM0", "dict", page));
+  const std::string version = "\"version\":" + std::to_string(SaveStore::kFormatVersion);
+  old.replace(old.find(version), version.size(), "\"version\":1");
+  // The checksum covers only the entries, so the frame stays sound.
+  std::ofstream(mainFile(), std::ios::binary | std::ios::trunc) << old;
+  SaveStore s(sink());
+  ASSERT_EQ(s.open(dir_).source, SaveStore::Source::Main);
+  for (const ItemPtr& back : {s.LoadEquip("ITEM1")}) {
+    EXPECT_EQ(equipToJson(*back), equipToJson(sword));
+    EXPECT_TRUE(std::signbit(back->armor));
+  }
+  EXPECT_EQ(equipToJson(*s.LoadDict("DICTITEM0").item), equipToJson(sword));
 }
 
 // ---- GameData on damaged saves

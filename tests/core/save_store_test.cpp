@@ -525,7 +525,7 @@ TEST_F(SaveStoreTest, FilesWhoseFrameOrChecksumFailOpenEmptyAndAreKeptAside) {
       {"format version 0",
        [] {
          std::string f = validFile();
-         f.replace(f.find("\"version\":1"), 11, "\"version\":0");
+         f.replace(f.find("\"version\":2"), 11, "\"version\":0");
          return f;
        }},
       {"entries not an object, one line",

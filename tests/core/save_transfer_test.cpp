@@ -103,7 +103,7 @@ TEST_F(SaveTransfer, WhatIsNotAWholeSaveChangesNothing) {
   ASSERT_NE(at, std::string::npos);
   edited[at] = '9';  // more gold by hand: the checksum no longer matches
   std::string newer = good;
-  newer.replace(newer.find("\"version\":1"), 11, "\"version\":99");
+  newer.replace(newer.find("\"version\":2"), 11, "\"version\":99");
   struct Case {
     const char* what;
     std::string text;

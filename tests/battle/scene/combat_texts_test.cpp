@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{8, {"a", "b", "c"}, {"a", "b", "c"}},
                       StackCase{8, {"a", "b", "c", "d", "e", "f"}, {"a b c d", "e", "f"}}));
 
+// GCC 12 reports a false overflow (-Wrestrict, -Wstringop-overflow) for "literal" + std::string
+// at -O3, at the end of the test that builds such texts; silenced for this test alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 // A burst of texts a few frames apart: the stack stays in order and within its band above
 // the combatant, however long the burst.
 TEST(CombatTexts, ALongBurstStaysInOrderWithinItsBand) {
@@ -128,6 +133,7 @@ TEST(CombatTexts, ALongBurstStaysInOrderWithinItsBand) {
     }
   }
 }
+#pragma GCC diagnostic pop
 
 TEST(CombatTexts, FinishedTextsLeaveAndTheNextStartsAtHome) {
   BattleWorld bw;

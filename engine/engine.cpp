@@ -25,6 +25,7 @@ Engine::Engine(Services services, std::string assetsDir)
       Object* o = stack.back();
       stack.pop_back();
       if (auto* t = o->get<LocalizedText>()) t->refresh();
+      if (auto* in = o->get<TextInput>(); in && in->isCreated()) in->refreshLabel();
       for (size_t i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
     }
     markDirty();

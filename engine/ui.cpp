@@ -223,6 +223,7 @@ void TextInput::onCreate() {
 void TextInput::configure(const nlohmann::json& d) {
   if (d.contains("text")) text_ = d["text"].get<std::string>();
   if (d.contains("placeholder")) placeholder = d["placeholder"].get<std::string>();
+  if (d.contains("placeholderKey")) placeholderKey = d["placeholderKey"].get<std::string>();
 }
 
 void TextInput::onHide() {
@@ -275,7 +276,12 @@ void TextInput::endEdit() {
 void TextInput::refreshLabel() {
   // The input shows its text through a Text on a child named "Text" when there is one.
   if (Object* label = object().find("Text"))
-    if (auto* t = label->get<Text>()) t->setText(text_.empty() ? placeholder : text_);
+    if (auto* t = label->get<Text>()) {
+      std::string hint = placeholder;
+      if (!placeholderKey.empty() && engine().localization().has(placeholderKey))
+        hint = engine().localization().text(placeholderKey);
+      t->setText(text_.empty() ? hint : text_);
+    }
   object().markDirty();
 }
 

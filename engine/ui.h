@@ -130,9 +130,13 @@ class TextInput : public Component {
   void endEdit();
   bool editing() const { return editing_; }
   std::string placeholder;
+  // The placeholder from the label tables, in the current language (layout "placeholderKey");
+  // it wins over `placeholder` while the tables hold it.
+  std::string placeholderKey;
+  // Shows the text, or the placeholder when empty (again after a change of language).
+  void refreshLabel();
 
  private:
-  void refreshLabel();
   std::string text_;
   std::vector<Handler> onChange_;
   std::vector<Handler> onEndEdit_;

@@ -179,3 +179,41 @@ TEST_F(TextInputTest, DestroyingTheFocusedInputEndsItsEditOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placeholder from the label tables follows the language; typed text is never replaced.
+TEST(TextInputPlaceholderTest, FollowsTheLanguageUntilSomethingIsTyped) {
+  eng::HeadlessHost host;
+  eng::Engine& e = host.engine();
+  e.localization().set("zh", "hint", "输入名字");
+  e.localization().set("ja", "hint", "名前を入力");
+  eng::Object* field = enginetest::place(e.createRoot("UI"), "inputName", {100, 100, 400, 60});
+  enginetest::place(field, "Text", {0, 0, 400, 60})->add<eng::Text>();
+  auto in = std::make_unique<eng::TextInput>();
+  in->placeholder = "fallback";
+  in->placeholderKey = "hint";
+  auto* input = static_cast<eng::TextInput*>(field->addComponent(std::move(in)));
+  host.step();
+  struct Step {
+    const char* lang;
+    const char* typed;  // nullptr: nothing typed yet
+    const char* want;
+  };
+  const Step steps[] = {
+      {"zh", nullptr, "输入名字"},
+      {"ja", nullptr, "名前を入力"},
+      {"ja", "阿福", "阿福"},
+      {"zh", nullptr, "阿福"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.lang);
+    e.localization().setLanguage(s.lang);
+    if (s.typed) host.typeInto("UI/inputName", s.typed);
+    host.step();
+    EXPECT_EQ(host.text("UI/inputName/Text"), s.want);
+  }
+  EXPECT_EQ(input->text(), "阿福");
+}
+
+}  // namespace

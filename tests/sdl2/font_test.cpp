@@ -28,9 +28,13 @@ TEST(FontSetTest, OneFaceTakesEverySizeAskedFor) {
     EXPECT_EQ(f, first) << "the same face for every size";
     EXPECT_EQ(fonts.currentSize(), c.expectedPx);
     const int h = TTF_FontHeight(f);
-    if (c.expectedPx == 20) EXPECT_EQ(h, small) << "back to the first size's metrics";
-    if (c.expectedPx > 20) EXPECT_GT(h, small);
-    if (c.expectedPx < 20) EXPECT_LT(h, small);
+    if (c.expectedPx == 20) {
+      EXPECT_EQ(h, small) << "back to the first size's metrics";
+    } else if (c.expectedPx > 20) {
+      EXPECT_GT(h, small);
+    } else {
+      EXPECT_LT(h, small);
+    }
     EXPECT_GT(fonts.width(f, "勇者"), 0);
   }
   // Measuring follows the size: the same text is wider at a larger size.

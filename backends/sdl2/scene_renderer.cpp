@@ -167,15 +167,17 @@ SDL_Rect opaqueCore(const SDL_Surface* s) {
 SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s) {
   // SDL's software copy of a rectangle whose rows start and end on 16-byte boundaries takes a
   // path with streaming stores that bypass the cache, several times slower than blending the
-  // same pixels. A picture whose rows are a multiple of 16 bytes gets one clear column more
-  // (never drawn: every copy names its source rectangle), so its copies take the plain path.
+  // same pixels. A picture whose rows are a multiple of 16 bytes gets one column more, a copy
+  // of its last one (never drawn: every copy names its source rectangle; a filtered stretch
+  // that reaches it sees the picture's own edge), so its copies take the plain path.
   SDL_Surface* padded = nullptr;
   if (s->w % 4 == 0) {
     padded = SDL_CreateRGBSurfaceWithFormat(0, s->w + 1, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (padded) {
-      SDL_FillRect(padded, nullptr, 0);
       SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
       SDL_BlitSurface(s, nullptr, padded, nullptr);
+      SDL_Rect edge{s->w - 1, 0, 1, s->h}, beyond{s->w, 0, 1, s->h};
+      SDL_BlitSurface(s, &edge, padded, &beyond);
     }
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, padded ? padded : s);

@@ -6,6 +6,7 @@
 namespace bv {
 
 std::filesystem::path AppSettings::saveFolder;
+bool AppSettings::durableSaves = true;
 
 std::filesystem::path AppSettings::chooseSaveFolder(int argc, const char* const* argv,
                                                     const std::filesystem::path& fallback) {

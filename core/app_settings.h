@@ -12,6 +12,9 @@ namespace bv {
 struct AppSettings {
   // The folder the save store opens when the persistent-data object is created.
   static std::filesystem::path saveFolder;
+  // Whether that store waits for the disk at every flush (see SaveStore::setDurable). Only
+  // headless tools playing into throw-away folders turn it off.
+  static bool durableSaves;
 
   // The save folder a desktop app uses: "--save-dir <folder>" or "--save-dir=<folder>" on the
   // command line, else the environment variable BV_SAVE_DIR when set and not empty, else

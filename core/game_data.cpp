@@ -49,6 +49,7 @@ void GameData::onCreate() {
       eng->log().warning("no save folder set; the save file goes to the working folder");
       folder = ".";
     }
+    store->setDurable(AppSettings::durableSaves);
     store->open(folder);
     file = std::move(store);
     instance = this;

@@ -1175,7 +1175,7 @@ bool SaveStore::writeFile() {
   std::string failure;
   if (!writeAll(fd, bytes)) {
     failure = errnoText("cannot write", tmp);
-  } else if (::fsync(fd) != 0) {
+  } else if (durable_ && ::fsync(fd) != 0) {
     failure = errnoText("cannot flush", tmp);
   }
   if (::close(fd) != 0 && failure.empty()) failure = errnoText("cannot close", tmp);
@@ -1207,7 +1207,7 @@ bool SaveStore::writeFile() {
     log("Sync failed: " + failure);
     return false;
   }
-  if (!fsyncFolder(folder_)) {
+  if (durable_ && !fsyncFolder(folder_)) {
     log("Sync failed: " + errnoText("cannot flush the folder", folder_));
     return false;
   }

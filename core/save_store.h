@@ -138,6 +138,13 @@ class SaveStore {
   // How many files the Syncs of this store have written.
   uint64_t filesWritten() const { return files_written_; }
 
+  // Whether Sync waits for the disk (fsync of the file and of its folder) before it returns.
+  // On by default; a headless tool that plays thousands of runs into a throw-away folder
+  // turns it off, trading safety against a power cut for speed. Every write still goes
+  // through the same temporary file, backup and rename.
+  void setDurable(bool durable) { durable_ = durable; }
+  bool durable() const { return durable_; }
+
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string> keys() const;
   // The stored type of a key; false when the key is absent or its type is not one of ours.
@@ -211,6 +218,7 @@ class SaveStore {
   OpenReport last_open_;
   uint32_t temp_serial_ = 0;
   uint64_t files_written_ = 0;
+  bool durable_ = true;
 };
 
 }  // namespace bv

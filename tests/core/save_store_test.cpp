@@ -456,6 +456,29 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
   EXPECT_EQ(readBytes(backupFile()), second);
 }
 
+TEST_F(SaveStoreTest, AStoreThatDoesNotWaitForTheDiskWritesTheSameFilesAndBackups) {
+  SaveStore s(sink());
+  EXPECT_TRUE(s.durable());
+  s.setDurable(false);
+  EXPECT_FALSE(s.durable());
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  ASSERT_TRUE(s.Sync());
+  const std::string first = readBytes(mainFile());
+  EXPECT_EQ(first, s.serialize());
+  s.SaveString("NAME1", "勇者");
+  ASSERT_TRUE(s.Sync());
+  EXPECT_EQ(readBytes(backupFile()), first);
+  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+  EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName));
+  EXPECT_TRUE(logged_.empty());
+
+  SaveStore back(sink());
+  back.open(dir_);
+  EXPECT_EQ(back.LoadInt("GEN"), 1);
+  EXPECT_EQ(back.LoadString("NAME1"), "勇者");
+}
+
 TEST_F(SaveStoreTest, TwoBadFilesInARowAreBothKeptUnderNamesOfTheirOwn) {
   for (const char* bytes : {"first bad file", "second bad file"}) {
     writeBytes(mainFile(), bytes);

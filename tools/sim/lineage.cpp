@@ -1,0 +1,288 @@
+#include "tools/sim/lineage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/game/game.h"
+#include "backends/headless/headless.h"
+#include "battle/battler.h"
+#include "battle/scene/battle.h"
+#include "core/app_settings.h"
+#include "core/const.h"
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "core/save_store.h"
+#include "screens/run/bag_panel.h"
+#include "screens/run/item_border.h"
+#include "screens/run/item_des.h"
+#include "screens/run/sell_equip_panel.h"
+#include "screens/run/ui_manager.h"
+
+namespace bv::sim {
+
+const char* endingName(Ending e) {
+  switch (e) {
+    case Ending::Home:
+      return "home";
+    case Ending::Cleared:
+      return "cleared";
+    case Ending::Died:
+      return "died";
+    case Ending::Stalled:
+      return "stalled";
+  }
+  return "stalled";
+}
+
+float itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate) {
+  Battler hero;
+  hero.isPlayer = true;
+  hero.lv = 1;
+  for (const ItemPtr& it : worn)
+    if (it && (!candidate || it->pos != candidate->pos)) hero.equips.push_back(it);
+  if (candidate) hero.equips.push_back(candidate);
+  return hero.damage() * hero.hp_max();
+}
+
+namespace {
+
+// Drives the one game of this process through its screens, as a player's taps would.
+class Player {
+ public:
+  Player(const LineageOptions& o, std::string& error) : o_(o), error_(error) {}
+
+  bool start() {
+    std::filesystem::create_directories(o_.folder);
+    {
+      SaveStore s([](const std::string&) {});
+      s.setDurable(o_.durable);
+      s.open(o_.folder);
+      if (s.size() == 0) {
+        // A new player who has read the guide, named the hero and set the fastest speed.
+        s.SaveString(Const::GUIDE, "PASS");
+        s.SaveInt(Const::GUIDE + "GAME", 1);
+        s.SaveString(Const::NAME + "1", "勇者");
+        s.SaveString(Const::HEAD + "1", "Head1");
+        s.SaveInt(Const::SPEED, static_cast<int32_t>(o_.speed));
+        s.Sync();
+      }
+    }
+    AppSettings::saveFolder = o_.folder;
+    AppSettings::durableSaves = o_.durable;
+    host_ = std::make_unique<eng::HeadlessHost>();
+    host_->seeded.seed(o_.seed);
+    host_->engine().log().setEcho(false);
+    installGame(host_->engine(), "Game");
+    host_->step();
+    return need(shown("MenuPanel"), "the menu did not show at start-up");
+  }
+
+  bool generation(Generation& g) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!town()) return false;
+    g.seed = o_.seed;
+    g.generation = GameData::century();
+    const int64_t coinBefore = GameData::coin();
+    const double gameBefore = host_->engine().gameTime();
+    if (!startRun()) return false;
+    g.mode = GameManager::instance ? GameManager::instance->hard() : 0;
+
+    bool wentHome = false;
+    const double maxReal = o_.maxRunGameSeconds / o_.speed;
+    for (;;) {
+      const bool ended = host_->runUntil(
+          [&] {
+            host_->audio.clear();
+            // The run's keys are gone once it ends, so the hero's level is watched as it grows.
+            if (const Battle* b = Battle::instance; b && b->chara && b->chara->battle)
+              g.level = b->chara->battle->lv;
+            return shown("IfBackPanel") || shown("DeadPanel") || shown("BackPanel");
+          },
+          maxReal, o_.frame);
+      if (!ended) {
+        g.ending = Ending::Stalled;
+        g.floor = GameManager::instance ? GameManager::instance->level : 0;
+        error_ = "a run stalled on floor " + std::to_string(g.floor);
+        return false;
+      }
+      if (!shown("IfBackPanel")) break;
+      const int floor = GameManager::instance ? GameManager::instance->level : 0;
+      if (o_.policy.homeAt > 0 && floor >= o_.policy.homeAt) {
+        if (!tapIn("IfBackPanel", "btnBackMenu")) return false;
+        host_->step(o_.frame);
+        wentHome = true;
+        break;
+      }
+      if (!tapIn("IfBackPanel", "btnClose")) return false;
+    }
+    const bool dead = shown("DeadPanel");
+    const std::string end = dead ? "DeadPanel" : "BackPanel";
+    if (!need(shown(end), "no end screen after the run")) return false;
+    const std::string c = std::to_string(g.generation);
+    g.floor = GameData::LoadInt(Const::DEADLEVEL + c);
+    g.ending = dead ? Ending::Died : wentHome ? Ending::Home : Ending::Cleared;
+    if (dead) g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
+    g.items = Battle::instance ? static_cast<int>(Battle::instance->drops.size()) : 0;
+    // The offer of more room for loot that does not fit is declined.
+    if (shown("FullBagPanel") && !tapIn("FullBagPanel", "btnClose")) return false;
+    if (!tapIn(end, "btnClose")) return false;
+    host_->step(o_.frame);
+    if (shown("FullBagPanel") && !tapIn("FullBagPanel", "btnClose")) return false;
+    if (!need(shown("MenuPanel"), "the menu did not come back after " + end)) return false;
+    g.gold = GameData::coin() - coinBefore;
+    g.gameSeconds = host_->engine().gameTime() - gameBefore;
+    g.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    host_->engine().log().clear();
+    return true;
+  }
+
+  void stop() {
+    GameManager::currentModel = GameModel::menu;
+    host_.reset();
+  }
+
+ private:
+  bool shown(const std::string& screen) { return host_->visible(screen); }
+
+  bool need(bool ok, const std::string& what) {
+    if (!ok && error_.empty()) error_ = what;
+    return ok;
+  }
+
+  bool tapIn(const std::string& screen, const std::string& element) {
+    eng::Object* root = host_->engine().find(screen);
+    eng::Object* o = root ? root->findDeep(element) : nullptr;
+    if (!need(o != nullptr, "no " + screen + "/" + element)) return false;
+    return tapObject(*o, screen + "/" + element);
+  }
+
+  // A tap that does not reach its target is a fault of the screens (or of this player):
+  // the lineage stops and names what was on top.
+  bool tapObject(eng::Object& o, const std::string& what) {
+    std::string onTop = "nothing";
+    if (eng::Object* hit = host_->engine().pick(o.worldRect().center())) {
+      onTop = hit->name();
+      for (eng::Object* p = hit->parent(); p; p = p->parent()) onTop = p->name() + "/" + onTop;
+    }
+    return need(host_->tap(o), what + " is covered by " + onTop);
+  }
+
+  // Between runs: the bag (wear the best, sell by rank), back to the menu.
+  bool town() {
+    if (!o_.policy.equipBest && o_.policy.sellRanks.empty()) return true;
+    if (!tapIn("MenuPanel", "btnBag")) return false;
+    if (!need(shown("BagPanel"), "the bag did not open")) return false;
+    if (o_.policy.equipBest && !wearBest()) return false;
+    if (!o_.policy.sellRanks.empty() && !sellByRank()) return false;
+    if (!tapIn("BagPanel", "btnClose")) return false;
+    return need(shown("MenuPanel"), "the menu did not come back after the bag");
+  }
+
+  bool wearBest() {
+    GameData& d = *GameData::instance;
+    BagPanel& bag = *UIManager::instance->bag;
+    for (int slot = 0; slot < 5; ++slot) {
+      ItemPtr best;
+      float bestScore = itemScore(d.equips, nullptr);
+      for (const ItemPtr& it : d.items) {
+        if (!it || it->pos != slot) continue;
+        const float s = itemScore(d.equips, it);
+        if (s > bestScore) {
+          bestScore = s;
+          best = it;
+        }
+      }
+      if (!best) continue;
+      // Find the cell that shows it, turning to its page.
+      ltemBorder* cell = nullptr;
+      for (ltemBorder* b : bag.ltemBordersList)
+        if (b->item == best) cell = b;
+      if (!need(cell != nullptr, "the bag shows no cell for " + best->name)) return false;
+      for (int turns = 0; !cell->imgHead->object().visible() && turns < 64; ++turns)
+        if (!tapIn("BagPanel", "btnDown")) return false;
+      for (int turns = 0; !cell->imgHead->object().visible() && turns < 64; ++turns)
+        if (!tapIn("BagPanel", "btnUp")) return false;
+      if (!tapObject(cell->imgHead->object(), "the cell of " + best->name)) return false;
+      ItemDes* card = topCard();
+      if (!need(card != nullptr, "no item card for " + best->name)) return false;
+      // A refusal (a two-handed weapon beside a shield) leaves the worn item in place.
+      if (!tapObject(card->btnEquip->object(), "the equip button")) return false;
+      host_->step(o_.frame);
+    }
+    return true;
+  }
+
+  ItemDes* topCard() {
+    eng::Object& ui = UIManager::instance->object();
+    ItemDes* top = nullptr;
+    for (size_t i = 0; i < ui.childCount(); ++i)
+      if (auto* d = ui.child(i)->get<ItemDes>(); d && !ui.child(i)->destroyed()) top = d;
+    return top;
+  }
+
+  bool sellByRank() {
+    if (!tapIn("BagPanel", "btnLevelSell")) return false;
+    if (!need(shown("SellEquipPanel"), "the sale by rank did not open")) return false;
+    SellEquipPanel& p = *UIManager::instance->sellEquipPanel->get<SellEquipPanel>();
+    bool any = false;
+    for (int r = 1; r <= 5; ++r) {
+      const bool want = std::find(o_.policy.sellRanks.begin(), o_.policy.sellRanks.end(), r) !=
+                        o_.policy.sellRanks.end();
+      const size_t i = static_cast<size_t>(r - 1);
+      if (p.isSelect[i] != want && !tapIn("SellEquipPanel", "btnSelect" + std::to_string(i)))
+        return false;
+      any = any || want;
+    }
+    // With nothing of those ranks in the bag the question only says so; it is not asked.
+    if (any && p.chosenCount() > 0) {
+      if (!tapIn("SellEquipPanel", "btnSell")) return false;
+      if (!need(shown("SellEquipPanel/confirm"), "the sale asked nothing")) return false;
+      if (!tapIn("SellEquipPanel", "btnConfirm")) return false;
+      host_->frames(3, o_.frame);
+      if (!need(!p.selling(), "the sale did not finish")) return false;
+    }
+    if (!tapIn("SellEquipPanel", "btnClose")) return false;
+    return need(shown("BagPanel"), "the bag did not come back after the sale");
+  }
+
+  bool startRun() {
+    if (!tapIn("MenuPanel", "btnFighting")) return false;
+    if (shown("GamePanel")) return true;
+    // Floor 100 has fallen once: the mode select asks. The highest opened mode up to the
+    // asked one is played.
+    int m = std::clamp(o_.policy.mode, 0, 3);
+    if (m == 3 && GameData::allHeadLevel() != 100) m = 2;
+    if (m == 2 && GameData::allNormalLevel() != 100) m = 1;
+    static const char* const kButtons[] = {"btnEasy", "btnNormal", "btnHard", "btnUnlimited"};
+    eng::Object* select = UIManager::instance->selectGamePanel;
+    if (!need(select && select->visible(), "neither the run nor the mode select showed"))
+      return false;
+    eng::Object* b = select->findDeep(kButtons[m]);
+    if (!need(b != nullptr, std::string("no mode button ") + kButtons[m])) return false;
+    if (!tapObject(*b, kButtons[m])) return false;
+    return need(shown("GamePanel"), "the run did not start");
+  }
+
+  const LineageOptions& o_;
+  std::string& error_;
+  std::unique_ptr<eng::HeadlessHost> host_;
+};
+
+}  // namespace
+
+bool playLineage(const LineageOptions& options, const std::function<void(const Generation&)>& done,
+                 std::string& error) {
+  error.clear();
+  Player p(options, error);
+  bool ok = p.start();
+  for (int i = 0; ok && i < options.generations; ++i) {
+    Generation g;
+    ok = p.generation(g);
+    if (ok) done(g);
+  }
+  p.stop();
+  return ok;
+}
+
+}  // namespace bv::sim

@@ -1,0 +1,70 @@
+#pragma once
+// One lineage of heroes played by a simple player through the real game: the headless
+// engine, the scene "Game" and every screen, generation after generation.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "equipment/equip_item.h"
+
+namespace bv::sim {
+
+// How the simulated player decides. Every choice is made through the game's own buttons.
+struct Policy {
+  // Goes home at the first offer on a floor at or past this one; 0 never goes home.
+  int homeAt = 0;
+  // The mode asked for: the highest mode opened so far, up to this one, is played.
+  int mode = 0;
+  // After every run, in the bag: wears the best item of each slot by `itemScore` when it
+  // beats what is worn.
+  bool equipBest = true;
+  // After every run, sells the unprotected bag items of these ranks (1 to 5) by rank.
+  std::vector<int> sellRanks{1, 2};
+};
+
+// How one generation ended.
+enum class Ending { Home, Cleared, Died, Stalled };
+const char* endingName(Ending e);
+
+struct Generation {
+  uint64_t seed = 0;
+  int generation = 0;  // the hero's generation number in the save
+  int mode = 0;
+  int floor = 0;  // the floor the run ended on
+  Ending ending = Ending::Stalled;
+  std::string killer;  // the monster that ended a death, else empty
+  int level = 0;       // the hero's level when the run ended
+  int64_t gold = 0;    // gold the run paid into the purse
+  int items = 0;       // items the run found
+  double gameSeconds = 0;
+  double realSeconds = 0;
+};
+
+struct LineageOptions {
+  uint64_t seed = 1;
+  int generations = 10;
+  Policy policy;
+  // An empty folder of its own for the save; it is left in place.
+  std::filesystem::path folder;
+  // The engine's frame step in real seconds, and the game speed.
+  double frame = 0.5;
+  float speed = 8.0f;
+  // Whether the save store waits for the disk at every flush.
+  bool durable = false;
+  // A run is given up as stalled after this much game time without an ending.
+  double maxRunGameSeconds = 4.0 * 3600.0;
+};
+
+// The score by which the player compares items of one slot: the hero's damage times his
+// maximum hit points, both derived by the battle rules for a level-1 hero wearing what he
+// wears now with the item in its slot. Higher is better.
+float itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate);
+
+// Plays the lineage, calling `done` after every generation. Returns false when the game
+// could not be driven (a screen or button missing); the rows played so far stay reported.
+bool playLineage(const LineageOptions& options, const std::function<void(const Generation&)>& done,
+                 std::string& error);
+
+}  // namespace bv::sim

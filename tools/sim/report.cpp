@@ -1,0 +1,231 @@
+#include "tools/sim/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "tools/sim/canvas.h"
+
+namespace bv::sim {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool inQuotes = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inQuotes) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        out.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        out.back() += c;
+      }
+    } else if (c == '"') {
+      inQuotes = true;
+    } else if (c == ',') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::string fixed(double v, int digits) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", digits, v);
+  return b;
+}
+
+}  // namespace
+
+std::string csvHeader() {
+  return "seed,generation,mode,floor,ending,killer,level,gold,items,game_s,real_s";
+}
+
+std::string csvRow(const Generation& g, bool realTime) {
+  std::ostringstream o;
+  o << g.seed << ',' << g.generation << ',' << g.mode << ',' << g.floor << ','
+    << endingName(g.ending) << ',' << quoted(g.killer) << ',' << g.level << ',' << g.gold << ','
+    << g.items << ',' << fixed(g.gameSeconds, 3) << ',';
+  if (realTime) o << fixed(g.realSeconds, 4);
+  return o.str();
+}
+
+std::optional<Generation> parseCsvRow(const std::string& line) {
+  const std::vector<std::string> f = splitCsv(line);
+  if (f.size() != 11) return std::nullopt;
+  try {
+    Generation g;
+    g.seed = std::stoull(f[0]);
+    g.generation = std::stoi(f[1]);
+    g.mode = std::stoi(f[2]);
+    g.floor = std::stoi(f[3]);
+    bool known = false;
+    for (Ending e : {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled})
+      if (f[4] == endingName(e)) {
+        g.ending = e;
+        known = true;
+      }
+    if (!known) return std::nullopt;
+    g.killer = f[5];
+    g.level = std::stoi(f[6]);
+    g.gold = std::stoll(f[7]);
+    g.items = std::stoi(f[8]);
+    g.gameSeconds = std::stod(f[9]);
+    g.realSeconds = f[10].empty() ? 0.0 : std::stod(f[10]);
+    return g;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(v.size() - 1);
+  const size_t lo = static_cast<size_t>(std::floor(at));
+  const size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+}
+
+Summary summarise(const std::vector<Generation>& rows) {
+  Summary s;
+  s.generations = rows.size();
+  std::vector<double> floors;
+  int64_t gold = 0;
+  double game = 0;
+  for (const Generation& g : rows) {
+    floors.push_back(g.floor);
+    gold += g.gold;
+    game += g.gameSeconds;
+    s.floors += g.floor;
+    s.realSeconds += g.realSeconds;
+    ++s.endings[endingName(g.ending)];
+    auto& first = s.firstFloor100[g.seed];
+    if (!first && g.ending == Ending::Cleared && g.floor >= 100) first = g.generation;
+  }
+  s.floorP10 = percentile(floors, 10);
+  s.floorMedian = percentile(floors, 50);
+  s.floorP90 = percentile(floors, 90);
+  s.goldPerGameHour = game > 0 ? static_cast<double>(gold) / game * 3600.0 : 0;
+  s.floorsPerRealSecond = s.realSeconds > 0 ? static_cast<double>(s.floors) / s.realSeconds : 0;
+  return s;
+}
+
+std::string summaryText(const Summary& s) {
+  std::ostringstream o;
+  o << "generations: " << s.generations << "\n";
+  o << "floor: p10 " << fixed(s.floorP10, 1) << ", median " << fixed(s.floorMedian, 1) << ", p90 "
+    << fixed(s.floorP90, 1) << "\n";
+  o << "gold per game hour: " << fixed(s.goldPerGameHour, 0) << "\n";
+  o << "endings:";
+  for (const auto& [name, n] : s.endings) o << ' ' << name << ' ' << n;
+  o << "\n";
+  std::vector<double> firsts;
+  int never = 0;
+  for (const auto& [seed, first] : s.firstFloor100) {
+    if (first)
+      firsts.push_back(*first);
+    else
+      ++never;
+  }
+  o << "generations until floor 100 first falls: ";
+  if (firsts.empty()) {
+    o << "not within the generations played";
+  } else {
+    o << "median " << fixed(percentile(firsts, 50), 1) << " over " << firsts.size() << " seed(s)";
+  }
+  if (never > 0) o << " (" << never << " seed(s) never)";
+  o << "\n";
+  o << "floors per real second per core: " << fixed(s.floorsPerRealSecond, 0) << " (" << s.floors
+    << " floors in " << fixed(s.realSeconds, 2) << " s)\n";
+  return o.str();
+}
+
+bool writePlot(const std::vector<Generation>& rows, const std::string& path, int width,
+               int height) {
+  const Rgb bg{250, 248, 240}, ink{40, 40, 48}, grid{220, 216, 205};
+  Canvas c(width, height, bg);
+  const int margin = 44;
+  const int split = height * 3 / 5;  // the floor plot above, the endings below
+
+  // Floor per generation.
+  int maxGen = 1;
+  int maxFloor = 100;
+  std::map<uint64_t, std::vector<std::pair<int, int>>> bySeed;
+  for (const Generation& g : rows) {
+    maxGen = std::max(maxGen, g.generation);
+    maxFloor = std::max(maxFloor, g.floor);
+    bySeed[g.seed].push_back({g.generation, g.floor});
+  }
+  maxFloor = (maxFloor + 49) / 50 * 50;
+  const int x0 = margin, x1 = width - 16, y0 = 24, y1 = split - 28;
+  auto px = [&](int gen) { return x0 + (x1 - x0) * (gen - 1) / std::max(maxGen - 1, 1); };
+  auto py = [&](int floor) { return y1 - (y1 - y0) * floor / maxFloor; };
+  for (int f = 0; f <= maxFloor; f += maxFloor / 5) {
+    c.line(x0, py(f), x1, py(f), grid);
+    const std::string t = std::to_string(f);
+    c.text(x0 - 6 - Canvas::textWidth(t), py(f) - 5, t, ink);
+  }
+  c.line(x0, y0, x0, y1, ink);
+  c.line(x0, y1, x1, y1, ink);
+  for (int gen : {1, maxGen / 2, maxGen}) {
+    if (gen < 1) continue;
+    const std::string t = std::to_string(gen);
+    c.text(px(gen) - Canvas::textWidth(t) / 2, y1 + 6, t, ink);
+  }
+  c.text(x0, 6, "FLOOR PER GENERATION", ink);
+  static const Rgb kLines[] = {{200, 60, 50},  {40, 110, 190}, {50, 150, 80},
+                               {200, 140, 30}, {130, 70, 170}, {30, 150, 150}};
+  size_t k = 0;
+  for (auto& [seed, pts] : bySeed) {
+    std::sort(pts.begin(), pts.end());
+    const Rgb col = kLines[k++ % std::size(kLines)];
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const int x = px(pts[i].first), y = py(pts[i].second);
+      if (i > 0) c.line(px(pts[i - 1].first), py(pts[i - 1].second), x, y, col);
+      c.fill(x - 1, y - 1, x + 2, y + 2, col);
+    }
+  }
+
+  // How runs end.
+  static const Ending kOrder[] = {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled};
+  static const Rgb kBars[] = {{60, 140, 200}, {80, 170, 90}, {200, 70, 60}, {150, 150, 150}};
+  int counts[4] = {};
+  int most = 1;
+  for (const Generation& g : rows)
+    for (int i = 0; i < 4; ++i)
+      if (g.ending == kOrder[i]) most = std::max(most, ++counts[i]);
+  const int h0 = split + 24, h1 = height - 26;
+  c.text(x0, split + 4, "HOW RUNS END", ink);
+  c.line(x0, h1, x1, h1, ink);
+  const int slot = (x1 - x0) / 4;
+  for (int i = 0; i < 4; ++i) {
+    const int bx = x0 + slot * i + slot / 6, bw = slot * 2 / 3;
+    const int top = h1 - (h1 - h0) * counts[i] / most;
+    c.fill(bx, top, bx + bw, h1, kBars[i]);
+    const std::string n = std::to_string(counts[i]);
+    c.text(bx + bw / 2 - Canvas::textWidth(n) / 2, std::max(top - 12, h0 - 12), n, ink);
+    const std::string label = endingName(kOrder[i]);
+    c.text(bx + bw / 2 - Canvas::textWidth(label) / 2, h1 + 6, label, ink);
+  }
+  return c.writePng(path);
+}
+
+}  // namespace bv::sim

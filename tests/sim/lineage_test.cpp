@@ -64,6 +64,7 @@ TEST(SimLineage, TheSameSeedGivesTheSameRowsAndTheRowsAreSensible) {
       EXPECT_GE(g.level, 1);
       EXPECT_GE(g.gold, 0);
       EXPECT_GT(g.gameSeconds, 0.0);
+      EXPECT_GE(g.blows, g.floor);  // at least one blow a floor
       EXPECT_TRUE(g.ending == Ending::Home || g.ending == Ending::Died ||
                   g.ending == Ending::Cleared);
       EXPECT_EQ(g.ending == Ending::Died, !g.killer.empty());
@@ -124,8 +125,8 @@ TEST(SimReport, RowsWithAQuotedKillerReadBackAndBrokenRowsAreRefused) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->killer, g.killer);
   EXPECT_EQ(back->floor, 17);
-  for (const char* bad :
-       {"", "1,2,3", "1,1,0,5,vanished,,1,0,0,1.0,0.1", "x,1,0,5,died,,1,0,0,1,1"}) {
+  for (const char* bad : {"", "1,2,3", "1,1,0,5,vanished,,1,0,0,9,1.0,0.1",
+                          "x,1,0,5,died,,1,0,0,9,1,1", "1,1,0,5,died,,1,0,0,1.0,0.1"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parseCsvRow(bad));
   }

@@ -85,6 +85,7 @@ class Player {
     g.generation = GameData::century();
     const int64_t coinBefore = GameData::coin();
     const double gameBefore = host_->engine().gameTime();
+    const uint64_t blowsBefore = Battle::instance ? Battle::instance->blowCount() : 0;
     if (!startRun()) return false;
     g.mode = GameManager::instance ? GameManager::instance->hard() : 0;
 
@@ -124,6 +125,8 @@ class Player {
     g.ending = dead ? Ending::Died : wentHome ? Ending::Home : Ending::Cleared;
     if (dead) g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
     g.items = Battle::instance ? static_cast<int>(Battle::instance->drops.size()) : 0;
+    if (Battle::instance)
+      g.blows = static_cast<int64_t>(Battle::instance->blowCount() - blowsBefore);
     // The offer of more room for loot that does not fit is declined.
     if (shown("FullBagPanel") && !tapIn("FullBagPanel", "btnClose")) return false;
     if (!tapIn(end, "btnClose")) return false;

@@ -38,6 +38,7 @@ struct Generation {
   int level = 0;       // the hero's level when the run ended
   int64_t gold = 0;    // gold the run paid into the purse
   int items = 0;       // items the run found
+  int64_t blows = 0;   // blows struck in the run, both sides, counter-blows included
   double gameSeconds = 0;
   double realSeconds = 0;
 };

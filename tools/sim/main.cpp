@@ -40,7 +40,7 @@ const char* const kUsage =
     "  --frame S         real seconds per engine frame (0.5); the game runs at speed 8\n"
     "  --durable         flush the save to the disk at every checkpoint, as the phone does\n"
     "  --out DIR         where the CSV, the summary and the plot go (sim-out)\n"
-    "  --work DIR        where the lineages keep their saves (a fresh folder under /tmp)\n";
+    "  --work DIR        where the lineages keep their saves (a fresh folder in /dev/shm)\n";
 
 struct Args {
   uint64_t seed = 1;
@@ -160,7 +160,11 @@ int main(int argc, char** argv) {
   }
   if (a.jobs == 0) a.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (a.work.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bv-sim-XXXXXX").string();
+    // Memory-backed when the system has it: the save is written whole at every checkpoint,
+    // and a disk's file system costs several times the game itself.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    std::string pattern = (base / "bv-sim-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
       std::perror("bv_sim: cannot make a work folder");
       return 1;

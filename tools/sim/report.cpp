@@ -55,21 +55,21 @@ std::string fixed(double v, int digits) {
 }  // namespace
 
 std::string csvHeader() {
-  return "seed,generation,mode,floor,ending,killer,level,gold,items,game_s,real_s";
+  return "seed,generation,mode,floor,ending,killer,level,gold,items,blows,game_s,real_s";
 }
 
 std::string csvRow(const Generation& g, bool realTime) {
   std::ostringstream o;
   o << g.seed << ',' << g.generation << ',' << g.mode << ',' << g.floor << ','
     << endingName(g.ending) << ',' << quoted(g.killer) << ',' << g.level << ',' << g.gold << ','
-    << g.items << ',' << fixed(g.gameSeconds, 3) << ',';
+    << g.items << ',' << g.blows << ',' << fixed(g.gameSeconds, 3) << ',';
   if (realTime) o << fixed(g.realSeconds, 4);
   return o.str();
 }
 
 std::optional<Generation> parseCsvRow(const std::string& line) {
   const std::vector<std::string> f = splitCsv(line);
-  if (f.size() != 11) return std::nullopt;
+  if (f.size() != 12) return std::nullopt;
   try {
     Generation g;
     g.seed = std::stoull(f[0]);
@@ -87,8 +87,9 @@ std::optional<Generation> parseCsvRow(const std::string& line) {
     g.level = std::stoi(f[6]);
     g.gold = std::stoll(f[7]);
     g.items = std::stoi(f[8]);
-    g.gameSeconds = std::stod(f[9]);
-    g.realSeconds = f[10].empty() ? 0.0 : std::stod(f[10]);
+    g.blows = std::stoll(f[9]);
+    g.gameSeconds = std::stod(f[10]);
+    g.realSeconds = f[11].empty() ? 0.0 : std::stod(f[11]);
     return g;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -115,6 +116,7 @@ Summary summarise(const std::vector<Generation>& rows) {
     gold += g.gold;
     game += g.gameSeconds;
     s.floors += g.floor;
+    s.blows += g.blows;
     s.realSeconds += g.realSeconds;
     ++s.endings[endingName(g.ending)];
     auto& first = s.firstFloor100[g.seed];
@@ -155,6 +157,9 @@ std::string summaryText(const Summary& s) {
   o << "\n";
   o << "floors per real second per core: " << fixed(s.floorsPerRealSecond, 0) << " (" << s.floors
     << " floors in " << fixed(s.realSeconds, 2) << " s)\n";
+  if (s.blows > 0)
+    o << "real time per blow: " << fixed(s.realSeconds / static_cast<double>(s.blows) * 1e6, 2)
+      << " us (" << s.blows << " blows)\n";
   return o.str();
 }
 

@@ -24,6 +24,7 @@ struct Summary {
   std::map<uint64_t, std::optional<int>> firstFloor100;
   std::map<std::string, int> endings;
   int64_t floors = 0;
+  int64_t blows = 0;
   double realSeconds = 0;
   double floorsPerRealSecond = 0;  // over the real time the runs took, one process each
 };

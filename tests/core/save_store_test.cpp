@@ -470,7 +470,7 @@ TEST_F(SaveStoreTest, AStoreThatDoesNotWaitForTheDiskWritesTheSameFilesAndBackup
   ASSERT_TRUE(s.Sync());
   EXPECT_EQ(readBytes(backupFile()), first);
   EXPECT_EQ(readBytes(mainFile()), s.serialize());
-  EXPECT_FALSE(fs::exists(dir_ / SaveStore::kTempName));
+  EXPECT_TRUE(tempFiles(dir_).empty());
   EXPECT_TRUE(logged_.empty());
 
   SaveStore back(sink());

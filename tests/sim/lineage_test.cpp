@@ -81,6 +81,24 @@ TEST(SimLineage, TheSameSeedGivesTheSameRowsAndTheRowsAreSensible) {
   EXPECT_NE(play(Policy{}, 42, 2), play(Policy{}, 43, 2));
 }
 
+TEST(SimLineage, ARunThatDoesNotEndInTimeIsAStalledRowAndStopsTheLineage) {
+  LineageOptions o;
+  o.seed = 7;
+  o.generations = 3;
+  o.folder = freshFolder();
+  o.maxRunGameSeconds = 20;  // too short for any run
+  std::vector<Generation> rows;
+  std::string error;
+  EXPECT_FALSE(playLineage(
+      o, [&](const Generation& g) { rows.push_back(g); }, error));
+  std::filesystem::remove_all(o.folder);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].ending, Ending::Stalled);
+  EXPECT_GE(rows[0].floor, 1);
+  EXPECT_GT(rows[0].gameSeconds, 0.0);
+  EXPECT_NE(error.find("stalled"), std::string::npos) << error;
+}
+
 TEST(SimReport, PercentilesAndTheFirstFallOfFloorOneHundred) {
   struct Case {
     std::vector<double> v;

@@ -102,8 +102,13 @@ class Player {
           },
           maxReal, o_.frame);
       if (!ended) {
+        // Reported as a row of its own, then the lineage stops: the game did not end the run.
         g.ending = Ending::Stalled;
         g.floor = GameManager::instance ? GameManager::instance->level : 0;
+        g.gameSeconds = host_->engine().gameTime() - gameBefore;
+        g.realSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stalled_ = true;
         error_ = "a run stalled on floor " + std::to_string(g.floor);
         return false;
       }
@@ -139,6 +144,8 @@ class Player {
     host_->engine().log().clear();
     return true;
   }
+
+  bool stalled() const { return stalled_; }
 
   void stop() {
     GameManager::currentModel = GameModel::menu;
@@ -270,6 +277,7 @@ class Player {
   const LineageOptions& o_;
   std::string& error_;
   std::unique_ptr<eng::HeadlessHost> host_;
+  bool stalled_ = false;
 };
 
 }  // namespace
@@ -282,7 +290,7 @@ bool playLineage(const LineageOptions& options, const std::function<void(const G
   for (int i = 0; ok && i < options.generations; ++i) {
     Generation g;
     ok = p.generation(g);
-    if (ok) done(g);
+    if (ok || p.stalled()) done(g);
   }
   p.stop();
   return ok;

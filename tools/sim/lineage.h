@@ -64,7 +64,8 @@ struct LineageOptions {
 float itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate);
 
 // Plays the lineage, calling `done` after every generation. Returns false when the game
-// could not be driven (a screen or button missing); the rows played so far stay reported.
+// could not be driven (a screen or button missing) or a run stalled, which is reported as a
+// last row; the rows played so far stay reported.
 bool playLineage(const LineageOptions& options, const std::function<void(const Generation&)>& done,
                  std::string& error);
 

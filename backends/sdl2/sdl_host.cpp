@@ -321,89 +321,97 @@ int SdlHost::runWindow() {
 }
 
 int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene) {
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  auto started = last;
-  bool held = false;
-  bool redraw = true;
-  bool textOn = false;
-  auto viewport = [&] {
-    int w = 0, h = 0;
-    if (window)
-      SDL_GetWindowSize(window, &w, &h);
-    else
-      shotSize(w, h);
-    return Viewport::fit(w, h);
-  };
+  LoopState st;
+  st.last = st.started = LoopClock::now();
   for (;;) {
-    double since = std::chrono::duration<double>(Clock::now() - last).count();
-    int waitMs = idleWaitMs(engine_->animating(), engine_->secondsUntilNextWake(), since);
-    SDL_Event ev;
-    bool have;
-    if (window) {
-      have = SDL_WaitEventTimeout(&ev, waitMs) != 0;
-    } else {
-      // The offscreen driver has no way to wait for events; nothing arrives but a quit.
-      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-      have = SDL_PollEvent(&ev) != 0;
-    }
-    Viewport vp = viewport();
-    while (have) {
-      if (ev.type == SDL_QUIT) return 0;
-      if (ev.type == SDL_WINDOWEVENT) redraw = true;
-      if (auto life = translateAppEvent(ev)) {
-        // Handled here, on the main thread, with the rest of the queue: SDL queues these
-        // before it holds the loop on a phone, so the flush is done before the app sleeps.
-        engine_->appEvent(*life);
-        if (*life == AppEvent::LowMemory) {
-          scene.dropCaches();
-          audio_->dropUnusedSynthesised();
-        }
-        if (*life == AppEvent::EnterForeground) {
-          last = Clock::now();  // the time away is not game time
-          redraw = true;
-        }
-      } else if (auto in = translateEvent(ev, vp, held)) {
-        engine_->pushInput(std::move(*in));
-      }
-      have = SDL_PollEvent(&ev) != 0;
-    }
+    const Viewport vp = loopViewport(window);
+    if (!takeEvents(window, vp, scene, st)) return 0;  // the window was closed
     if (engine_->inBackground()) {
       // Nothing to run or draw until the app is back on screen.
+      SDL_Event ev;
       if (SDL_WaitEvent(&ev)) SDL_PushEvent(&ev);
       continue;
     }
-    auto now = Clock::now();
-    double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);
-    last = now;
+    auto now = LoopClock::now();
+    double dt = std::min(std::chrono::duration<double>(now - st.last).count(), kMaxFrameDelta);
+    st.last = now;
     engine_->frame(dt);
     audio_->update();
-
-    bool wantText = engine_->focused() != nullptr;
-    if (window && wantText != textOn) {
-      if (wantText) {
-        Rect r = vp.toWindow(engine_->focused()->object().worldRect());
-        SDL_Rect area{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                      static_cast<int>(r.h)};
-        SDL_SetTextInputRect(&area);
-        SDL_StartTextInput();
-      } else {
-        SDL_StopTextInput();
-      }
-      textOn = wantText;
-    }
-    if (engine_->consumeDirty() || redraw) {
+    followTextInput(window, vp, st);
+    if (engine_->consumeDirty() || st.redraw) {
       scene.draw(*engine_, vp);
       if (window)
         SDL_RenderPresent(renderer);
       else
         SDL_RenderFlush(renderer);
-      redraw = false;
+      st.redraw = false;
     }
     if (options_.seconds > 0 &&
-        std::chrono::duration<double>(now - started).count() >= options_.seconds)
+        std::chrono::duration<double>(now - st.started).count() >= options_.seconds)
       return 0;
   }
+}
+
+Viewport SdlHost::loopViewport(SDL_Window* window) const {
+  int w = 0, h = 0;
+  if (window)
+    SDL_GetWindowSize(window, &w, &h);
+  else
+    shotSize(w, h);
+  return Viewport::fit(w, h);
+}
+
+bool SdlHost::takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene,
+                         LoopState& st) {
+  // Sleeps until an event or the next thing the game wants to do, then takes every event.
+  double since = std::chrono::duration<double>(LoopClock::now() - st.last).count();
+  int waitMs = idleWaitMs(engine_->animating(), engine_->secondsUntilNextWake(), since);
+  SDL_Event ev;
+  bool have;
+  if (window) {
+    have = SDL_WaitEventTimeout(&ev, waitMs) != 0;
+  } else {
+    // The offscreen driver has no way to wait for events; nothing arrives but a quit.
+    if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+    have = SDL_PollEvent(&ev) != 0;
+  }
+  while (have) {
+    if (ev.type == SDL_QUIT) return false;
+    if (ev.type == SDL_WINDOWEVENT) st.redraw = true;
+    if (auto life = translateAppEvent(ev)) {
+      // Handled here, on the main thread, with the rest of the queue: SDL queues these
+      // before it holds the loop on a phone, so the flush is done before the app sleeps.
+      engine_->appEvent(*life);
+      if (*life == AppEvent::LowMemory) {
+        scene.dropCaches();
+        audio_->dropUnusedSynthesised();
+      }
+      if (*life == AppEvent::EnterForeground) {
+        st.last = LoopClock::now();  // the time away is not game time
+        st.redraw = true;
+      }
+    } else if (auto in = translateEvent(ev, vp, st.held)) {
+      engine_->pushInput(std::move(*in));
+    }
+    have = SDL_PollEvent(&ev) != 0;
+  }
+  return true;
+}
+
+void SdlHost::followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st) {
+  // SDL's text input (and a phone's keyboard) runs only while an input has the focus.
+  bool wantText = engine_->focused() != nullptr;
+  if (!window || wantText == st.textOn) return;
+  if (wantText) {
+    Rect r = vp.toWindow(engine_->focused()->object().worldRect());
+    SDL_Rect area{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                  static_cast<int>(r.h)};
+    SDL_SetTextInputRect(&area);
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+  st.textOn = wantText;
 }
 
 }  // namespace eng

@@ -23,6 +23,7 @@
 //  [x] Offscreen: software renderer on a surface, PNG after N frames or after an input
 //      script (script.h); an idle loop without a window for measurements.
 //  [ ] Not done: several fingers, gamepads, window icon, audio fades.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,7 +123,19 @@ class SdlHost {
  private:
   int runWindow();
   int runOffscreen();
+  // The window (or offscreen idle) loop and its steps.
+  using LoopClock = std::chrono::steady_clock;
+  struct LoopState {
+    LoopClock::time_point last, started;
+    bool held = false;    // the left button, as the finger
+    bool redraw = true;   // draw even if the scene did not change (window events)
+    bool textOn = false;  // SDL's text input is running
+  };
   int idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene);
+  Viewport loopViewport(SDL_Window* window) const;
+  // Returns false when the window was closed.
+  bool takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene, LoopState& st);
+  void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);
   void ensureShotRenderer();
   void shotSize(int& w, int& h) const;
 

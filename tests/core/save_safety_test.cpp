@@ -18,6 +18,7 @@
 #include "core/save_store.h"
 #include "equipment/equip_item_json.h"
 #include "tests/core/other_user.h"
+#include "tests/core/save_folder_fixture.h"
 #include "tests/core/world_fixture.h"
 
 namespace bv {
@@ -57,23 +58,8 @@ size_t countFiles(const fs::path& folder, const std::string& prefix) {
   return n;
 }
 
-class SaveSafety : public ::testing::Test {
+class SaveSafety : public testing::SaveFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bv-safety-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  fs::path mainFile() const { return dir_ / SaveStore::kMainName; }
-  fs::path backupFile() const { return dir_ / SaveStore::kBackupName; }
-  SaveStore::LogSink sink() {
-    return [this](const std::string& m) { logged_.push_back(m); };
-  }
   // A save of two syncs: GEN 2 in the save, GEN 1 in its backup.
   void writeTwoGenerations() {
     SaveStore s(sink());
@@ -83,9 +69,6 @@ class SaveSafety : public ::testing::Test {
     s.SaveLong("GEN", 2);
     ASSERT_TRUE(s.Sync());
   }
-
-  fs::path dir_;
-  std::vector<std::string> logged_;
 };
 
 TEST_F(SaveSafety, AFileOfMode000IsLeftInPlaceAndNeverWrittenOver) {

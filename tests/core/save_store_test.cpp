@@ -19,6 +19,7 @@
 
 #include "engine/random.h"
 #include "equipment/equip_item_json.h"
+#include "tests/core/save_folder_fixture.h"
 
 namespace bv {
 namespace {
@@ -79,27 +80,7 @@ EquipItem everyFieldItem(int seed) {
 }
 
 // A folder of its own for each test, removed afterwards.
-class SaveStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bv-save-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  fs::path mainFile() const { return dir_ / SaveStore::kMainName; }
-  fs::path backupFile() const { return dir_ / SaveStore::kBackupName; }
-  SaveStore::LogSink sink() {
-    return [this](const std::string& m) { logged_.push_back(m); };
-  }
-
-  fs::path dir_;
-  std::vector<std::string> logged_;
-};
+class SaveStoreTest : public testing::SaveFolderTest {};
 
 // ---- round trips ---------------------------------------------------------------------------
 

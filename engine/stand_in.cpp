@@ -10,7 +10,9 @@ namespace {
 unsigned char unit(float v) {
   return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
-uint32_t fnv1a(std::string_view s) {
+}  // namespace
+
+uint32_t standInHash(std::string_view s) {
   uint32_t h = 2166136261u;
   for (char c : s) {
     h ^= static_cast<uint8_t>(c);
@@ -18,7 +20,6 @@ uint32_t fnv1a(std::string_view s) {
   }
   return h;
 }
-}  // namespace
 
 Color hsvColor(float h, float s, float v) {
   h = std::fmod(h, 360.0f) / 60.0f;
@@ -49,7 +50,7 @@ Color hsvColor(float h, float s, float v) {
 }
 
 int standInHue(std::string_view path) {
-  return static_cast<int>(fnv1a(path) % 360);
+  return static_cast<int>(standInHash(path) % 360);
 }
 
 bool standInStretches(std::string_view path) {

@@ -1,6 +1,7 @@
 #pragma once
 // How a picture that is missing from the assets is drawn: every backend paints its stand-in
 // from these colours, and the layout checks read them to know what a text sits on.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/geometry.h"
@@ -9,6 +10,10 @@ namespace eng {
 
 // A colour from hue (degrees), saturation and value (0..1).
 Color hsvColor(float hue, float s, float v);
+
+// The stable hash (32-bit FNV-1a) a stand-in's look is drawn from, so a missing picture looks
+// the same on every run and every backend.
+uint32_t standInHash(std::string_view spritePath);
 
 // The hue (0..359) a stand-in takes from its path, so each missing picture keeps its colour.
 int standInHue(std::string_view spritePath);

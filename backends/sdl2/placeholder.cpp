@@ -506,12 +506,7 @@ void writeNumber(SDL_Surface* s, TTF_Font* font, const std::string& label, bool 
 }  // namespace
 
 uint32_t placeholderHash(std::string_view s) {
-  uint32_t h = 2166136261u;
-  for (char c : s) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
+  return standInHash(s);
 }
 
 const char* placeholderKindName(PlaceholderKind k) {

@@ -18,6 +18,9 @@
 #include "screens/run/item_des.h"
 #include "screens/run/sell_equip_panel.h"
 #include "screens/run/ui_manager.h"
+#include "screens/town/enchant_panel.h"
+#include "screens/town/forging_panel.h"
+#include "screens/town/synthetic_panel.h"
 
 namespace bv::sim {
 
@@ -80,7 +83,7 @@ class Player {
 
   bool generation(Generation& g) {
     auto t0 = std::chrono::steady_clock::now();
-    if (!town()) return false;
+    if (!town(g)) return false;
     g.seed = o_.seed;
     g.generation = GameData::century();
     const int64_t coinBefore = GameData::coin();
@@ -178,13 +181,21 @@ class Player {
     return need(host_->tap(o), what + " is covered by " + onTop);
   }
 
-  // Between runs: the bag (wear the best, sell by rank), back to the menu.
-  bool town() {
-    if (!o_.policy.equipBest && o_.policy.sellRanks.empty()) return true;
+  // Between runs: the bag (wear the best, sell by rank), back to the menu. With the
+  // workshops, the sale waits until they have had the bag items they feed on.
+  bool town(Generation& g) {
+    const Policy& p = o_.policy;
+    const bool sell = !p.sellRanks.empty();
+    if (!p.workshops()) return bag(p.equipBest, sell);
+    return bag(p.equipBest, false) && workshops(g) && bag(false, sell);
+  }
+
+  bool bag(bool wear, bool sell) {
+    if (!wear && !sell) return true;
     if (!tapIn("MenuPanel", "btnBag")) return false;
     if (!need(shown("BagPanel"), "the bag did not open")) return false;
-    if (o_.policy.equipBest && !wearBest()) return false;
-    if (!o_.policy.sellRanks.empty() && !sellByRank()) return false;
+    if (wear && !wearBest()) return false;
+    if (sell && !sellByRank()) return false;
     if (!tapIn("BagPanel", "btnClose")) return false;
     return need(shown("MenuPanel"), "the menu did not come back after the bag");
   }
@@ -254,6 +265,170 @@ class Player {
     }
     if (!tapIn("SellEquipPanel", "btnClose")) return false;
     return need(shown("BagPanel"), "the bag did not come back after the sale");
+  }
+
+  // ---- The workshops of the equipment hub. Each worn item is worked at most once a visit in
+  // each workshop, slot by slot, and only when the screen shows the work as affordable (its
+  // button not grey); the counts are what the save's counters say was done.
+  bool workshops(Generation& g) {
+    const Policy& p = o_.policy;
+    const int32_t syntheses = GameData::synthetic();
+    const int32_t forges = GameData::forging();
+    const int32_t enchants = GameData::enchant();
+    const int64_t coin = GameData::coin();
+    if (!tapIn("MenuPanel", "btnEquipment")) return false;
+    // The hub stays locked until a first run has gone past floor 1.
+    if (!shown("EquipmentPanel"))
+      return need(shown("MenuPanel"), "the menu lost itself opening the equipment hub");
+    if (p.synthesise && !openWorkshop("btnSynthetic", "SyntheticPanel", &Player::synthesiseWorn))
+      return false;
+    if (p.forge && !openWorkshop("btnForging", "ForgingPanel", &Player::forgeWornItems))
+      return false;
+    if (p.enchant && !openWorkshop("btnEnchat", "EnChantPanel", &Player::enchantWornItems))
+      return false;
+    if (!tapIn("EquipmentPanel", "btnClose")) return false;
+    if (!need(shown("MenuPanel"), "the menu did not come back after the equipment hub"))
+      return false;
+    g.syntheses = GameData::synthetic() - syntheses;
+    g.forges = GameData::forging() - forges;
+    g.enchants = GameData::enchant() - enchants;
+    g.workshopGold = coin - GameData::coin();
+    return true;
+  }
+
+  using Work = bool (Player::*)();
+
+  // Opens a workshop from the hub, puts its first-visit tip away, does `work` and closes it.
+  // A locked workshop's button does nothing: the hub stays on its buttons, and that is all.
+  bool openWorkshop(const std::string& button, const std::string& screen, Work work) {
+    if (!tapIn("EquipmentPanel", button)) return false;
+    if (!shown(screen))
+      return need(shown("EquipmentPanel/initial"), "the hub lost itself opening " + screen);
+    eng::Object* root = host_->engine().find(screen);
+    if (eng::Object* tip = root->findDeep("buyGuide"); tip && tip->visible()) {
+      if (!tapObject(*tip, screen + "/buyGuide")) return false;
+      if (!need(!tip->visible(), "the tip of " + screen + " did not close")) return false;
+    }
+    if (!(this->*work)()) return false;
+    if (!tapIn(screen, "btnClose")) return false;
+    return need(shown("EquipmentPanel/initial"), "the hub did not come back after " + screen);
+  }
+
+  // A worn item that a workshop still takes (level 10 is refused at the drop).
+  static ItemPtr workable(int slot) {
+    ItemPtr it = GameData::instance->equip_pos(slot);
+    return it && it->mix_num < 10 ? it : nullptr;
+  }
+
+  // The worn item of each slot absorbs the unprotected bag item of that slot that scores best
+  // on its own, when the screen's preview of the result scores above the worn item and the
+  // synthesise button is available.
+  bool synthesiseWorn() {
+    GameData& d = *GameData::instance;
+    SyntheticPanel& syn = *UIManager::instance->Synthetic;
+    for (int slot = 0; slot < 5; ++slot) {
+      ItemPtr a = workable(slot);
+      if (!a) continue;
+      ItemPtr b;
+      float bestScore = 0;
+      for (const ItemPtr& it : d.items) {
+        if (!it || it->pos != slot || it->is_precious || it->mix_num >= 10) continue;
+        const float s = itemScore(d.equips, it);
+        if (!b || s > bestScore) {
+          bestScore = s;
+          b = it;
+        }
+      }
+      if (!b) continue;
+      if (!dragInto(syn, "SyntheticPanel", a, *syn.syntheticList[0])) return false;
+      if (!need(syn.mixList[0] == a, "synthesis slot 1 did not take " + a->name)) return false;
+      if (!dragInto(syn, "SyntheticPanel", b, *syn.syntheticList[1])) return false;
+      if (!need(syn.mixList[1] == b, "synthesis slot 2 did not take " + b->name)) return false;
+      host_->step(o_.frame);
+      if (!need(syn.canGetItem != nullptr, "no synthesis preview for " + a->name)) return false;
+      // Left in the slots otherwise: the next drops send them back to the grid.
+      if (isGrey(*syn.btnSynthetic) ||
+          itemScore(d.equips, syn.canGetItem) <= itemScore(d.equips, nullptr))
+        continue;
+      const int32_t before = GameData::synthetic();
+      if (!tapObject(syn.btnSynthetic->object(), "SyntheticPanel/btnSynthetic")) return false;
+      if (!need(GameData::synthetic() == before + 1, "the synthesis of " + a->name + " failed"))
+        return false;
+    }
+    return true;
+  }
+
+  bool forgeWornItems() {
+    ForgingPanel& f = *UIManager::instance->forging;
+    for (int slot = 0; slot < 5; ++slot) {
+      ItemPtr a = workable(slot);
+      if (!a) continue;
+      if (!dragInto(f, "ForgingPanel", a, *f.equip)) return false;
+      if (!need(f.forgingEquip == a, "the forge did not take " + a->name)) return false;
+      host_->step(o_.frame);
+      if (isGrey(*f.btnForgingEquip)) continue;
+      const int32_t before = GameData::forging();
+      if (!tapObject(f.btnForgingEquip->object(), "ForgingPanel/btnForgingEquip")) return false;
+      if (!need(GameData::forging() == before + 1, "forging " + a->name + " failed")) return false;
+    }
+    return buyLevel(*f.btnUpForging, "ForgingPanel/btnUpForging", &GameData::level_forge);
+  }
+
+  bool enchantWornItems() {
+    EnChantPanel& e = *UIManager::instance->enChant;
+    for (int slot = 0; slot < 5; ++slot) {
+      ItemPtr a = workable(slot);
+      if (!a) continue;
+      if (!dragInto(e, "EnChantPanel", a, *e.equip[0])) return false;
+      if (!need(e.enchantEquip[0] == a, "the enchanting did not take " + a->name)) return false;
+      host_->step(o_.frame);
+      if (isGrey(*e.btnEnchatEquip)) continue;
+      const int32_t before = GameData::enchant();
+      if (!tapObject(e.btnEnchatEquip->object(), "EnChantPanel/btnEnchatEquip")) return false;
+      if (!need(GameData::enchant() == before + 1, "enchanting " + a->name + " failed"))
+        return false;
+    }
+    return buyLevel(*e.btnUpEnchat, "EnChantPanel/btnUpEnchat", &GameData::level_enchant);
+  }
+
+  // Buys the next workshop level when its button is shown (not at the top level) and not grey.
+  bool buyLevel(eng::Button& button, const std::string& what, int32_t (*level)()) {
+    host_->step(o_.frame);
+    if (!button.object().visible() || isGrey(button)) return true;
+    const int32_t before = level();
+    if (!tapObject(button.object(), what)) return false;
+    return need(level() == before + 1, what + " bought no level");
+  }
+
+  static bool isGrey(const eng::Button& b) {
+    const eng::Image* img = b.object().get<eng::Image>();
+    return img && img->material() == eng::kGrayMaterial;
+  }
+
+  // Drags `it` from the workshop's grid onto `slot`, turning to the page that shows it.
+  bool dragInto(WorkshopPanel& w, const std::string& screen, const ItemPtr& it, ltemBorder& slot) {
+    auto cellOf = [&]() -> ltemBorder* {
+      for (ltemBorder* c : w.items)
+        if (c->item == it) return c;
+      return nullptr;
+    };
+    ltemBorder* cell = cellOf();
+    if (!need(cell != nullptr, screen + " shows no cell for " + it->name)) return false;
+    for (int turns = 0; !cell->imgHead->object().visible() && turns < 64; ++turns)
+      if (!tapIn(screen, "btnDown") || !(cell = cellOf())) return need(false, "lost " + it->name);
+    for (int turns = 0; !cell->imgHead->object().visible() && turns < 64; ++turns)
+      if (!tapIn(screen, "btnUp") || !(cell = cellOf())) return need(false, "lost " + it->name);
+    eng::Object& picture = cell->imgHead->object();
+    if (!need(reaches(picture), "the picture of " + it->name + " is covered")) return false;
+    host_->drag(picture, slot.object());
+    host_->step(o_.frame);
+    return true;
+  }
+
+  bool reaches(eng::Object& o) {
+    for (eng::Object* h = host_->engine().pick(o.worldRect().center()); h; h = h->parent())
+      if (h == &o) return true;
+    return false;
   }
 
   bool startRun() {

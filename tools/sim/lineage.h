@@ -22,6 +22,18 @@ struct Policy {
   bool equipBest = true;
   // After every run, sells the unprotected bag items of these ranks (1 to 5) by rank.
   std::vector<int> sellRanks{1, 2};
+  // After the bag, in the equipment hub's workshops, each worn item once a visit, slot by
+  // slot, whenever the screen says the gold covers it (see workshops() in lineage.cpp):
+  // synthesis feeds the worn item the unprotected bag item of its slot that scores best, when
+  // the screen's preview of the result beats the worn item by `itemScore`;
+  bool synthesise = false;
+  // forging (open once floor 40 has fallen in easy mode) forges it, then buys the next forge
+  // level with what is left;
+  bool forge = false;
+  // enchanting (open from floor 60) enchants it, then buys the next enchant level.
+  bool enchant = false;
+
+  bool workshops() const { return synthesise || forge || enchant; }
 };
 
 // How one generation ended.
@@ -39,6 +51,12 @@ struct Generation {
   int64_t gold = 0;    // gold the run paid into the purse
   int items = 0;       // items the run found
   int64_t blows = 0;   // blows struck in the run, both sides, counter-blows included
+  // The workshop work done in town before the run, as the save's counters grew, and the
+  // gold it cost.
+  int syntheses = 0;
+  int forges = 0;
+  int enchants = 0;
+  int64_t workshopGold = 0;
   double gameSeconds = 0;
   double realSeconds = 0;
 };

@@ -37,6 +37,12 @@ const char* const kUsage =
     "  --mode N          highest mode to play, 0 to 3, as far as it is open (0)\n"
     "  --sell RANKS      ranks sold by rank after every run, e.g. 1,2 or none (1,2)\n"
     "  --no-equip        never change the worn equipment\n"
+    "  --synth           after the bag, feed each worn item the best bag item of its slot when\n"
+    "                    the synthesis screen's preview beats it and the gold covers it\n"
+    "  --forge           then forge each worn item the gold covers, and buy the next forge\n"
+    "                    level with what is left (once floor 40 has fallen)\n"
+    "  --enchant         then the same in the enchanting workshop (once floor 60 has fallen);\n"
+    "                    with any of the three the CSV gains four workshop columns\n"
     "  --frame S         real seconds per engine frame (0.5); the game runs at speed 8\n"
     "  --durable         flush the save to the disk at every checkpoint, as the phone does\n"
     "  --out DIR         where the CSV, the summary and the plot go (sim-out)\n"
@@ -80,6 +86,12 @@ bool parseArgs(int argc, char** argv, Args& a) {
     try {
       if (k == "--no-equip") {
         a.policy.equipBest = false;
+      } else if (k == "--synth") {
+        a.policy.synthesise = true;
+      } else if (k == "--forge") {
+        a.policy.forge = true;
+      } else if (k == "--enchant") {
+        a.policy.enchant = true;
       } else if (k == "--durable") {
         a.durable = true;
       } else if (!value(v)) {
@@ -135,7 +147,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
     }
   };
   const bool ok = bv::sim::playLineage(
-      o, [&](const Generation& g) { send(bv::sim::csvRow(g)); }, error);
+      o, [&](const Generation& g) { send(bv::sim::csvRow(g, true, a.policy.workshops())); }, error);
   if (!ok) send("#error seed " + std::to_string(seed) + ": " + error);
   ::close(fd);
   std::error_code ec;
@@ -253,14 +265,15 @@ int main(int argc, char** argv) {
   const std::filesystem::path csv = a.out / "generations.csv";
   {
     std::ofstream o(csv);
-    o << bv::sim::csvHeader() << '\n';
-    for (const Generation& g : rows) o << bv::sim::csvRow(g) << '\n';
+    const bool workshop = a.policy.workshops();
+    o << bv::sim::csvHeader(workshop) << '\n';
+    for (const Generation& g : rows) o << bv::sim::csvRow(g, true, workshop) << '\n';
     if (!o) {
       std::cerr << "bv_sim: cannot write " << csv << "\n";
       return 1;
     }
   }
-  const bv::sim::Summary s = bv::sim::summarise(rows);
+  const bv::sim::Summary s = bv::sim::summarise(rows, a.policy.workshops());
   std::string text = bv::sim::summaryText(s);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   char line[160];

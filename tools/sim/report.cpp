@@ -54,22 +54,26 @@ std::string fixed(double v, int digits) {
 
 }  // namespace
 
-std::string csvHeader() {
-  return "seed,generation,mode,floor,ending,killer,level,gold,items,blows,game_s,real_s";
+std::string csvHeader(bool workshop) {
+  std::string h = "seed,generation,mode,floor,ending,killer,level,gold,items,blows,game_s,real_s";
+  if (workshop) h += ",syntheses,forges,enchants,workshop_gold";
+  return h;
 }
 
-std::string csvRow(const Generation& g, bool realTime) {
+std::string csvRow(const Generation& g, bool realTime, bool workshop) {
   std::ostringstream o;
   o << g.seed << ',' << g.generation << ',' << g.mode << ',' << g.floor << ','
     << endingName(g.ending) << ',' << quoted(g.killer) << ',' << g.level << ',' << g.gold << ','
     << g.items << ',' << g.blows << ',' << fixed(g.gameSeconds, 3) << ',';
   if (realTime) o << fixed(g.realSeconds, 4);
+  if (workshop)
+    o << ',' << g.syntheses << ',' << g.forges << ',' << g.enchants << ',' << g.workshopGold;
   return o.str();
 }
 
 std::optional<Generation> parseCsvRow(const std::string& line) {
   const std::vector<std::string> f = splitCsv(line);
-  if (f.size() != 12) return std::nullopt;
+  if (f.size() != 12 && f.size() != 16) return std::nullopt;
   try {
     Generation g;
     g.seed = std::stoull(f[0]);
@@ -90,6 +94,12 @@ std::optional<Generation> parseCsvRow(const std::string& line) {
     g.blows = std::stoll(f[9]);
     g.gameSeconds = std::stod(f[10]);
     g.realSeconds = f[11].empty() ? 0.0 : std::stod(f[11]);
+    if (f.size() == 16) {
+      g.syntheses = std::stoi(f[12]);
+      g.forges = std::stoi(f[13]);
+      g.enchants = std::stoi(f[14]);
+      g.workshopGold = std::stoll(f[15]);
+    }
     return g;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -105,9 +115,10 @@ double percentile(std::vector<double> v, double p) {
   return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
 }
 
-Summary summarise(const std::vector<Generation>& rows) {
+Summary summarise(const std::vector<Generation>& rows, bool workshop) {
   Summary s;
   s.generations = rows.size();
+  s.workshop = workshop;
   std::vector<double> floors;
   int64_t gold = 0;
   double game = 0;
@@ -119,12 +130,17 @@ Summary summarise(const std::vector<Generation>& rows) {
     s.blows += g.blows;
     s.realSeconds += g.realSeconds;
     ++s.endings[endingName(g.ending)];
+    s.syntheses += g.syntheses;
+    s.forges += g.forges;
+    s.enchants += g.enchants;
+    s.workshopGold += g.workshopGold;
     auto& first = s.firstFloor100[g.seed];
     if (!first && g.ending == Ending::Cleared && g.floor >= 100) first = g.generation;
   }
   s.floorP10 = percentile(floors, 10);
   s.floorMedian = percentile(floors, 50);
   s.floorP90 = percentile(floors, 90);
+  s.gold = gold;
   s.goldPerGameHour = game > 0 ? static_cast<double>(gold) / game * 3600.0 : 0;
   s.floorsPerRealSecond = s.realSeconds > 0 ? static_cast<double>(s.floors) / s.realSeconds : 0;
   return s;
@@ -136,6 +152,15 @@ std::string summaryText(const Summary& s) {
   o << "floor: p10 " << fixed(s.floorP10, 1) << ", median " << fixed(s.floorMedian, 1) << ", p90 "
     << fixed(s.floorP90, 1) << "\n";
   o << "gold per game hour: " << fixed(s.goldPerGameHour, 0) << "\n";
+  if (s.workshop) {
+    o << "workshops: " << s.syntheses << " syntheses, " << s.forges << " forges, " << s.enchants
+      << " enchants, " << s.workshopGold << " gold";
+    if (s.gold > 0)
+      o << " ("
+        << fixed(100.0 * static_cast<double>(s.workshopGold) / static_cast<double>(s.gold), 1)
+        << "% of the gold the runs paid)";
+    o << "\n";
+  }
   o << "endings:";
   for (const auto& [name, n] : s.endings) o << ' ' << name << ' ' << n;
   o << "\n";

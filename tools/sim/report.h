@@ -10,10 +10,13 @@
 namespace bv::sim {
 
 // The CSV's header line and one row, fields quoted where they hold a comma or a quote.
-// Without `realTime` the last column is left empty, so seeded rows compare equal.
-std::string csvHeader();
-std::string csvRow(const Generation& g, bool realTime = true);
-// Reads a row back; nothing when it does not have the right fields.
+// Without `realTime` the real time is left empty, so seeded rows compare equal. With
+// `workshop` four columns follow it: the syntheses, forges and enchants done in town before
+// the run and the gold they cost.
+std::string csvHeader(bool workshop = false);
+std::string csvRow(const Generation& g, bool realTime = true, bool workshop = false);
+// Reads a row back, with or without the workshop columns; nothing when it does not have the
+// right fields.
 std::optional<Generation> parseCsvRow(const std::string& line);
 
 struct Summary {
@@ -27,11 +30,15 @@ struct Summary {
   int64_t blows = 0;
   double realSeconds = 0;
   double floorsPerRealSecond = 0;  // over the real time the runs took, one process each
+  int64_t gold = 0;                // paid into the purse by the runs
+  // The workshop totals, reported when the player used the workshops.
+  bool workshop = false;
+  int64_t syntheses = 0, forges = 0, enchants = 0, workshopGold = 0;
 };
 
 // A percentile of `values` (0 to 100) by linear interpolation between closest ranks.
 double percentile(std::vector<double> values, double p);
-Summary summarise(const std::vector<Generation>& rows);
+Summary summarise(const std::vector<Generation>& rows, bool workshop = false);
 std::string summaryText(const Summary& s);
 
 // The floor reached per generation (one line per seed) above, the count of each ending

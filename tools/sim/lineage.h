@@ -27,7 +27,7 @@ struct Policy {
   // synthesis feeds the worn item the unprotected bag item of its slot that scores best, when
   // the screen's preview of the result beats the worn item by `itemScore`;
   bool synthesise = false;
-  // forging (open once floor 40 has fallen in easy mode) forges it, then buys the next forge
+  // forging (open once a run has reached floor 40) forges it, then buys the next forge
   // level with what is left;
   bool forge = false;
   // enchanting (open from floor 60) enchants it, then buys the next enchant level.

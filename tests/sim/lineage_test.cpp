@@ -1,5 +1,6 @@
-// The simulator plays the real game: a seeded lineage gives the same rows every time, and the
-// rows say what a run can say (a floor reached, a known ending, a killer only for a death).
+// The simulator plays the real game: a seeded lineage gives the same rows every time, the rows
+// say what a run can say (a floor reached, a known ending, a killer only for a death), and the
+// workshops the player is given do their work through the screens, for gold, as the save counts.
 #include "tools/sim/lineage.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +89,9 @@ TEST(SimLineage, TheSameSeedGivesTheSameRowsAndTheRowsAreSensible) {
 // synthesis. The first-visit tips of the workshops are left for the player to put away.
 struct Town {
   std::filesystem::path folder = freshFolder();
-  int64_t coin = 1000000;
+  int64_t coin;
 
-  Town() {
+  explicit Town(int64_t gold = 1000000, float fodder = 15) : coin(gold) {
     SaveStore s([](const std::string&) {});
     s.open(folder);
     s.SaveString(Const::GUIDE, "PASS");
@@ -111,8 +112,8 @@ struct Town {
       e.is_precious = precious;
       return e;
     };
-    const EquipItem bag[] = {item("短剑", 0, 15, 0, false), item("短剑", 0, 14, 0, false),
-                             item("宝剑", 0, 18, 0, true)};
+    const EquipItem bag[] = {item("短剑", 0, fodder, 0, false),
+                             item("短剑", 0, fodder - 1, 0, false), item("宝剑", 0, 18, 0, true)};
     for (size_t k = 0; k < std::size(bag); ++k) {
       EquipItem e = bag[k];
       e.index = static_cast<int32_t>(k + 1);
@@ -128,6 +129,55 @@ struct Town {
   ~Town() { std::filesystem::remove_all(folder); }
 };
 
+// What a lineage that went home at floor 10 (before a death could take the worn items), with
+// nothing sold, left in its rows and its save.
+struct Outcome {
+  std::vector<std::string> rows;
+  int64_t gold = 0, spent = 0, syntheses = 0, forges = 0, enchants = 0;
+  // The save's synthesis, forge and enchant counters, forge and enchant levels, and gold.
+  std::vector<int64_t> counters;
+  ItemPtr sword;  // worn in the weapon slot
+  bool keptProtected = false;
+};
+
+Outcome play(Town& town, Policy policy, int generations) {
+  Outcome out;
+  LineageOptions o;
+  o.seed = 11;
+  o.generations = generations;
+  o.folder = town.folder;
+  o.policy = policy;
+  o.policy.sellRanks.clear();
+  o.policy.homeAt = 10;
+  std::string error;
+  EXPECT_TRUE(playLineage(
+      o,
+      [&](const Generation& g) {
+        out.rows.push_back(csvRow(g, false, policy.workshops()));
+        out.gold += g.gold;
+        out.spent += g.workshopGold;
+        out.syntheses += g.syntheses;
+        out.forges += g.forges;
+        out.enchants += g.enchants;
+        EXPECT_EQ(g.ending, Ending::Home) << out.rows.back();
+      },
+      error))
+      << error;
+  SaveStore s([](const std::string&) {});
+  s.open(town.folder);
+  // A key the game never wrote reads as 0, as the game reads it.
+  auto count = [&](const std::string& key) -> int64_t {
+    return s.KeyExists(key) ? s.LoadInt(key) : 0;
+  };
+  out.counters = {count(Const::SYNTHETIC),  count(Const::FORGING),      count(Const::ENCHAT),
+                  count(Const::LEVELFORGE), count(Const::LEVELENCHANT), s.LoadLong(Const::COIN)};
+  if (s.KeyExists(Const::EQUIP + "0")) out.sword = s.LoadEquip(Const::EQUIP + "0");
+  for (int k = 1; k <= count(Const::ITEMCOUNT); ++k)
+    if (ItemPtr it = s.LoadEquip(Const::ITEM + std::to_string(k)); it && it->name == "宝剑")
+      out.keptProtected = it->is_precious;
+  return out;
+}
+
 TEST(SimWorkshops, TheChosenWorkshopsWorkTheWornItemsForGoldAndTheOthersStayIdle) {
   struct Case {
     const char* what;
@@ -139,82 +189,67 @@ TEST(SimWorkshops, TheChosenWorkshopsWorkTheWornItemsForGoldAndTheOthersStayIdle
                {"all three", true, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> firstRows;
-    std::vector<int64_t> firstCounters;
+    Policy p;
+    p.synthesise = c.synth;
+    p.forge = c.forge;
+    p.enchant = c.enchant;
+    Outcome first;
     for (int round = 0; round < 2; ++round) {
       Town town;
-      LineageOptions o;
-      o.seed = 11;
-      o.generations = 2;
-      o.folder = town.folder;
-      o.policy.sellRanks.clear();  // no sales: the gold is the runs' minus the workshops'
-      o.policy.homeAt = 10;        // home before a death can take the worn items
-      o.policy.synthesise = c.synth;
-      o.policy.forge = c.forge;
-      o.policy.enchant = c.enchant;
-      const bool workshop = o.policy.workshops();
-      std::vector<std::string> rows;
-      int64_t gold = 0, spent = 0, syntheses = 0, forges = 0, enchants = 0;
-      std::string error;
-      ASSERT_TRUE(playLineage(
-          o,
-          [&](const Generation& g) {
-            rows.push_back(csvRow(g, false, workshop));
-            gold += g.gold;
-            spent += g.workshopGold;
-            syntheses += g.syntheses;
-            forges += g.forges;
-            enchants += g.enchants;
-          },
-          error))
-          << error;
-      ASSERT_EQ(rows.size(), 2u);
-
-      SaveStore s([](const std::string&) {});
-      s.open(town.folder);
-      // A key the game never wrote reads as 0, as the game reads it.
-      auto count = [&](const std::string& key) -> int64_t {
-        return s.KeyExists(key) ? s.LoadInt(key) : 0;
-      };
-      const std::vector<int64_t> counters = {count(Const::SYNTHETIC),    count(Const::FORGING),
-                                             count(Const::ENCHAT),       count(Const::LEVELFORGE),
-                                             count(Const::LEVELENCHANT), s.LoadLong(Const::COIN)};
+      const Outcome out = play(town, p, 2);
+      ASSERT_EQ(out.rows.size(), 2u);
       // What the rows say was done is what the save counted.
-      EXPECT_EQ(counters[0], syntheses);
-      EXPECT_EQ(counters[1], forges);
-      EXPECT_EQ(counters[2], enchants);
-      EXPECT_EQ(syntheses > 0, c.synth);
-      EXPECT_EQ(forges > 0, c.forge);
-      EXPECT_EQ(enchants > 0, c.enchant);
+      EXPECT_EQ(out.counters[0], out.syntheses);
+      EXPECT_EQ(out.counters[1], out.forges);
+      EXPECT_EQ(out.counters[2], out.enchants);
+      EXPECT_EQ(out.syntheses > 0, c.synth);
+      EXPECT_EQ(out.forges > 0, c.forge);
+      EXPECT_EQ(out.enchants > 0, c.enchant);
       // Each workshop bought a level with the gold left; an idle one stays at its first.
-      EXPECT_EQ(counters[3] >= 2, c.forge);
-      EXPECT_EQ(counters[4] >= 2, c.enchant);
-      EXPECT_EQ(counters[5], town.coin + gold - spent);
-      EXPECT_EQ(spent > 0, workshop);
+      EXPECT_EQ(out.counters[3] >= 2, c.forge);
+      EXPECT_EQ(out.counters[4] >= 2, c.enchant);
+      EXPECT_EQ(out.counters[5], town.coin + out.gold - out.spent);
+      EXPECT_EQ(out.spent > 0, p.workshops());
 
-      for (const std::string& r : rows) EXPECT_NE(r.find(",home,"), std::string::npos) << r;
-      ASSERT_TRUE(s.KeyExists(Const::EQUIP + "0"));
-      const ItemPtr sword = s.LoadEquip(Const::EQUIP + "0");
-      EXPECT_EQ(sword->name, "长剑");
-      EXPECT_EQ(sword->mix_num > 0, workshop);
+      ASSERT_TRUE(out.sword);
+      EXPECT_EQ(out.sword->name, "长剑");
+      EXPECT_EQ(out.sword->mix_num > 0, p.workshops());
       if (c.synth) {
-        EXPECT_GT(sword->damage, 20.0f);
+        EXPECT_GT(out.sword->damage, 20.0f);
       }
-      // The protected sword is never fed to a synthesis.
-      bool kept = false;
-      for (int k = 1; k <= s.LoadInt(Const::ITEMCOUNT); ++k)
-        if (ItemPtr it = s.LoadEquip(Const::ITEM + std::to_string(k)); it && it->name == "宝剑")
-          kept = it->is_precious;
-      EXPECT_TRUE(kept);
+      EXPECT_TRUE(out.keptProtected) << "the protected sword was fed to a synthesis";
 
       if (round == 0) {
-        firstRows = rows;
-        firstCounters = counters;
+        first = out;
       } else {
-        EXPECT_EQ(rows, firstRows);
-        EXPECT_EQ(counters, firstCounters);
+        EXPECT_EQ(out.rows, first.rows);
+        EXPECT_EQ(out.counters, first.counters);
       }
     }
+  }
+}
+
+TEST(SimWorkshops, NothingIsWorkedWithoutTheGoldOrWithoutAGain) {
+  struct Case {
+    const char* what;
+    int64_t coin;
+    float fodder;  // the damage of the bag's unprotected swords
+    bool all;      // all three workshops, else synthesis alone
+  } cases[] = {{"no gold", 0, 15, true},
+               // Averaged into the worn sword's 20 damage, 2 makes it weaker.
+               {"weak fodder", 1000000, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Town town(c.coin, c.fodder);
+    Policy p;
+    p.synthesise = true;
+    p.forge = p.enchant = c.all;
+    const Outcome out = play(town, p, 1);
+    ASSERT_EQ(out.rows.size(), 1u);
+    EXPECT_EQ(out.counters, (std::vector<int64_t>{0, 0, 0, 0, 0, c.coin + out.gold}));
+    EXPECT_EQ(out.spent, 0);
+    ASSERT_TRUE(out.sword);
+    EXPECT_EQ(out.sword->mix_num, 0);
   }
 }
 
@@ -267,6 +302,24 @@ TEST(SimReport, PercentilesAndTheFirstFallOfFloorOneHundred) {
   EXPECT_EQ(s.endings.at("cleared"), 2);
   EXPECT_EQ(s.floors, 330);
   EXPECT_DOUBLE_EQ(s.floorsPerRealSecond, 330 / 2.0);
+
+  // The workshop totals, with their line only when the workshops were in use.
+  std::vector<Generation> worked = {gen(1, 1, 30, Ending::Died, 100, 1800),
+                                    gen(1, 2, 40, Ending::Died, 300, 1800)};
+  worked[0].syntheses = 2;
+  worked[0].workshopGold = 50;
+  worked[1].forges = 1;
+  worked[1].enchants = 3;
+  worked[1].workshopGold = 150;
+  const Summary w = summarise(worked, true);
+  EXPECT_EQ(w.syntheses, 2);
+  EXPECT_EQ(w.forges, 1);
+  EXPECT_EQ(w.enchants, 3);
+  EXPECT_EQ(w.workshopGold, 200);
+  EXPECT_NE(summaryText(w).find("workshops: 2 syntheses, 1 forges, 3 enchants, 200 gold (50.0% "),
+            std::string::npos)
+      << summaryText(w);
+  EXPECT_EQ(summaryText(summarise(worked)).find("workshops"), std::string::npos);
 }
 
 TEST(SimReport, RowsWithAQuotedKillerReadBackAndBrokenRowsAreRefused) {

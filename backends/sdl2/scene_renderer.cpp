@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "backends/sdl2/placeholder.h"
 #include "engine/ui.h"
@@ -245,6 +247,7 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   }
 
   SpriteTex st;
+  st.id = ++nextId_;
   st.lastUsed = pass_;
   SDL_Surface* surf = nullptr;
   if (exists) {
@@ -285,6 +288,7 @@ const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) 
     return it->second;
   }
   SpriteTex st;
+  st.id = ++nextId_;
   st.lastUsed = pass_;
   st.placeholder = true;  // made at the size it is shown
   if (SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
@@ -348,6 +352,7 @@ const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, 
     return it->second;
   }
   TextTex tt;
+  tt.id = ++nextId_;
   tt.lastUsed = pass_;
   TTF_Font* font = fonts_.at(px);
   if (font) {
@@ -492,10 +497,11 @@ void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
   SDL_RenderCopyF(r_, st.tex, &l.src, &l.dst);
 }
 
-void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
-                             const Viewport& vp) {
+SceneRenderer::TextLook SceneRenderer::textLook(Object& o, const Text& t, const SDL_FRect& r,
+                                                float alpha, float scale, const Viewport& vp) {
   // The glyphs are drawn at the base screen size and stretched by the animators' scale, so
   // a popping number does not make a texture per frame.
+  TextLook l;
   float base = vp.scale;
   int px = std::max(4, static_cast<int>(static_cast<float>(t.shownSize()) * base + 0.5f));
   int wrapPx = t.singleLine() ? 0 : std::max(1, static_cast<int>(r.w / scale + 0.5f));
@@ -516,11 +522,10 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
                                   : r.x + (r.w - w) / 2;
     // A paged block reads from its top; other texts sit in the middle of their rectangle.
     y = t.linesPerPage > 0 ? r.y : r.y + (r.h - h) / 2;
-    unsigned char a = mulf(t.color.a, alpha);
-    if (tt->tex && a > 0) {
-      SDL_SetTextureAlphaMod(tt->tex, a);
-      SDL_FRect dst{x, y, w, h};
-      SDL_RenderCopyF(r_, tt->tex, nullptr, &dst);
+    if (tt->tex) {
+      l.tt = tt;
+      l.a = mulf(t.color.a, alpha);
+      l.dst = {x, y, w, h};
     }
   }
   if (editing) {
@@ -533,16 +538,28 @@ void SceneRenderer::drawText(Object& o, const Text& t, const SDL_FRect& r, float
       cy = y + static_cast<float>(tt->lastLineTop) * scale;
       lineH = static_cast<float>(tt->lineHeight) * scale;
     }
+    l.caret = true;
+    l.caretColor = {t.color.r, t.color.g, t.color.b, mulf(255, alpha)};
+    l.caretAt = {cx, cy + lineH * 0.1f, std::max(2.0f, base * 3), lineH * 0.8f};
+  }
+  return l;
+}
+
+void SceneRenderer::drawText(const TextLook& l) {
+  if (l.tt && l.a > 0) {
+    SDL_SetTextureAlphaMod(l.tt->tex, l.a);
+    SDL_RenderCopyF(r_, l.tt->tex, nullptr, &l.dst);
+  }
+  if (l.caret) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, t.color.r, t.color.g, t.color.b, mulf(255, alpha));
-    SDL_FRect caret{cx, cy + lineH * 0.1f, std::max(2.0f, base * 3), lineH * 0.8f};
-    SDL_RenderFillRectF(r_, &caret);
+    SDL_SetRenderDrawColor(r_, l.caretColor.r, l.caretColor.g, l.caretColor.b, l.caretColor.a);
+    SDL_RenderFillRectF(r_, &l.caretAt);
   }
 }
 
-void SceneRenderer::drawOne(const Drawn& d, const Viewport& vp) {
+void SceneRenderer::drawOne(const Drawn& d) {
   if (d.img) drawImage(*d.img, d.look);
-  if (d.txt) drawText(*d.o, *d.txt, d.r, d.alpha, d.scale, vp);
+  if (d.txt) drawText(d.text);
 }
 
 bool SceneRenderer::coversScreen(const Drawn& d, const SDL_FRect& screen,
@@ -586,8 +603,224 @@ SDL_Rect SceneRenderer::opaqueOnOutput(const Drawn& d) {
           l.st->core.w, l.st->core.h};
 }
 
+namespace {
+
+// The output pixels a rectangle drawn at `f` may touch, with a pixel to spare each way for
+// the renderer's rounding.
+SDL_Rect touched(const SDL_FRect& f) {
+  if (f.w <= 0.0f || f.h <= 0.0f) return {0, 0, 0, 0};
+  int x0 = static_cast<int>(std::floor(f.x)) - 1, y0 = static_cast<int>(std::floor(f.y)) - 1;
+  int x1 = static_cast<int>(std::ceil(f.x + f.w)) + 1,
+      y1 = static_cast<int>(std::ceil(f.y + f.h)) + 1;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+// Whether the renderer copies `src` to `dst` without scaling (it truncates the sizes).
+bool unscaled(const SDL_FRect& dst, int srcW, int srcH) {
+  return static_cast<int>(dst.w) == srcW && static_cast<int>(dst.h) == srcH;
+}
+
+size_t mix(size_t h, uint64_t v) {
+  return h ^ (std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+uint64_t bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+size_t mix(size_t h, const SDL_FRect& r) {
+  return mix(mix(h, bits(r.x) << 32 | bits(r.y)), bits(r.w) << 32 | bits(r.h));
+}
+bool same(const SDL_FRect& a, const SDL_FRect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool same(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+bool SceneRenderer::Mark::operator==(const Mark& o) const {
+  return image == o.image && text == o.text && same(dst, o.dst) && same(textDst, o.textDst) &&
+         same(caretAt, o.caretAt) && same(src, o.src) && caretColor == o.caretColor &&
+         fill == o.fill && press == o.press && fade == o.fade && textAlpha == o.textAlpha &&
+         caret == o.caret && same(box, o.box);
+}
+
+size_t SceneRenderer::Mark::hash() const {
+  size_t h = mix(mix(0, image), text);
+  h = mix(mix(h, dst), textDst);
+  h = mix(h, uint64_t(uint32_t(src.x)) << 32 | uint32_t(src.y));
+  h = mix(h, uint64_t(uint32_t(src.w)) << 32 | uint32_t(src.h));
+  h = mix(h, uint64_t(press) << 24 | uint64_t(fade) << 16 | uint64_t(textAlpha) << 8 | caret);
+  return mix(mix(h, bits(fill)), caretColor);
+}
+
+SceneRenderer::Mark SceneRenderer::mark(const Drawn& d) {
+  Mark m;
+  const ImageLook& l = d.look;
+  if (d.img && l.a > 0 && l.st && l.st->tex && l.src.w > 0) {
+    m.image = l.st->id;
+    m.dst = l.dst;
+    m.src = l.src;
+    m.fill = d.img->fillAmount();
+    m.press = l.pressed ? 1 : 0;
+    m.fade = l.fade;
+  }
+  const TextLook& t = d.text;
+  if (t.tt && t.a > 0) {
+    m.text = t.tt->id;
+    m.textDst = t.dst;
+    m.textAlpha = t.a;
+  }
+  if (t.caret) {
+    m.caret = true;
+    m.caretAt = t.caretAt;
+    m.caretColor = packColor(t.caretColor);
+  }
+  m.box = d.box;
+  return m;
+}
+
+void SceneRenderer::keepFrameBetweenDraws(bool keep) {
+  keepFrame_ = keep;
+  prevValid_ = false;
+}
+
+void SceneRenderer::findDamage(const SDL_Rect& out) {
+  damage_.clear();
+  std::vector<Mark> marks;
+  marks.reserve(drawn_.size());
+  for (const Drawn& d : drawn_)
+    if (d.box.w > 0) marks.push_back(mark(d));
+  const bool whole = !keepFrame_ || !prevValid_ || !same(out, prevOut_) ||
+                     vp_.scale != prevVp_.scale || vp_.offsetX != prevVp_.offsetX ||
+                     vp_.offsetY != prevVp_.offsetY;
+  if (whole) {
+    damage_.push_back(out);
+    prev_ = std::move(marks);
+    return;
+  }
+  auto add = [&](const SDL_Rect& r) {
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&r, &out, &part)) return;
+    // The areas stay disjoint, so nothing is blended twice: overlapping ones become one.
+    for (size_t i = 0; i < damage_.size();) {
+      if (SDL_HasIntersection(&damage_[i], &part)) {
+        part = unite(part, damage_[i]);
+        damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    damage_.push_back(part);
+  };
+  // What is drawn the same, in the same order, as last time keeps its pixels; the rest is
+  // redrawn where it was and where it is now.
+  std::unordered_map<size_t, std::vector<size_t>> byLook;
+  for (size_t i = 0; i < prev_.size(); ++i) byLook[prev_[i].hash()].push_back(i);
+  std::vector<char> kept(prev_.size(), 0);
+  size_t after = 0;  // old marks before this one can no longer be matched
+  for (const Mark& m : marks) {
+    bool found = false;
+    if (auto it = byLook.find(m.hash()); it != byLook.end())
+      for (auto k = std::lower_bound(it->second.begin(), it->second.end(), after);
+           k != it->second.end(); ++k)
+        if (prev_[*k] == m) {
+          kept[*k] = 1;
+          after = *k + 1;
+          found = true;
+          break;
+        }
+    if (!found) add(m.box);
+  }
+  for (size_t i = 0; i < prev_.size(); ++i)
+    if (!kept[i]) add(prev_[i].box);
+  // A stretched copy drawn in part may sample its picture differently from a whole one, so
+  // an area that cuts one grows to hold all of it.
+  for (bool grew = true; grew && !damage_.empty();) {
+    grew = false;
+    for (const Drawn& d : drawn_) {
+      SDL_Rect box;
+      if (d.exact || !SDL_IntersectRect(&d.box, &out, &box)) continue;
+      for (const SDL_Rect& area : damage_) {
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&box, &area, &inside) && !same(inside, box)) {
+          add(box);
+          grew = true;
+          break;
+        }
+      }
+      if (grew) break;
+    }
+  }
+  prev_ = std::move(marks);
+}
+
+void SceneRenderer::drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t first,
+                             const std::vector<SDL_Rect>& holes) {
+  // The bars beside a letterboxed screen; a screen that fills the output leaves none.
+  if (clip.x > area.x || clip.y > area.y || clip.x + clip.w < area.x + area.w ||
+      clip.y + clip.h < area.y + area.h) {
+    SDL_RenderSetClipRect(r_, &area);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
+    SDL_RenderFillRect(r_, &area);
+  }
+  for (const SDL_Rect& h : holes) {
+    SDL_Rect hole;
+    if (!SDL_IntersectRect(&h, &area, &hole)) continue;
+    SDL_RenderSetClipRect(r_, &hole);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
+    SDL_RenderFillRect(r_, &hole);
+    for (size_t i = 0; i < first; ++i)
+      if (SDL_HasIntersection(&drawn_[i].box, &hole)) drawOne(drawn_[i]);
+  }
+  SDL_Rect inside;
+  if (!SDL_IntersectRect(&clip, &area, &inside)) return;
+  // Above it, a picture whose middle a later opaque core hides is drawn only around that core.
+  SDL_RenderSetClipRect(r_, &inside);
+  for (size_t i = first; i < drawn_.size(); ++i) {
+    const Drawn& d = drawn_[i];
+    if (!SDL_HasIntersection(&d.box, &inside)) continue;
+    SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
+                 static_cast<int>(std::floor(d.look.dst.y)),
+                 static_cast<int>(std::ceil(d.look.dst.w)) + 1,
+                 static_cast<int>(std::ceil(d.look.dst.h)) + 1};
+    const SDL_Rect& best = hidden_[i];
+    if (best.w * best.h * 4 < box.w * box.h) {
+      drawOne(d);
+      continue;
+    }
+    const SDL_Rect bands[] = {
+        {box.x, box.y, box.w, best.y - box.y},
+        {box.x, best.y + best.h, box.w, box.y + box.h - best.y - best.h},
+        {box.x, best.y, best.x - box.x, best.h},
+        {best.x + best.w, best.y, box.x + box.w - best.x - best.w, best.h},
+    };
+    for (const SDL_Rect& band : bands) {
+      SDL_Rect part;
+      if (band.w <= 0 || band.h <= 0 || !SDL_IntersectRect(&band, &inside, &part)) continue;
+      SDL_RenderSetClipRect(r_, &part);
+      drawOne(d);
+    }
+    SDL_RenderSetClipRect(r_, &inside);
+  }
+}
+
 void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   ++pass_;
+  vp_ = vp;
   SDL_FRect screen = toF(vp.toWindow({0, 0, kRefWidth, kRefHeight}));
   SDL_Rect clip{static_cast<int>(screen.x), static_cast<int>(screen.y),
                 static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
@@ -600,79 +833,68 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
     Placed p = place(o);
     if (p.alpha <= 0.0f) return;
     SDL_FRect r = toF(vp.toWindow(p.rect));
-    drawn_.push_back({&o, img, txt, p.alpha, p.scale, r,
-                      img ? look(o, *img, r, p.alpha, p.scale) : ImageLook{}});
+    Drawn d{&o, img, txt, p.alpha, p.scale, r, {}, {}, {0, 0, 0, 0}, true};
+    if (img) {
+      d.look = look(o, *img, r, p.alpha, p.scale);
+      const ImageLook& l = d.look;
+      if (l.a > 0 && l.st && l.st->tex && l.src.w > 0) {
+        d.box = touched(l.dst);
+        d.exact = unscaled(l.dst, l.src.w, l.src.h);
+      }
+    }
+    if (txt) {
+      d.text = textLook(o, *txt, r, p.alpha, p.scale, vp);
+      const TextLook& t = d.text;
+      if (t.tt && t.a > 0) {
+        d.box = unite(d.box, touched(t.dst));
+        d.exact = d.exact && unscaled(t.dst, t.tt->w, t.tt->h);
+      }
+      if (t.caret) d.box = unite(d.box, touched(t.caretAt));
+    }
+    drawn_.push_back(d);
   });
 
-  // Only the topmost fully opaque screen and what lies above it are drawn whole; what it
-  // covers shows, if at all, through its corners.
-  size_t first = 0;
-  std::vector<SDL_Rect> holes;
-  for (size_t i = drawn_.size(); i-- > 0;)
-    if (coversScreen(drawn_[i], screen, holes)) {
-      first = i;
-      break;
-    }
-  if (first == 0) holes = {clip};
-  // The bars beside a letterboxed screen; a screen that fills the output leaves none.
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(r_, &outW, &outH);
-  if (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH) {
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
-    SDL_RenderClear(r_);
-  }
-  for (const SDL_Rect& hole : holes) {
-    SDL_RenderSetClipRect(r_, &hole);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
-    SDL_FRect area = toF({static_cast<float>(hole.x), static_cast<float>(hole.y),
-                          static_cast<float>(hole.w), static_cast<float>(hole.h)});
-    SDL_RenderFillRectF(r_, &area);
-    for (size_t i = 0; i < first; ++i) {
-      SDL_Rect at{static_cast<int>(std::floor(drawn_[i].r.x)),
-                  static_cast<int>(std::floor(drawn_[i].r.y)),
-                  static_cast<int>(std::ceil(drawn_[i].r.w)) + 1,
-                  static_cast<int>(std::ceil(drawn_[i].r.h)) + 1};
-      // A text may reach past its rectangle; it is clipped to the corner anyway.
-      if (drawn_[i].txt || SDL_HasIntersection(&at, &hole)) drawOne(drawn_[i], vp);
-    }
-  }
-  // Above it, a picture whose middle a later opaque core hides is drawn only around that core.
-  SDL_RenderSetClipRect(r_, &clip);
-  for (size_t i = first; i < drawn_.size(); ++i) {
-    const Drawn& d = drawn_[i];
-    SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
-                 static_cast<int>(std::floor(d.look.dst.y)),
-                 static_cast<int>(std::ceil(d.look.dst.w)) + 1,
-                 static_cast<int>(std::ceil(d.look.dst.h)) + 1};
-    SDL_Rect best{0, 0, 0, 0};
-    if (d.img && !d.txt && d.look.st)
+  const SDL_Rect out{0, 0, outW, outH};
+  findDamage(out);
+  prevValid_ = keepFrame_;
+  prevOut_ = out;
+  prevVp_ = vp;
+
+  if (!damage_.empty()) {
+    // Only the topmost fully opaque screen and what lies above it are drawn whole; what it
+    // covers shows, if at all, through its corners.
+    size_t first = 0;
+    std::vector<SDL_Rect> holes;
+    for (size_t i = drawn_.size(); i-- > 0;)
+      if (coversScreen(drawn_[i], screen, holes)) {
+        first = i;
+        break;
+      }
+    if (first == 0) holes = {clip};
+    // For each picture above it, the largest part a later opaque core hides.
+    hidden_.assign(drawn_.size(), SDL_Rect{0, 0, 0, 0});
+    for (size_t i = first; i < drawn_.size(); ++i) {
+      const Drawn& d = drawn_[i];
+      if (!d.img || d.txt || !d.look.st) continue;
+      bool touchesDamage = false;
+      for (const SDL_Rect& area : damage_) touchesDamage |= SDL_HasIntersection(&d.box, &area);
+      if (!touchesDamage) continue;
+      SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
+                   static_cast<int>(std::floor(d.look.dst.y)),
+                   static_cast<int>(std::ceil(d.look.dst.w)) + 1,
+                   static_cast<int>(std::ceil(d.look.dst.h)) + 1};
+      SDL_Rect& best = hidden_[i];
       for (size_t j = i + 1; j < drawn_.size(); ++j) {
         SDL_Rect core = opaqueOnOutput(drawn_[j]), hidden;
         if (SDL_IntersectRect(&core, &box, &hidden) && hidden.w * hidden.h > best.w * best.h)
           best = hidden;
       }
-    if (best.w * best.h * 4 < box.w * box.h) {
-      drawOne(d, vp);
-      continue;
     }
-    const SDL_Rect bands[] = {
-        {box.x, box.y, box.w, best.y - box.y},
-        {box.x, best.y + best.h, box.w, box.y + box.h - best.y - best.h},
-        {box.x, best.y, best.x - box.x, best.h},
-        {best.x + best.w, best.y, box.x + box.w - best.x - best.w, best.h},
-    };
-    for (const SDL_Rect& band : bands) {
-      SDL_Rect part;
-      if (band.w <= 0 || band.h <= 0 || !SDL_IntersectRect(&band, &clip, &part)) continue;
-      SDL_RenderSetClipRect(r_, &part);
-      drawOne(d, vp);
-    }
-    SDL_RenderSetClipRect(r_, &clip);
+    for (const SDL_Rect& area : damage_) drawArea(area, clip, first, holes);
+    SDL_RenderSetClipRect(r_, nullptr);
   }
-  SDL_RenderSetClipRect(r_, nullptr);
   evictTexts();
   evictSprites();
 }

@@ -8,6 +8,10 @@
 // picture opaque but for its round corners blends only the corners), stand-ins are made at
 // the size they are shown at, and whatever lies under a fully opaque screen is drawn only
 // where that screen's round corners let it show.
+//
+// On an output that keeps its pixels between passes (the software renderer on a surface of its
+// own), a pass redraws only where something looks different from the last one: what moved,
+// changed, appeared or went away.
 #include <SDL.h>
 
 #include <map>
@@ -56,6 +60,13 @@ class SceneRenderer {
   // Clears the output, fills the reference screen with the backdrop colour and draws every
   // visible object, parents before children.
   void draw(const Engine& engine, const Viewport& vp);
+  // Whether the output keeps what was drawn on it until the next pass, so that a pass may
+  // redraw only what changed. Off by default: a window's renderer may hand back any buffer.
+  void keepFrameBetweenDraws(bool keep);
+  // The next pass redraws the whole output (something else drew on it).
+  void redrawAll() { prevValid_ = false; }
+  // The parts of the output the last pass drew (none when nothing had changed).
+  const std::vector<SDL_Rect>& lastRedrawn() const { return damage_; }
   // Forgets every texture it made (the phone is short of memory); they are made again when
   // next drawn.
   void dropCaches();
@@ -69,6 +80,7 @@ class SceneRenderer {
   struct SpriteTex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    uint64_t id = 0;  // never reused, unlike the texture's address
     bool placeholder = false;
     bool square = false;
     int opaqueCorner = -1;      // see opaqueCorner() below
@@ -87,6 +99,16 @@ class SceneRenderer {
     SDL_Rect src{};
     bool oneToOne = false;  // copied pixel for pixel, without scaling
   };
+  struct TextTex;
+  // How a text is drawn this pass: its texture, where it lands, its alpha, and the caret.
+  struct TextLook {
+    const TextTex* tt = nullptr;
+    SDL_FRect dst{};
+    unsigned char a = 0;  // 0 draws no glyphs
+    bool caret = false;
+    SDL_FRect caretAt{};
+    Color caretColor;
+  };
   // One thing to draw, placed on the output.
   struct Drawn {
     Object* o;
@@ -95,8 +117,25 @@ class SceneRenderer {
     float alpha, scale;
     SDL_FRect r;
     ImageLook look;
+    TextLook text;
+    SDL_Rect box;  // every output pixel it may touch
+    bool exact;    // copied pixel for pixel, so drawing it in parts gives the same pixels
+  };
+  // What a drawn thing put on the output, kept from one pass to the next to find what changed.
+  struct Mark {
+    uint64_t image = 0, text = 0;  // texture ids, 0 for none
+    SDL_FRect dst{}, textDst{}, caretAt{};
+    SDL_Rect src{};
+    uint32_t caretColor = 0;
+    float fill = 1.0f;
+    unsigned char press = 0, fade = 0, textAlpha = 0;
+    bool caret = false;
+    SDL_Rect box{};
+    bool operator==(const Mark& o) const;
+    size_t hash() const;
   };
   struct TextTex {
+    uint64_t id = 0;
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     int lastLineWidth = 0;
@@ -108,12 +147,19 @@ class SceneRenderer {
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
   void drawImage(const Image& img, const ImageLook& l);
-  void drawOne(const Drawn& d, const Viewport& vp);
+  void drawOne(const Drawn& d);
+  static Mark mark(const Drawn& d);
+  // Where this pass must draw, given the last one's marks: disjoint rectangles of the output.
+  void findDamage(const SDL_Rect& out);
+  // Draws every visible thing inside `area` of the output.
+  void drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t first,
+                const std::vector<SDL_Rect>& holes);
   // The parts of the output a fully opaque screen drawn as `d` leaves uncovered (its round
   // corners), or nothing when `d` is not such a screen.
   bool coversScreen(const Drawn& d, const SDL_FRect& screen, std::vector<SDL_Rect>& holes);
-  void drawText(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
-                const Viewport& vp);
+  TextLook textLook(Object& o, const Text& t, const SDL_FRect& r, float alpha, float scale,
+                    const Viewport& vp);
+  void drawText(const TextLook& l);
   // Where `d` draws an opaque core on the output (empty when it does not).
   static SDL_Rect opaqueOnOutput(const Drawn& d);
   const SpriteTex& sprite(const std::string& path, bool gray, Color tint, int pxW, int pxH);
@@ -134,6 +180,16 @@ class SceneRenderer {
   std::map<TextKey, TextTex> texts_;
   std::vector<Drawn> drawn_;
   uint64_t pass_ = 0;
+  uint64_t nextId_ = 0;
+  // The last pass, for drawing only what changed since.
+  bool keepFrame_ = false;
+  bool prevValid_ = false;
+  std::vector<Mark> prev_;
+  SDL_Rect prevOut_{0, 0, 0, 0};
+  Viewport prevVp_;
+  Viewport vp_;
+  std::vector<SDL_Rect> damage_;
+  std::vector<SDL_Rect> hidden_;  // per drawn thing: the part a later opaque picture hides
 };
 
 // Makes a grey copy of a picture in place (ARGB8888 surfaces), dimmed slightly.

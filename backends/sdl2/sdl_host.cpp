@@ -148,14 +148,17 @@ void SdlHost::ensureShotRenderer() {
   if (!shotRenderer_) return;
   shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, *fonts_, *materials_,
                                                options_.assetsDir, engine_->log(), options_.artDir);
+  // The surface is the host's own and keeps its pixels, so a pass redraws only what changed.
+  shotScene_->keepFrameBetweenDraws(true);
 }
 
-bool SdlHost::drawOffscreen() {
+bool SdlHost::drawOffscreen(bool whole) {
   ensureShotRenderer();
   if (!shotScene_) {
     engine_->log().error(std::string("no software renderer: ") + SDL_GetError());
     return false;
   }
+  if (whole) shotScene_->redrawAll();
   shotScene_->draw(*engine_, shotViewport());
   SDL_RenderFlush(shotRenderer_);
   return true;

@@ -106,8 +106,9 @@ class SdlHost {
   int run();
   // Draws the current scene with the software renderer and writes a PNG.
   bool renderToPng(const std::string& path);
-  // Draws the current scene with the software renderer into the offscreen surface only.
-  bool drawOffscreen();
+  // Draws the current scene with the software renderer into the offscreen surface only: what
+  // changed since the last drawing, or all of it when `whole`.
+  bool drawOffscreen(bool whole = false);
   // Runs one frame of `dt` seconds (offscreen runs and tests).
   void step(double dt = 1.0 / 60.0);
   // Runs a parsed input script; returns 0 or kScriptFailed (message in the log).

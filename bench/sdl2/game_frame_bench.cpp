@@ -1,7 +1,8 @@
 // What a drawn frame of the real game costs in the software renderer offscreen at 720x1280,
 // against a frame that only clears and presents: the menu, a fight at x1 and a full page of
 // the bag. The "x_clear" counter is the frame's cost in clear-and-present frames, measured in
-// the same process a moment before.
+// the same process a moment before. The renderer redraws only what changed since the last
+// frame; the "Whole" cases redraw all of the screen every frame, as after a page turn.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -105,14 +106,15 @@ double cpuSeconds() {
 
 // Each iteration also runs one clear-and-present frame beside it, and "x_clear" is the ratio
 // of their CPU times, so it holds on a machine whose load changes during the run.
-void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script) {
+void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script,
+               bool whole = false) {
   GameOnScreen g(bagItems, script);
   eng::ClearPresentFrame yardstick;
   double frames = 0, clears = 0;
   for (auto _ : state) {
     double t0 = cpuSeconds();
     g.host->step();
-    g.host->drawOffscreen();
+    g.host->drawOffscreen(whole);
     double t1 = cpuSeconds();
     yardstick.frame();
     double t2 = cpuSeconds();
@@ -136,5 +138,15 @@ void BM_FullBagPageFrame(benchmark::State& state) {
   gameFrame(state, 30, kToBag);
 }
 BENCHMARK(BM_FullBagPageFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FightFrameWhole(benchmark::State& state) {
+  gameFrame(state, 0, kToFight, true);
+}
+BENCHMARK(BM_FightFrameWhole)->Unit(benchmark::kMicrosecond);
+
+void BM_FullBagPageFrameWhole(benchmark::State& state) {
+  gameFrame(state, 30, kToBag, true);
+}
+BENCHMARK(BM_FullBagPageFrameWhole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

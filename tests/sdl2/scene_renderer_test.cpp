@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,149 @@ TEST_F(SceneDrawTest, AScreenUnderAnOpaqueOneShowsOnlyThroughItsCorners) {
   Color mixed = at(350, 650);
   EXPECT_GT(mixed.g, panel.g / 2 + 40);
   EXPECT_EQ(at(0, 0), (Color{255, 0, 0, 255}));
+}
+
+// A renderer that keeps its frame redraws only what changed; after every change its picture
+// must be the one a renderer drawing everything makes.
+class KeptFrameTest : public SceneDrawTest {
+ protected:
+  struct Output {
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    std::unique_ptr<SceneRenderer> scene;
+    Output(FontSet& fonts, const MaterialTable& materials, Log& log, bool keep)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kRefWidth),
+                                                 static_cast<int>(kRefHeight), 32,
+                                                 SDL_PIXELFORMAT_ARGB8888)),
+          renderer(SDL_CreateSoftwareRenderer(surface)),
+          scene(std::make_unique<SceneRenderer>(renderer, fonts, materials, test::sourceAssets(),
+                                                log)) {
+      scene->keepFrameBetweenDraws(keep);
+    }
+    ~Output() {
+      scene.reset();
+      SDL_DestroyRenderer(renderer);
+      SDL_FreeSurface(surface);
+    }
+    void draw(const Engine& e) {
+      scene->draw(e, Viewport::fit(static_cast<int>(kRefWidth), static_cast<int>(kRefHeight)));
+      SDL_RenderFlush(renderer);
+    }
+  };
+  void SetUp() override {
+    SceneDrawTest::SetUp();
+    // A screen like the bag: an opaque page, a grid of half-transparent slots with pictures on
+    // some, a caption, and a picture far from everything that no case touches.
+    image("page", {0, 0, kRefWidth, kRefHeight}, "", {230, 200, 210, 255});
+    for (int i = 0; i < 12; ++i) {
+      Rect at{40.0f + static_cast<float>(i % 4) * 130.0f,
+              300.0f + static_cast<float>(i / 4) * 130.0f, 115, 115};
+      slots.push_back(
+          image("slot" + std::to_string(i), at, "UI/Panel/bgBagGrid", {255, 255, 255, 160}));
+      if (i % 3 == 0)
+        items.push_back(
+            image("item" + std::to_string(i), at, "UI/Item/item00" + std::to_string(1 + i / 3)));
+    }
+    caption = host->engine().find("Root")->addChild("caption");
+    caption->rect = {40, 100, 640, 80};
+    caption->add<Text>()->setText("背包 12");
+    far = image("far", {600, 1150, 100, 100}, "UI/Icon/coin");
+    host->engine().endBuild();
+    drawnOnce = true;
+    kept = std::make_unique<Output>(host->fonts(), host->materials(), log, true);
+    whole = std::make_unique<Output>(host->fonts(), host->materials(), log, false);
+    host->step();
+    kept->draw(host->engine());
+  }
+  void TearDown() override {
+    kept.reset();
+    whole.reset();
+    SceneDrawTest::TearDown();
+  }
+  // The number of pixels where the kept frame differs from a whole drawing of the scene.
+  int differences() {
+    host->step();
+    kept->draw(host->engine());
+    whole->draw(host->engine());
+    int n = 0;
+    for (int y = 0; y < kept->surface->h; ++y) {
+      auto* a = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(kept->surface->pixels) + y * kept->surface->pitch);
+      auto* b = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(whole->surface->pixels) + y * whole->surface->pitch);
+      for (int x = 0; x < kept->surface->w; ++x) n += a[x] != b[x];
+    }
+    return n;
+  }
+  bool redrew(const Object* o) const {
+    const Rect r = o->worldRect();
+    SDL_Rect box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                 static_cast<int>(r.h)};
+    for (const SDL_Rect& area : kept->scene->lastRedrawn())
+      if (SDL_HasIntersection(&area, &box)) return true;
+    return false;
+  }
+  Log log;
+  std::unique_ptr<Output> kept, whole;
+  std::vector<Object*> slots, items;
+  Object* caption = nullptr;
+  Object* far = nullptr;
+};
+
+TEST_F(KeptFrameTest, AChangeShowsInTheNextFrameAndNothingElseIsRedrawn) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Object* changed;  // an object whose area the change must redraw
+  };
+  const Case cases[] = {
+      {"a slot takes another colour",
+       [&] {
+         slots[5]->get<Image>()->setColor({255, 80, 80, 200});
+       },
+       slots[5]},
+      {"a picture moves to another slot", [&] { items[1]->rect = slots[4]->worldRect(); },
+       slots[4]},
+      {"a picture is hidden", [&] { items[2]->setActive(false); }, items[2]},
+      {"it shows again", [&] { items[2]->setActive(true); }, items[2]},
+      {"the caption changes", [&] { caption->get<Text>()->setText("背包 11"); }, caption},
+      {"a slot fades", [&] { slots[7]->animAlpha = 0.4f; }, slots[7]},
+      {"a picture pops, stretched", [&] { items[0]->animScale = 1.6f; }, items[0]},
+      {"the slot beside the stretched one changes colour",
+       [&] {
+         slots[1]->get<Image>()->setColor({80, 80, 255, 200});
+       },
+       slots[1]},
+      {"it settles", [&] { items[0]->animScale = 1.0f; }, items[0]},
+      {"a slot comes to the front", [&] { slots[0]->toFront(); }, slots[0]},
+      {"a slot is pressed in",
+       [&] {
+         slots[10]->animOffset = {3, 5};
+       },
+       slots[10]},
+      {"a picture is removed", [&] { items[3]->destroy(); }, slots[9]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    host->engine().markDirty();
+    EXPECT_EQ(differences(), 0);
+    EXPECT_TRUE(redrew(c.changed));
+    EXPECT_FALSE(redrew(far)) << "an unchanged picture far from the change is left as it was";
+  }
+}
+
+TEST_F(KeptFrameTest, AnUnchangedSceneDrawsNothingUntilToldToRedrawAll) {
+  EXPECT_EQ(differences(), 0);
+  EXPECT_TRUE(kept->scene->lastRedrawn().empty());
+  // Something else drew on the output: the next pass draws all of it again.
+  SDL_SetRenderDrawColor(kept->renderer, 0, 255, 0, 255);
+  SDL_RenderClear(kept->renderer);
+  kept->scene->redrawAll();
+  EXPECT_EQ(differences(), 0);
+  ASSERT_EQ(kept->scene->lastRedrawn().size(), 1u);
+  EXPECT_EQ(kept->scene->lastRedrawn()[0].w, static_cast<int>(kRefWidth));
+  EXPECT_EQ(kept->scene->lastRedrawn()[0].h, static_cast<int>(kRefHeight));
 }
 
 }  // namespace

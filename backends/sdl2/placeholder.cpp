@@ -307,7 +307,8 @@ class Shape {
 
 // The fills are kept and rasterised a band of rows at a time when the picture is made, so a
 // full-screen stand-in needs a few hundred kilobytes of working memory, not sixteen bytes a
-// pixel of the whole picture.
+// pixel of the whole picture. A picture may also be made of chosen rows of the whole one only
+// (see toSurface), each pixel exactly as it is in the whole picture.
 class Canvas {
  public:
   Canvas(int w, int h) : w_(w), h_(h) {}
@@ -317,24 +318,35 @@ class Canvas {
   // Fills a shape, each pixel covered by the share of its four samples inside it.
   void fill(Shape shape, Rgba c) { fills_.push_back({std::move(shape), c}); }
 
-  SDL_Surface* toSurface() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The whole picture, or when `rows` is given, a picture of those rows of it (row i of the
+  // result is row rows[i] of the whole picture).
+  SDL_Surface* toSurface(const std::vector<int>& rows = {}) {
+    const int outH = rows.empty() ? h_ : static_cast<int>(rows.size());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, outH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     constexpr int kBand = 64;
     cover_.assign(static_cast<size_t>(w_), 0);
-    for (int top = 0; top < h_; top += kBand) {
-      const int bottom = std::min(h_, top + kBand);
+    for (int top = 0; top < outH; top += kBand) {
+      const int bottom = std::min(outH, top + kBand);
       px_.assign(static_cast<size_t>(w_) * static_cast<size_t>(bottom - top), Rgba{0, 0, 0, 0});
-      for (const auto& [shape, c] : fills_) raster(shape, c, top, bottom);
+      for (const auto& [shape, c] : fills_) raster(shape, c, top, bottom, rows);
       for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        const Rgba* p = &px_[static_cast<size_t>(y - top) * w_];
+        // Runs of one colour (the flat insides of panels) are converted once.
+        Rgba last{-1, -1, -1, -1};
+        uint32_t packed = 0;
         for (int x = 0; x < w_; ++x) {
-          const Rgba& p = px_[static_cast<size_t>(y - top) * w_ + x];
-          auto u = [](float v) {
-            return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
-          };
-          float a = p.a > 0 ? p.a : 1.0f;
-          row[x] = (u(p.a) << 24) | (u(p.r / a) << 16) | (u(p.g / a) << 8) | u(p.b / a);
+          if (p[x].r != last.r || p[x].g != last.g || p[x].b != last.b || p[x].a != last.a) {
+            last = p[x];
+            auto u = [](float v) {
+              return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+            };
+            float a = last.a > 0 ? last.a : 1.0f;
+            packed =
+                (u(last.a) << 24) | (u(last.r / a) << 16) | (u(last.g / a) << 8) | u(last.b / a);
+          }
+          row[x] = packed;
         }
       }
     }
@@ -342,12 +354,13 @@ class Canvas {
   }
 
  private:
-  // The rows [top, bottom) of one fill, into the band that starts at `top`.
-  void raster(const Shape& shape, Rgba c, int top, int bottom) {
+  // The output rows [top, bottom) of one fill, into the band that starts at `top`.
+  void raster(const Shape& shape, Rgba c, int top, int bottom, const std::vector<int>& rows) {
     const auto& box = shape.box();
-    int iy0 = std::max(top, static_cast<int>(std::floor(box[1])) - 1);
-    int iy1 = std::min(bottom, static_cast<int>(box[3]) + 2);
-    for (int y = iy0; y < iy1; ++y) {
+    const int by0 = static_cast<int>(std::floor(box[1])) - 1, by1 = static_cast<int>(box[3]) + 2;
+    for (int out = top; out < bottom; ++out) {
+      const int y = rows.empty() ? out : rows[static_cast<size_t>(out)];
+      if (y < by0 || y >= by1) continue;
       int lo = w_, hi = -1;
       for (float sub : {0.25f, 0.75f}) {
         runs_.clear();
@@ -366,15 +379,20 @@ class Canvas {
       for (int x = lo; x <= hi; ++x) {
         int n = cover_[static_cast<size_t>(x)];
         if (!n) continue;
-        blend(x, y - top, c, static_cast<float>(n) / 4.0f);
+        blend(x, out - top, c, static_cast<float>(n) / 4.0f);
         cover_[static_cast<size_t>(x)] = 0;
       }
     }
   }
-  // Premultiplied source-over.
+  // Premultiplied source-over. A fill that covers a pixel whole with an opaque colour leaves
+  // exactly that colour, so it is written as it is.
   void blend(int x, int y, Rgba c, float cover) {
     Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
     float a = c.a * cover;
+    if (a == 1.0f) {
+      d = {c.r, c.g, c.b, 1.0f};
+      return;
+    }
     d.r = c.r * a + d.r * (1 - a);
     d.g = c.g * a + d.g * (1 - a);
     d.b = c.b * a + d.b * (1 - a);
@@ -560,7 +578,35 @@ PlaceholderInfo classifyPlaceholder(std::string_view path) {
   return {K::Panel, 0, false};
 }
 
-SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font) {
+namespace {
+
+// The corner radius and rim of a plain panel stand-in of that size.
+float panelRadius(float side) {
+  return std::min(24.0f, side * 0.12f);
+}
+float panelRim(float side) {
+  return std::max(2.0f, std::min(6.0f, side * 0.04f));
+}
+
+}  // namespace
+
+PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
+  w = std::max(w, 4);
+  h = std::max(h, 4);
+  if (classifyPlaceholder(path).kind != K::Panel || standInLocked(path)) return {};
+  // Below the round corners every row of both round rectangles covers the same columns, so
+  // those rows are alike. One row more than the corners is kept at each end.
+  const float side = static_cast<float>(std::min(w, h));
+  const float r = panelRadius(side), b = panelRim(side);
+  const float cornerEnd = std::max(r, b + std::max(1.0f, r - b));  // the inner one's corners
+  const int margin = static_cast<int>(std::ceil(cornerEnd)) + 1;
+  constexpr int kTile = 128;
+  if (h - 2 * margin < 3 * kTile) return {};  // short enough to keep whole
+  return {margin, kTile};
+}
+
+SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font,
+                             PlaceholderRows rows) {
   w = std::max(w, 4);
   h = std::max(h, 4);
   PlaceholderInfo info = classifyPlaceholder(path);
@@ -631,8 +677,8 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       std::snprintf(num, sizeof num, "%d", info.number);
       break;
     case K::Panel: {
-      float r = std::min(24.0f, side * 0.12f);
-      float b = std::max(2.0f, std::min(6.0f, side * 0.04f));
+      float r = panelRadius(side);
+      float b = panelRim(side);
       c.fill(roundRect(0, 0, W, H, r), rgb(toSdl(standInPanelRim(path))));
       c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)),
              rgb(toSdl(standInPanelFill(path))));
@@ -647,6 +693,12 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       }
       break;
     }
+  }
+  if (rows.tile > 0) {
+    // Only plain panels are kept short; they carry no number.
+    std::vector<int> kept(static_cast<size_t>(rows.keptHeight()));
+    for (int i = 0; i < rows.keptHeight(); ++i) kept[static_cast<size_t>(i)] = rows.wholeRow(i, h);
+    return c.toSurface(kept);
   }
   SDL_Surface* s = c.toSurface();
   if (s) writeNumber(s, font, num, info.kind != K::Portrait);

@@ -41,8 +41,27 @@ bool placeholderIsSquare(PlaceholderKind k);
 // A stable colour per path (FNV-1a of the path to a hue).
 uint32_t placeholderHash(std::string_view s);
 
+// A tall plain panel (a screen's background, a bar) is the same on every row between its round
+// corners, so it is kept as a short picture: its top `margin` rows, `tile` rows of its middle
+// and its bottom `margin` rows; drawing repeats the middle rows as often as the panel needs.
+// A full-screen panel then costs half a megabyte instead of three and a half.
+struct PlaceholderRows {
+  int margin = 0;
+  int tile = 0;  // 0: the picture is kept whole
+  int keptHeight() const { return 2 * margin + tile; }
+  // The row of the whole picture (of height h) that row `kept` of the short one shows; a
+  // middle row stands for every middle row.
+  int wholeRow(int kept, int h) const {
+    return kept < margin + tile ? kept : kept + h - keptHeight();
+  }
+};
+// How the stand-in for a path at w x h is kept: short when it is a tall plain panel.
+PlaceholderRows placeholderRows(std::string_view spritePath, int w, int h);
+
 // Draws the placeholder into a new ARGB surface of w x h; `numberFont` (may be null) writes
-// the picture's number on it. The caller frees the surface.
-SDL_Surface* makePlaceholder(std::string_view spritePath, int w, int h, TTF_Font* numberFont);
+// the picture's number on it. With `rows` of a short picture (see placeholderRows), only those
+// rows are drawn: the surface is w x rows.keptHeight(). The caller frees the surface.
+SDL_Surface* makePlaceholder(std::string_view spritePath, int w, int h, TTF_Font* numberFont,
+                             PlaceholderRows rows = {});
 
 }  // namespace eng

@@ -123,16 +123,25 @@ void tintSurface(SDL_Surface* s, Color t) {
 }
 
 int opaqueCorner(const SDL_Surface* s) {
+  return opaqueCorner(s, {}, s ? s->h : 0);
+}
+
+int opaqueCorner(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH) {
   if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) return -1;
-  const int w = s->w, h = s->h;
+  const bool kept = rows.tile > 0;
+  const int w = s->w, h = kept ? wholeH : s->h;
   const int limit = std::min(w, h) / 4;
   int k = 0;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < s->h; ++y) {
     const auto* row =
         reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-    const int dy = std::min(y + 1, h - y);
+    // A kept middle row stands for every middle row, the one halfway down among them.
+    const bool middle = kept && y >= rows.margin && y < rows.margin + rows.tile;
+    const int wy = kept ? rows.wholeRow(y, h) : y;
+    const int dy = std::min(wy + 1, h - wy);
     for (int x = 0; x < w; ++x) {
       if ((row[x] >> 24) == 0xFF) continue;
+      if (middle) return -1;
       const int need = std::max(std::min(x + 1, w - x), dy);
       if (need > limit) return -1;
       k = std::max(k, need);
@@ -142,13 +151,19 @@ int opaqueCorner(const SDL_Surface* s) {
 }
 
 SDL_Rect opaqueCore(const SDL_Surface* s) {
+  return opaqueCore(s, {}, s ? s->h : 0);
+}
+
+SDL_Rect opaqueCore(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH) {
   SDL_Rect none{0, 0, 0, 0};
   if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) return none;
   auto row = [s](int y) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
   };
   auto solid = [](uint32_t p) { return (p >> 24) == 0xFF; };
-  const int cx = s->w / 2, cy = s->h / 2;
+  const bool kept = rows.tile > 0;
+  // The whole picture's middle row is one of the kept middle rows.
+  const int cx = s->w / 2, cy = kept ? rows.margin : s->h / 2;
   const uint32_t* mid = row(cy);
   if (!solid(mid[cx])) return none;
   int x0 = cx, x1 = cx;
@@ -163,6 +178,8 @@ SDL_Rect opaqueCore(const SDL_Surface* s) {
   int y0 = cy, y1 = cy;
   while (y0 > 0 && rowSolid(y0 - 1)) --y0;
   while (y1 + 1 < s->h && rowSolid(y1 + 1)) ++y1;
+  // Rows kept below the middle ones stand that much lower in the whole picture.
+  if (kept) y1 += wholeH - rows.keptHeight();
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
@@ -261,17 +278,19 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   if (!surf) {
     st.placeholder = true;
     st.square = square;
+    st.rows = placeholderRows(path, standW, standH);
     // The number on a square stand-in keeps its share of the picture at any size.
     int numberPx = square ? std::max(8, (26 * standW + 64) / 128) : 20;
-    surf = makePlaceholder(path, standW, standH, fonts_.at(numberPx));
+    surf = makePlaceholder(path, standW, standH, fonts_.at(numberPx), st.rows);
   }
   if (surf) {
     if (gray) grayOut(surf);
     tintSurface(surf, tint);
     st.w = surf->w;
-    st.h = surf->h;
-    st.opaqueCorner = opaqueCorner(surf);
-    st.core = opaqueCore(surf);
+    st.h = st.rows.tile > 0 ? standH : surf->h;
+    st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
+    st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
+    st.core = opaqueCore(surf, st.rows, st.h);
     st.tex = uploadPicture(r_, surf);
     SDL_FreeSurface(surf);
   }
@@ -295,12 +314,43 @@ const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) 
     SDL_FillRect(surf, nullptr, SDL_MapRGBA(surf->format, c.r, c.g, c.b, c.a));
     st.w = w;
     st.h = h;
+    st.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     st.opaqueCorner = c.a == 255 ? 0 : -1;
     st.core = c.a == 255 ? SDL_Rect{0, 0, w, h} : SDL_Rect{0, 0, 0, 0};
     st.tex = uploadPicture(r_, surf);
     SDL_FreeSurface(surf);
   }
   return sprites_[key] = st;
+}
+
+void SceneRenderer::dropUnshownLarge() {
+  // A big picture (a screen's background, a long text) of a screen that is hidden holds
+  // hundreds of kilobytes for nothing; it is made again when its screen shows again.
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (it->second.lastUsed != pass_ && it->second.bytes >= kLargeTextureBytes) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.lastUsed != pass_ &&
+        static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4 >=
+            kLargeTextureBytes) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+size_t SceneRenderer::cachedBytes() const {
+  size_t n = 0;
+  for (const auto& [k, s] : sprites_) n += s.bytes;
+  for (const auto& [k, t] : texts_) n += static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
+  return n;
 }
 
 void SceneRenderer::evictSprites() {
@@ -470,7 +520,7 @@ void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
       SDL_SetTextureBlendMode(st.tex, mode);
       SDL_FRect at{l.dst.x + static_cast<float>(part.x), l.dst.y + static_cast<float>(part.y),
                    static_cast<float>(part.w), static_cast<float>(part.h)};
-      SDL_RenderCopyF(r_, st.tex, &part, &at);
+      copyPicture(st, part, at);
     };
     copy(core, SDL_BLENDMODE_NONE);
     // Above and below a core as wide as the picture, a picture opaque but for its round
@@ -494,7 +544,47 @@ void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
   }
   bool opaque = l.fade == 255 && core.w == st.w && core.h == st.h;
   SDL_SetTextureBlendMode(st.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(r_, st.tex, &l.src, &l.dst);
+  copyPicture(st, l.src, l.dst);
+}
+
+void SceneRenderer::copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst) {
+  const PlaceholderRows& k = st.rows;
+  if (k.tile == 0) {
+    SDL_RenderCopyF(r_, st.tex, &src, &dst);
+    return;
+  }
+  // A panel kept short: its rows piece by piece, the middle ones repeated. Each piece lands on
+  // whole output rows, so stretched pieces meet without gaps.
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(r_) == SDL_TRUE;
+  if (clipped) SDL_RenderGetClipRect(r_, &clip);
+  const float sy = src.h > 0 ? dst.h / static_cast<float>(src.h) : 1.0f;
+  auto outRow = [&](int y) {
+    float at = dst.y + static_cast<float>(y - src.y) * sy;
+    return sy == 1.0f ? at : std::floor(at);
+  };
+  const int end = src.y + src.h, middleEnd = st.h - k.margin;
+  for (int y = src.y; y < end;) {
+    int from, len;
+    if (y < k.margin) {
+      from = y;
+      len = std::min(end, k.margin) - y;
+    } else if (y < middleEnd) {
+      from = k.margin;
+      len = std::min({end, middleEnd, y + k.tile}) - y;
+    } else {
+      from = y - (st.h - k.keptHeight());
+      len = end - y;
+    }
+    const float top = outRow(y), bottom = outRow(y + len);
+    y += len;
+    if (clipped &&
+        (bottom <= static_cast<float>(clip.y) || top >= static_cast<float>(clip.y + clip.h)))
+      continue;
+    const SDL_Rect part{src.x, from, src.w, len};
+    const SDL_FRect at{dst.x, top, dst.w, bottom - top};
+    SDL_RenderCopyF(r_, st.tex, &part, &at);
+  }
 }
 
 SceneRenderer::TextLook SceneRenderer::textLook(Object& o, const Text& t, const SDL_FRect& r,
@@ -897,6 +987,7 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   }
   evictTexts();
   evictSprites();
+  dropUnshownLarge();
 }
 
 }  // namespace eng

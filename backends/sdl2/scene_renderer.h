@@ -21,6 +21,7 @@
 
 #include "backends/sdl2/font.h"
 #include "backends/sdl2/picture_search.h"
+#include "backends/sdl2/placeholder.h"
 #include "backends/sdl2/viewport.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -72,6 +73,10 @@ class SceneRenderer {
   void dropCaches();
   size_t cachedTexts() const { return texts_.size(); }
   size_t cachedSprites() const { return sprites_.size(); }
+  // The bytes the cached textures hold.
+  size_t cachedBytes() const;
+  // From this size on, a texture not drawn in the latest pass is let go at its end.
+  static constexpr size_t kLargeTextureBytes = 256 * 1024;
 
   static constexpr Color kBackdrop{26, 24, 30, 255};
   static constexpr Color kBars{0, 0, 0, 255};
@@ -85,6 +90,8 @@ class SceneRenderer {
     bool square = false;
     int opaqueCorner = -1;      // see opaqueCorner() below
     SDL_Rect core{0, 0, 0, 0};  // see opaqueCore() below
+    PlaceholderRows rows;       // a tall panel kept short (w x h is the whole picture's size)
+    size_t bytes = 0;           // what the texture holds
     uint64_t lastUsed = 0;
   };
   // How an image is drawn this pass: its texture, its colour after material and press, its
@@ -147,6 +154,8 @@ class SceneRenderer {
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
   void drawImage(const Image& img, const ImageLook& l);
+  // Copies the part `src` (in the whole picture's pixels) of a picture to `dst`.
+  void copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst);
   void drawOne(const Drawn& d);
   static Mark mark(const Drawn& d);
   // Where this pass must draw, given the last one's marks: disjoint rectangles of the output.
@@ -169,6 +178,7 @@ class SceneRenderer {
                       Color rim);
   void evictTexts();
   void evictSprites();
+  void dropUnshownLarge();
 
   SDL_Renderer* r_;
   FontSet& fonts_;
@@ -201,10 +211,14 @@ void tintSurface(SDL_Surface* s, Color tint);
 // pixel that is not lies within the four k x k squares at its corners (round corners); -1
 // otherwise, or when those squares would reach a quarter of the picture's shorter side.
 int opaqueCorner(const SDL_Surface* s);
+// The same for a picture kept short (see PlaceholderRows) whose whole height is `wholeH`: the
+// answer is the whole picture's.
+int opaqueCorner(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH);
 // The opaque core of a picture (ARGB8888 surfaces): the widest run of opaque pixels through
 // the centre of its middle row, grown up and down while every pixel of the run stays opaque.
 // Empty when the centre is not opaque.
 SDL_Rect opaqueCore(const SDL_Surface* s);
+SDL_Rect opaqueCore(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH);
 // Makes the texture of a picture (ARGB8888) for copies that name their source rectangle
 // inside the picture's own size; blending on.
 SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s);

@@ -194,3 +194,68 @@ TEST(PlaceholderTest, RankFramesCarryOnePipPerRankThatReadsInGrey) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+// A tall panel kept short holds exactly the whole picture's rows: its top and bottom rows as
+// they are, and middle rows equal to every middle row of the whole one. What the renderer
+// reads from it (how opaque it is, its opaque core) is what it reads from the whole picture,
+// tinted half-transparent or not.
+TEST(PlaceholderTest, ATallPanelKeptShortHoldsTheWholePicturesRows) {
+  struct Case {
+    const char* path;
+    int w, h;
+    Color tint;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"UI/Panel/bgGamePanel", 720, 1280, {255, 255, 255, 255}, true},
+      {"UI/Battle/bgBattle", 720, 700, {110, 110, 110, 255}, true},
+      {"UI/UI/game/guideGame", 720, 1280, {0, 0, 0, 216}, true},
+      {"UI/Panel/bgNarrow", 30, 600, {255, 255, 255, 255}, true},
+      {"UI/Panel/bgOdd", 401, 517, {200, 180, 255, 255}, true},
+      {"UI/UI/game/topBar", 720, 200, {255, 255, 255, 255}, false},
+      {"UI/EquipShop/ForgingLock", 720, 1280, {255, 255, 255, 255}, false},
+      {"UI/Item/item001", 600, 600, {255, 255, 255, 255}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    const PlaceholderRows rows = placeholderRows(c.path, c.w, c.h);
+    ASSERT_EQ(rows.tile > 0, c.kept);
+    if (!c.kept) continue;
+    SDL_Surface* whole = makePlaceholder(c.path, c.w, c.h, nullptr);
+    SDL_Surface* kept = makePlaceholder(c.path, c.w, c.h, nullptr, rows);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(kept, nullptr);
+    tintSurface(whole, c.tint);
+    tintSurface(kept, c.tint);
+    ASSERT_EQ(kept->w, c.w);
+    ASSERT_EQ(kept->h, rows.keptHeight());
+    EXPECT_LT(kept->h * 2, c.h) << "kept short enough to pay";
+    int wrongRows = 0;
+    for (int y = 0; y < c.h; ++y) {
+      const bool top = y < rows.margin, bottom = y >= c.h - rows.margin;
+      const int from = top ? y : bottom ? y - (c.h - rows.keptHeight()) : rows.margin;
+      for (int x = 0; x < c.w; ++x)
+        if (pixel(whole, x, y) != pixel(kept, x, from)) {
+          ++wrongRows;
+          break;
+        }
+    }
+    EXPECT_EQ(wrongRows, 0);
+    // Every kept middle row is a middle row of the whole picture.
+    for (int y = rows.margin; y < rows.margin + rows.tile; ++y)
+      for (int x = 0; x < c.w; x += 7) ASSERT_EQ(pixel(kept, x, y), pixel(whole, x, c.h / 2));
+    EXPECT_EQ(opaqueCorner(kept, rows, c.h), opaqueCorner(whole));
+    SDL_Rect a = opaqueCore(kept, rows, c.h), b = opaqueCore(whole);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h)
+        << a.x << "," << a.y << " " << a.w << "x" << a.h << " against " << b.x << "," << b.y << " "
+        << b.w << "x" << b.h;
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(kept);
+  }
+}
+
+}  // namespace
+}  // namespace eng

@@ -6,11 +6,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "backends/sdl2/placeholder.h"
 #include "backends/sdl2/sdl_host.h"
 #include "tests/sdl2/sdl_test_env.h"
 
@@ -292,6 +294,140 @@ TEST_F(KeptFrameTest, AnUnchangedSceneDrawsNothingUntilToldToRedrawAll) {
   ASSERT_EQ(kept->scene->lastRedrawn().size(), 1u);
   EXPECT_EQ(kept->scene->lastRedrawn()[0].w, static_cast<int>(kRefWidth));
   EXPECT_EQ(kept->scene->lastRedrawn()[0].h, static_cast<int>(kRefHeight));
+}
+
+// A full-screen panel is kept short and drawn piece by piece: every opaque pixel of it lands
+// on the output as in the whole picture, and stretched by a scale animation it leaves no row
+// of the backdrop showing through its middle.
+TEST_F(SceneDrawTest, APanelKeptShortDrawsAsTheWholePicture) {
+  const char* path = "UI/Panel/bgKeptShort";
+  ASSERT_GT(placeholderRows(path, 720, 1280).tile, 0);
+  Object* panel = image("panel", {0, 0, kRefWidth, kRefHeight}, path);
+  draw();
+  SDL_Surface* whole = makePlaceholder(path, 720, 1280, nullptr);
+  ASSERT_NE(whole, nullptr);
+  int wrong = 0, compared = 0;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(whole->pixels) +
+                                                     y * whole->pitch)[x];
+      if ((p >> 24) != 0xFF) continue;
+      ++compared;
+      Color want{static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                 static_cast<unsigned char>(p), 255};
+      if (!(at(x, y) == want)) ++wrong;
+    }
+  SDL_FreeSurface(whole);
+  EXPECT_GT(compared, 720 * 1200);
+  EXPECT_EQ(wrong, 0);
+
+  const Color inside = at(360, 640);
+  panel->animScale = 0.9f;
+  host->engine().markDirty();
+  draw();
+  int gaps = 0;
+  for (int y = 100; y < 1180; ++y)
+    if (!(at(360, y) == inside)) ++gaps;
+  EXPECT_EQ(gaps, 0) << "the pieces of a stretched panel meet";
+  EXPECT_EQ(at(360, 40), (Color{SceneRenderer::kBackdrop.r, SceneRenderer::kBackdrop.g,
+                                SceneRenderer::kBackdrop.b, 255}))
+      << "it shrank about its centre";
+}
+
+// A screen that is hidden lets go of its big textures at the end of the next drawing pass, and
+// shown again it looks exactly as before.
+class HiddenScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useOffscreenSdl();
+    SdlHost::Options o;
+    o.assetsDir = test::sourceAssets();
+    o.offscreen = true;
+    host = std::make_unique<SdlHost>(o);
+    host->engine().log().setEcho(false);
+    out = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(out, nullptr);
+    renderer = SDL_CreateSoftwareRenderer(out);
+    ASSERT_NE(renderer, nullptr);
+    // A real picture in an art folder of the test's own, a gradient.
+    art = std::string(BV_BINARY_DIR "/hidden_screen_art/") +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(art + "/UI/Test");
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 720, 560, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(pic, nullptr);
+    for (int y = 0; y < pic->h; ++y)
+      for (int x = 0; x < pic->w; ++x)
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pic->pixels) + y * pic->pitch)[x] =
+            0xFF000000u | static_cast<uint32_t>(x * 255 / 719) << 16 |
+            static_cast<uint32_t>(y * 255 / 559) << 8 | 0x40u;
+    ASSERT_EQ(IMG_SavePNG(pic, (art + "/UI/Test/bigPicture.png").c_str()), 0);
+    SDL_FreeSurface(pic);
+    scene = std::make_unique<SceneRenderer>(renderer, host->fonts(), host->materials(),
+                                            test::sourceAssets(), host->engine().log(), art);
+  }
+  void TearDown() override {
+    scene.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(out);
+  }
+  // A screen: a full-screen background, a framed item and a title.
+  Object* screen(const std::string& name, const std::string& background) {
+    Engine& e = host->engine();
+    Object* root = e.createRoot(name);
+    root->rect = {0, 0, kRefWidth, kRefHeight};
+    Object* bg = root->addChild("bg");
+    bg->rect = {0, 0, kRefWidth, kRefHeight};
+    bg->add<Image>()->setSprite(background);
+    Object* item = root->addChild("item");
+    item->rect = {260, 400, 200, 200};
+    item->add<Image>()->setSprite("UI/Item/item019");
+    Object* title = root->addChild("title");
+    title->rect = {0, 100, kRefWidth, 80};
+    title->add<Text>()->setText(name);
+    return root;
+  }
+  std::vector<uint32_t> draw() {
+    scene->draw(host->engine(), Viewport::fit(720, 1280));
+    SDL_RenderFlush(renderer);
+    std::vector<uint32_t> px(static_cast<size_t>(720 * 1280));
+    for (int y = 0; y < 1280; ++y)
+      std::memcpy(&px[static_cast<size_t>(y) * 720],
+                  static_cast<const uint8_t*>(out->pixels) + y * out->pitch, 720 * 4);
+    return px;
+  }
+  std::unique_ptr<SdlHost> host;
+  std::string art;
+  SDL_Surface* out = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SceneRenderer> scene;
+};
+
+TEST_F(HiddenScreenTest, LetsGoOfItsBigTexturesAndLooksTheSameShownAgain) {
+  Engine& e = host->engine();
+  e.beginBuild();
+  screen("Menu", "UI/Panel/bgMenuPanel");
+  // A real picture from the assets as well as a stand-in: both kinds go and come back.
+  Object* bag = screen("Bag", "UI/Panel/bgBagPanel");
+  Object* art = bag->addChild("art");
+  art->rect = {0, 700, kRefWidth, 560};
+  art->add<Image>()->setSprite("UI/Test/bigPicture");
+  e.endBuild();
+
+  const std::vector<uint32_t> both = draw();
+  const size_t bytesShown = scene->cachedBytes();
+  const size_t spritesShown = scene->cachedSprites();
+
+  bag->setActive(false);
+  const std::vector<uint32_t> menuOnly = draw();
+  EXPECT_NE(menuOnly, both);
+  EXPECT_LT(scene->cachedSprites(), spritesShown);
+  EXPECT_LE(scene->cachedBytes() + SceneRenderer::kLargeTextureBytes, bytesShown)
+      << "the bag's background went";
+  EXPECT_EQ(draw(), menuOnly) << "the menu keeps its own pictures";
+
+  bag->setActive(true);
+  EXPECT_EQ(draw(), both) << "the bag is made again as it was";
+  EXPECT_EQ(scene->cachedBytes(), bytesShown);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Start-up and memory of the game against a bare SDL2 + SDL2_ttf program that writes one CJK
-# line to a PNG (bv_minimal_cjk), run in turns so both see the same machine:
+# Start-up and memory of the game against a bare SDL2 + SDL2_ttf program that shows one CJK
+# line (bv_minimal_cjk), run in turns so all see the same machine:
 #   - the splash: the first frame drawn, written to a PNG;
 #   - the first menu frame of a player past the opening guide;
 #   - the resident memory at its peak by the time a fight has run for five seconds.
+# Every game run writes its 720x1280 frame to a PNG, so the bare program is weighed doing the
+# same: its line drawn on a 720x1280 frame and that frame written with the same call ("bare
+# program"). The first yardstick, which writes only the line's own small picture, is run and
+# reported beside it ("line only"): against it the game also pays for encoding a full screen.
 # Usage: tools/startup/measure_startup.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,6 +41,7 @@ fresh() { rm -rf "$tmp/save" && cp -r "$tmp/player" "$tmp/save"; }
 : > "$tmp/results"
 for ((i = 0; i < rounds; ++i)); do
   echo "bare $(run "$bare" "$tmp/bare.png")" >> "$tmp/results"
+  echo "line $(run "$bare" --line-only "$tmp/line.png")" >> "$tmp/results"
   fresh
   echo "splash $(run "$app" --assets "$root/assets" --save-dir "$tmp/save" --frames 1 \
     --screenshot "$tmp/splash.png")" >> "$tmp/results"
@@ -59,9 +64,14 @@ awk '
   }
   END {
     bt = median(t, "bare"); bm = median(m, "bare")
-    printf "bare program:      %.1f ms, %.1f MiB resident\n", 1000 * bt, bm / 1024
+    lt = median(t, "line"); lm = median(m, "line")
+    printf "bare program:      %.1f ms, %.1f MiB resident (line only: %.1f ms, %.1f MiB)\n",
+      1000 * bt, bm / 1024, 1000 * lt, lm / 1024
     st = median(t, "splash"); mt = median(t, "menu"); fm = median(m, "fight")
-    printf "splash:            %.1f ms  = %.2fx the bare program\n", 1000 * st, st / bt
-    printf "first menu frame:  %.1f ms  = %.2fx the bare program\n", 1000 * mt, mt / bt
-    printf "memory in a fight: %.1f MiB = %.2fx the bare program\n", fm / 1024, fm / bm
+    printf "splash:            %.1f ms  = %.2fx the bare program (%.2fx line only)\n",
+      1000 * st, st / bt, st / lt
+    printf "first menu frame:  %.1f ms  = %.2fx the bare program (%.2fx line only)\n",
+      1000 * mt, mt / bt, mt / lt
+    printf "memory in a fight: %.1f MiB = %.2fx the bare program (%.2fx line only)\n",
+      fm / 1024, fm / bm, fm / lm
   }' "$tmp/results"

@@ -1,19 +1,25 @@
 // The yardstick of the game's start-up: the least an SDL2 + SDL2_ttf program does to show one
-// line of Chinese, written to a PNG. It finds the same CJK face through fontconfig, opens
-// video offscreen, renders the line and saves it. tools/startup/measure_startup.sh times the
-// game against it and compares their resident memory.
+// line of Chinese on the game's 720x1280 screen, written to a PNG. It finds the same CJK face
+// through fontconfig, opens video offscreen, draws the line on a screen-sized frame with SDL's
+// software renderer (as the game's offscreen pictures are drawn) and saves that frame with the
+// same call the game uses. tools/startup/measure_startup.sh times the game against it and
+// compares their resident memory.
 //   bv_minimal_cjk OUT.png
+//   bv_minimal_cjk --line-only OUT.png   the first yardstick: the line's own small picture
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bv_minimal_cjk OUT.png\n");
+  const bool lineOnly = argc >= 3 && std::strcmp(argv[1], "--line-only") == 0;
+  const char* out = argc >= 2 ? argv[argc - 1] : nullptr;
+  if (!out || (argc >= 3 && !lineOnly)) {
+    std::fprintf(stderr, "usage: bv_minimal_cjk [--line-only] OUT.png\n");
     return 2;
   }
   std::string path;
@@ -45,7 +51,27 @@ int main(int argc, char** argv) {
   }
   SDL_Surface* line =
       TTF_RenderUTF8_Blended(font, "勇者之剑 第10层", SDL_Color{255, 255, 255, 255});
-  int rc = line && IMG_SavePNG(line, argv[1]) == 0 ? 0 : 1;
+  int rc = 1;
+  if (lineOnly) {
+    rc = line && IMG_SavePNG(line, out) == 0 ? 0 : 1;
+  } else if (line) {
+    // The frame a phone would show: the whole screen in the game's backdrop colour, the line in
+    // its middle.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+    SDL_Texture* t = r ? SDL_CreateTextureFromSurface(r, line) : nullptr;
+    if (t) {
+      SDL_SetRenderDrawColor(r, 26, 24, 30, 255);
+      SDL_RenderClear(r);
+      SDL_Rect at{(720 - line->w) / 2, (1280 - line->h) / 2, line->w, line->h};
+      SDL_RenderCopy(r, t, nullptr, &at);
+      SDL_RenderPresent(r);
+      rc = IMG_SavePNG(frame, out) == 0 ? 0 : 1;
+      SDL_DestroyTexture(t);
+    }
+    if (r) SDL_DestroyRenderer(r);
+    SDL_FreeSurface(frame);
+  }
   SDL_FreeSurface(line);
   TTF_CloseFont(font);
   TTF_Quit();

@@ -10,9 +10,58 @@
 
 namespace eng {
 
+// The mixer's calls. On the desktop the library is loaded when a sound device is first opened:
+// a run that opens none (the offscreen picture runs) never loads it, nor the dozen decoders and
+// synthesisers it brings in, which cost a start-up several milliseconds and megabytes. The
+// phones link it.
+#define BV_MIXER_CALLS(X)                                                                        \
+  X(Init)                                                                                        \
+  X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(HaltChannel) X(FreeChunk)        \
+      X(QuickLoad_RAW) X(LoadWAV_RW) X(PlayChannelTimed) X(Pause) X(Paused) X(Resume) X(Playing) \
+          X(GetChunk)
+struct MixerAudio::Calls {
+#define BV_MIXER_FIELD(f) decltype(&::Mix_##f) f = nullptr;
+  BV_MIXER_CALLS(BV_MIXER_FIELD)
+#undef BV_MIXER_FIELD
+};
+
 namespace {
 constexpr const char* kExtensions[] = {".ogg", ".wav", ".mp3"};
 constexpr int kChannels = 48;
+
+// The mixer's calls, or null with the reason when the library cannot be had.
+const MixerAudio::Calls* mixerCalls(std::string& why) {
+  static MixerAudio::Calls calls;
+  static std::string error;
+  static const bool ok = [] {
+#ifdef BV_MIXER_LINKED
+#define BV_MIXER_TAKE(f) calls.f = &::Mix_##f;
+    BV_MIXER_CALLS(BV_MIXER_TAKE)
+#undef BV_MIXER_TAKE
+    return true;
+#else
+    void* lib = nullptr;
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+                             "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.dll"})
+      if ((lib = SDL_LoadObject(name))) break;
+    if (!lib) {
+      error = std::string("no mixer library: ") + SDL_GetError();
+      return false;
+    }
+#define BV_MIXER_FIND(f)                                                           \
+  calls.f = reinterpret_cast<decltype(calls.f)>(SDL_LoadFunction(lib, "Mix_" #f)); \
+  if (!calls.f) {                                                                  \
+    error = "the mixer library has no Mix_" #f;                                    \
+    return false;                                                                  \
+  }
+    BV_MIXER_CALLS(BV_MIXER_FIND)
+#undef BV_MIXER_FIND
+    return true;
+#endif
+  }();
+  why = error;
+  return ok ? &calls : nullptr;
+}
 
 // A render made ready for the mixer without any SDL call, so it can run on any thread: the
 // device's own samples when the device plays 16-bit sound at the render's rate (as it opens
@@ -37,18 +86,24 @@ MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 for
 MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice)
     : assetsDir_(std::move(assetsDir)), log_(log) {
   if (!openDevice) return;
+  std::string why;
+  mix_ = mixerCalls(why);
+  if (!mix_) {
+    log_.warning("no sound: " + why);
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.warning(std::string("no sound: ") + SDL_GetError());
     return;
   }
-  Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  mix_->Init(MIX_INIT_OGG | MIX_INIT_MP3);
+  if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     log_.warning(std::string("no sound: ") + Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   open_ = true;
-  Mix_AllocateChannels(kChannels);
+  mix_->AllocateChannels(kChannels);
 
   // Synthesised sounds stand in for clips without a file. An effect takes a millisecond or
   // two and renders when first played. Music takes a few hundred milliseconds a track, so
@@ -83,7 +138,7 @@ void MixerAudio::startRenders() {
   rendersStarted_ = true;
   int freq = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
+  mix_->QuerySpec(&freq, &format, &channels);
   try {
     worker_ = std::async(std::launch::async, [this, order, freq, format, channels] {
       for (const std::string& clip : order) {
@@ -111,10 +166,10 @@ MixerAudio::~MixerAudio() {
   cancel_ = true;
   if (worker_.valid()) worker_.wait();
   if (!open_) return;
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   for (auto& [clip, c] : chunks_)
-    if (c) Mix_FreeChunk(c);
-  Mix_CloseAudio();
+    if (c) mix_->FreeChunk(c);
+  mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -145,7 +200,7 @@ Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
   } else {
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mix_->QuerySpec(&freq, &format, &channels);
     data = prepare(synth_.render(clip), freq, format, channels);
   }
   Mix_Chunk* c = nullptr;
@@ -153,10 +208,10 @@ Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
     // The mixer plays the samples where they are; they live as long as the chunk.
     std::vector<uint8_t>& kept = synthData_[clip];
     kept = std::move(data.bytes);
-    if (!kept.empty()) c = Mix_QuickLoad_RAW(kept.data(), static_cast<Uint32>(kept.size()));
+    if (!kept.empty()) c = mix_->QuickLoad_RAW(kept.data(), static_cast<Uint32>(kept.size()));
   } else {
-    c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.bytes.data(), static_cast<int>(data.bytes.size())),
-                       1);
+    c = mix_->LoadWAV_RW(SDL_RWFromConstMem(data.bytes.data(), static_cast<int>(data.bytes.size())),
+                         1);
   }
   if (!c && reported_.insert(clip).second)
     log_.warning("synthesised sound \"" + clip + "\" does not load: " + Mix_GetError());
@@ -176,7 +231,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     if (reported_.insert(clip).second)
       log_.info("sound \"" + clip + "\" has no file under " + assetsDir_ + "; it stays silent");
   } else if (open_) {
-    c = Mix_LoadWAV(file.c_str());
+    c = mix_->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!c && reported_.insert(clip).second)
       log_.warning("sound " + file + " does not load: " + Mix_GetError());
   }
@@ -191,7 +246,7 @@ bool MixerAudio::ownsChannel(const std::string& name, const Source& s) const {
 
 void MixerAudio::play(const std::string& name, const std::string& clip, bool loop) {
   Source& s = sources_[name];
-  if (ownsChannel(name, s)) Mix_HaltChannel(s.channel);
+  if (ownsChannel(name, s)) mix_->HaltChannel(s.channel);
   s.clip = clip;
   s.loop = loop;
   s.paused = false;
@@ -210,12 +265,12 @@ void MixerAudio::play(const std::string& name, const std::string& clip, bool loo
 }
 
 void MixerAudio::startChannel(const std::string& name, Source& s, Mix_Chunk* c) {
-  int ch = Mix_PlayChannel(-1, c, s.loop ? -1 : 0);
+  int ch = mix_->PlayChannelTimed(-1, c, s.loop ? -1 : 0, -1);
   if (ch < 0) {
     log_.warning("no free sound channel for \"" + s.clip + "\"");
     return;
   }
-  Mix_Resume(ch);  // the channel may have been left paused by a source that lost it
+  mix_->Resume(ch);  // the channel may have been left paused by a source that lost it
   s.channel = ch;
   channelOwner_[ch] = name;
 }
@@ -232,14 +287,15 @@ void MixerAudio::update() {
     // A source paused while it waited starts paused, so resume() picks it up where it is.
     s.silentPlaying = false;
     startChannel(name, s, c);
-    if (s.paused && s.channel >= 0) Mix_Pause(s.channel);
+    if (s.paused && s.channel >= 0) mix_->Pause(s.channel);
   }
 }
 
 size_t MixerAudio::dropUnusedSynthesised() {
+  if (!open_) return 0;  // nothing is synthesised without a device
   std::set<Mix_Chunk*> inUse;
   for (int ch = 0; ch < kChannels; ++ch)
-    if (Mix_Playing(ch)) inUse.insert(Mix_GetChunk(ch));
+    if (mix_->Playing(ch)) inUse.insert(mix_->GetChunk(ch));
   size_t freed = 0;
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     const std::string& clip = it->first;
@@ -249,7 +305,7 @@ size_t MixerAudio::dropUnusedSynthesised() {
       continue;
     }
     freed += c->alen;
-    Mix_FreeChunk(c);
+    mix_->FreeChunk(c);
     synthData_.erase(clip);
     // A track renders again in the background when next wanted; an effect when next played.
     if (synth_.isMusic(clip)) queued_.insert(clip);
@@ -272,15 +328,15 @@ void MixerAudio::pause(const std::string& name) {
   auto it = sources_.find(name);
   if (it == sources_.end()) return;
   Source& s = it->second;
-  if (ownsChannel(name, s) && Mix_Playing(s.channel)) Mix_Pause(s.channel);
-  s.paused = s.silentPlaying || (ownsChannel(name, s) && Mix_Playing(s.channel));
+  if (ownsChannel(name, s) && mix_->Playing(s.channel)) mix_->Pause(s.channel);
+  s.paused = s.silentPlaying || (ownsChannel(name, s) && mix_->Playing(s.channel));
 }
 
 void MixerAudio::resume(const std::string& name) {
   auto it = sources_.find(name);
   if (it == sources_.end()) return;
   Source& s = it->second;
-  if (ownsChannel(name, s)) Mix_Resume(s.channel);
+  if (ownsChannel(name, s)) mix_->Resume(s.channel);
   s.paused = false;
 }
 
@@ -289,7 +345,7 @@ void MixerAudio::stop(const std::string& name) {
   if (it == sources_.end()) return;
   Source& s = it->second;
   if (ownsChannel(name, s)) {
-    Mix_HaltChannel(s.channel);
+    mix_->HaltChannel(s.channel);
     channelOwner_.erase(s.channel);
   }
   s.channel = -1;
@@ -304,7 +360,7 @@ bool MixerAudio::isPlaying(const std::string& name) const {
   const Source& s = it->second;
   if (s.paused) return false;
   if (s.silentPlaying) return true;
-  return ownsChannel(name, s) && Mix_Playing(s.channel) && !Mix_Paused(s.channel);
+  return ownsChannel(name, s) && mix_->Playing(s.channel) && !mix_->Paused(s.channel);
 }
 
 }  // namespace eng

@@ -42,6 +42,7 @@ class MixerAudio final : public AudioDevice {
   };
 
   bool deviceOpen() const { return open_; }
+  struct Calls;
   // The file a clip resolves to, or empty when there is none.
   std::string clipFile(const std::string& clip) const;
   // Whether a clip without a file is synthesised.
@@ -80,6 +81,7 @@ class MixerAudio final : public AudioDevice {
 
   std::string assetsDir_;
   Log& log_;
+  const Calls* mix_ = nullptr;  // the mixer, once a device is asked for
   bool open_ = false;
   std::map<std::string, Source> sources_;
   std::map<std::string, Mix_Chunk*> chunks_;

@@ -430,5 +430,46 @@ TEST_F(HiddenScreenTest, LetsGoOfItsBigTexturesAndLooksTheSameShownAgain) {
   EXPECT_EQ(scene->cachedBytes(), bytesShown);
 }
 
+// A frame written to a PNG reads back pixel for pixel, half-transparent pixels and all, and the
+// frame itself is left as it was (it is drawn on again at the next pass).
+TEST(SavePngInPlace, WritesTheFrameAsItIsAndLeavesItUnchanged) {
+  test::useOffscreenSdl();
+  Surface frame(37, 23, 0);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      frame.at(x, y) = static_cast<uint32_t>((x * 7 + y) & 0xFF) << 24 |
+                       static_cast<uint32_t>(x * 6) << 16 | static_cast<uint32_t>(y * 11) << 8 |
+                       static_cast<uint32_t>((x + y) * 3);
+  frame.at(0, 0) = 0xFF000000u;
+  frame.at(1, 0) = 0xFFFF0000u;
+  frame.at(2, 0) = 0xFF0000FFu;
+  std::vector<uint32_t> before;
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) before.push_back(frame.at(x, y));
+  std::filesystem::create_directories(BV_BINARY_DIR "/shots");
+  const std::string path = BV_BINARY_DIR "/shots/save_png_in_place.png";
+  ASSERT_TRUE(savePngInPlace(frame.s, path));
+  std::vector<uint32_t> after, read;
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) after.push_back(frame.at(x, y));
+  EXPECT_EQ(after, before);
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* back = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->w, 37);
+  ASSERT_EQ(back->h, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      read.push_back(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(back->pixels) +
+                                                       y * back->pitch)[x]);
+  SDL_FreeSurface(back);
+  EXPECT_EQ(read, before);
+  EXPECT_FALSE(savePngInPlace(frame.s, BV_BINARY_DIR "/shots/no/such/folder/x.png"));
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) ASSERT_EQ(frame.at(x, y), before[static_cast<size_t>(y * 37 + x)]);
+}
+
 }  // namespace
 }  // namespace eng

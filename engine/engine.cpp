@@ -65,6 +65,8 @@ void Engine::doLoadScene(const std::string& name) {
   beginBuild();
   guard(nullptr, ("building scene " + name).c_str(), [&] { it->second(*this); });
   endBuild();
+  // The scene is built: the layout documents it was read from are not needed any more.
+  resources().forgetFileLayouts();
 }
 
 void Engine::keepAcrossScenes(Object* root) {

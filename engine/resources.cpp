@@ -34,6 +34,20 @@ void Resources::registerComponent(const std::string& type, Factory f) {
 
 void Resources::defineTemplate(const std::string& path, nlohmann::json data) {
   layouts_[path] = std::move(data);
+  defined_.insert(path);
+}
+
+size_t Resources::forgetFileLayouts() {
+  size_t n = 0;
+  for (auto it = layouts_.begin(); it != layouts_.end();) {
+    if (defined_.count(it->first)) {
+      ++it;
+      continue;
+    }
+    it = layouts_.erase(it);
+    ++n;
+  }
+  return n;
 }
 
 const nlohmann::json& Resources::layout(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "engine/geometry.h"
@@ -41,6 +42,11 @@ class Resources {
   const nlohmann::json& layout(const std::string& path);
   // Registers a template from data instead of a file (tests, generated templates).
   void defineTemplate(const std::string& path, nlohmann::json data);
+  // Lets go of the layout documents read from files (a scene's screens are built once; the
+  // documents would hold their memory for nothing). A template instantiated later reads its
+  // file again, once. Templates given as data stay. Returns how many documents went.
+  size_t forgetFileLayouts();
+  size_t layoutsKept() const { return layouts_.size(); }
 
   // The picture's own size: read from the PNG when it exists, else a default.
   Vec2 spriteSize(const std::string& sprite);
@@ -51,6 +57,7 @@ class Resources {
   std::string assetsDir_;
   std::map<std::string, Factory> factories_;
   std::map<std::string, nlohmann::json> layouts_;
+  std::set<std::string> defined_;  // templates given as data
   std::map<std::string, Vec2> sizes_;
 };
 

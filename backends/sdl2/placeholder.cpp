@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/stand_in.h"
@@ -590,9 +591,11 @@ float panelRim(float side) {
 
 }  // namespace
 
-PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
-  w = std::max(w, 4);
-  h = std::max(h, 4);
+namespace {
+
+// The rows of a plain panel that are alike: `margin` rows at each end differ, every row between
+// them is the same (kept as `tile` of them). None when the panel has no such rows.
+PlaceholderRows panelRowsAlike(std::string_view path, int w, int h, int tile) {
   if (classifyPlaceholder(path).kind != K::Panel || standInLocked(path)) return {};
   // Below the round corners every row of both round rectangles covers the same columns, so
   // those rows are alike. One row more than the corners is kept at each end.
@@ -600,9 +603,19 @@ PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
   const float r = panelRadius(side), b = panelRim(side);
   const float cornerEnd = std::max(r, b + std::max(1.0f, r - b));  // the inner one's corners
   const int margin = static_cast<int>(std::ceil(cornerEnd)) + 1;
+  if (h - 2 * margin < tile) return {};
+  return {margin, tile};
+}
+
+}  // namespace
+
+PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
+  w = std::max(w, 4);
+  h = std::max(h, 4);
   constexpr int kTile = 128;
-  if (h - 2 * margin < 3 * kTile) return {};  // short enough to keep whole
-  return {margin, kTile};
+  PlaceholderRows rows = panelRowsAlike(path, w, h, kTile);
+  if (rows.tile > 0 && h - 2 * rows.margin < 3 * kTile) return {};  // short enough to keep whole
+  return rows;
 }
 
 SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font,
@@ -694,11 +707,29 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       break;
     }
   }
-  if (rows.tile > 0) {
-    // Only plain panels are kept short; they carry no number.
-    std::vector<int> kept(static_cast<size_t>(rows.keptHeight()));
-    for (int i = 0; i < rows.keptHeight(); ++i) kept[static_cast<size_t>(i)] = rows.wholeRow(i, h);
-    return c.toSurface(kept);
+  // A plain panel (no number on it) is drawn row for row only where its rows differ.
+  auto keptRows = [h](PlaceholderRows k) {
+    std::vector<int> kept(static_cast<size_t>(k.keptHeight()));
+    for (int i = 0; i < k.keptHeight(); ++i) kept[static_cast<size_t>(i)] = k.wholeRow(i, h);
+    return kept;
+  };
+  if (rows.tile > 0) return c.toSurface(keptRows(rows));
+  if (PlaceholderRows alike = panelRowsAlike(path, w, h, 1); alike.tile > 0) {
+    SDL_Surface* few = c.toSurface(keptRows(alike));
+    SDL_Surface* s =
+        few ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (s) {
+      for (int y = 0; y < h; ++y) {
+        const int from = y < alike.margin       ? y
+                         : y < h - alike.margin ? alike.margin
+                                                : y - (h - alike.keptHeight());
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<const uint8_t*>(few->pixels) + from * few->pitch,
+                    static_cast<size_t>(w) * 4);
+      }
+    }
+    SDL_FreeSurface(few);
+    return s;
   }
   SDL_Surface* s = c.toSurface();
   if (s) writeNumber(s, font, num, info.kind != K::Portrait);

@@ -142,6 +142,36 @@ TEST(TemplateFileTest, LayoutFilesUnderAssetsAreRead) {
   EXPECT_EQ(t->get<eng::Image>()->color(), (eng::Color{255, 0, 0, 128}));
 }
 
+// A scene's layout documents go once it is built; a template instantiated after that reads
+// its file again and builds the same thing, and templates given as data stay.
+TEST(TemplateFileTest, FileLayoutsGoOnceASceneIsBuiltAndAreReadAgainWhenWanted) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(BV_BINARY_DIR) / ("engine_test_forget-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "layout" / "Prefab");
+  std::ofstream(dir / "layout" / "Prefab" / "Row.json")
+      << R"({"name": "Row", "rect": [0, 0, 300, 40],
+            "children": [{"name": "txt", "components": [{"type": "Text", "text": "勇者"}]}]})";
+  std::ofstream(dir / "layout" / "Screen.json")
+      << R"({"name": "Screen", "children": [{"prefab": "Prefab/Row", "name": "first"}]})";
+  eng::HeadlessHost host(dir.string());
+  eng::Engine& e = host.engine();
+  eng::Resources& res = e.resources();
+  res.defineTemplate("T/Given", json::parse(R"({"name": "Given"})"));
+  e.registerScene("Game", [](eng::Engine& en) { en.resources().instantiate("Screen", nullptr); });
+  e.loadScene("Game");
+  host.step();
+  ASSERT_NE(host.tryAt("Screen/first/txt"), nullptr);
+  EXPECT_EQ(res.layoutsKept(), 1u) << "only the template given as data stays";
+
+  eng::Object* row = res.instantiate("Prefab/Row", e.find("Screen"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->find("txt")->get<eng::Text>()->text(), "勇者");
+  EXPECT_EQ(row->rect, (eng::Rect{0, 0, 300, 40}));
+  EXPECT_NE(res.instantiate("T/Given", nullptr), nullptr);
+  EXPECT_EQ(res.layoutsKept(), 2u);
+  fs::remove_all(dir);
+}
+
 // A picture takes its own size from its file; one missing from the assets keeps the layout's
 // size, so a stand-in never shrinks a pressed button away from the finger.
 TEST(ImageNativeSizeTest, FileSizeWhenPresentLayoutSizeWhenMissing) {

@@ -198,8 +198,9 @@ TEST(PlaceholderTest, RankFramesCarryOnePipPerRankThatReadsInGrey) {
 namespace eng {
 namespace {
 
-// A tall panel kept short holds exactly the whole picture's rows: its top and bottom rows as
-// they are, and middle rows equal to every middle row of the whole one. What the renderer
+// A plain panel's rows alike are drawn once, and a tall panel kept short holds exactly the whole
+// picture's rows: its top and bottom rows as they are, and middle rows equal to every middle
+// row of the whole one. What the renderer
 // reads from it (how opaque it is, its opaque core) is what it reads from the whole picture,
 // tinted half-transparent or not.
 TEST(PlaceholderTest, ATallPanelKeptShortHoldsTheWholePicturesRows) {
@@ -218,13 +219,30 @@ TEST(PlaceholderTest, ATallPanelKeptShortHoldsTheWholePicturesRows) {
       {"UI/UI/game/topBar", 720, 200, {255, 255, 255, 255}, false},
       {"UI/EquipShop/ForgingLock", 720, 1280, {255, 255, 255, 255}, false},
       {"UI/Item/item001", 600, 600, {255, 255, 255, 255}, false},
+      {"UI/UI/menu/btnBag", 200, 200, {255, 255, 255, 255}, false},
+      {"UI/UI/game/speed1", 220, 110, {90, 138, 90, 255}, false},
+      {"UI/Panel/thinBar", 300, 9, {255, 255, 255, 255}, false},
+      {"UI/Panel/oddButton", 97, 61, {255, 255, 255, 255}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    // The whole picture as the renderer gets it (rows alike are drawn once and copied) is the
+    // picture drawn row for row.
+    SDL_Surface* rowByRow = makePlaceholder(c.path, c.w, c.h, nullptr, PlaceholderRows{0, c.h});
+    SDL_Surface* asGiven = makePlaceholder(c.path, c.w, c.h, nullptr);
+    ASSERT_NE(rowByRow, nullptr);
+    ASSERT_NE(asGiven, nullptr);
+    int differ = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) differ += pixel(rowByRow, x, y) != pixel(asGiven, x, y);
+    EXPECT_EQ(differ, 0);
+    SDL_FreeSurface(rowByRow);
+    SDL_FreeSurface(asGiven);
+
     const PlaceholderRows rows = placeholderRows(c.path, c.w, c.h);
     ASSERT_EQ(rows.tile > 0, c.kept);
     if (!c.kept) continue;
-    SDL_Surface* whole = makePlaceholder(c.path, c.w, c.h, nullptr);
+    SDL_Surface* whole = makePlaceholder(c.path, c.w, c.h, nullptr, PlaceholderRows{0, c.h});
     SDL_Surface* kept = makePlaceholder(c.path, c.w, c.h, nullptr, rows);
     ASSERT_NE(whole, nullptr);
     ASSERT_NE(kept, nullptr);

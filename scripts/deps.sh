@@ -6,7 +6,7 @@ set -euo pipefail
 group=${1:-test}
 PLAY=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-      libfontconfig-dev fonts-noto-cjk nlohmann-json3-dev)
+      libfontconfig-dev libpng-dev fonts-noto-cjk nlohmann-json3-dev)
 # The tests and the tools: the balance simulator writes its plots with stb's image writer.
 TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev)
 case "$group" in

@@ -14,6 +14,7 @@
 #include "backends/sdl2/input_map.h"
 #include "backends/sdl2/mixer_audio.h"
 #include "backends/sdl2/scene_renderer.h"
+#include "backends/sdl2/screenshot_png.h"
 
 namespace eng {
 
@@ -164,34 +165,11 @@ bool SdlHost::drawOffscreen(bool whole) {
   return true;
 }
 
-bool savePngInPlace(SDL_Surface* s, const std::string& path) {
-  // The PNG writer takes its pixels as R, G, B, A bytes and makes a converted copy of any other
-  // layout: a screen-sized copy held while the file is written. The red and blue of the frame
-  // are swapped in place instead, written, and swapped back.
-  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return IMG_SavePNG(s, path.c_str()) == 0;
-  auto swapRedBlue = [s] {
-    for (int y = 0; y < s->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < s->w; ++x) {
-        const uint32_t p = row[x];
-        row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      }
-    }
-  };
-  SDL_Surface* bytes = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
-                                                          SDL_PIXELFORMAT_ABGR8888);
-  if (!bytes) return IMG_SavePNG(s, path.c_str()) == 0;
-  swapRedBlue();
-  const bool ok = IMG_SavePNG(bytes, path.c_str()) == 0;
-  swapRedBlue();
-  SDL_FreeSurface(bytes);
-  return ok;
-}
-
 bool SdlHost::renderToPng(const std::string& path) {
   if (!drawOffscreen()) return false;
-  if (!savePngInPlace(shotSurface_, path)) {
-    engine_->log().error("cannot write " + path + ": " + IMG_GetError());
+  std::string why;
+  if (!writeScreenshotPng(shotSurface_, path, why)) {
+    engine_->log().error("cannot write " + path + ": " + why);
     return false;
   }
   return true;

@@ -158,8 +158,4 @@ class SdlHost {
   std::unique_ptr<SceneRenderer> shotScene_;
 };
 
-// Writes an ARGB8888 surface to a PNG without a converted copy of it (any other layout is
-// written as it is); the surface is unchanged afterwards. False when the file is not written.
-bool savePngInPlace(SDL_Surface* s, const std::string& path);
-
 }  // namespace eng

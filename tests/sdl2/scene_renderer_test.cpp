@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/sdl2/placeholder.h"
+#include "backends/sdl2/screenshot_png.h"
 #include "backends/sdl2/sdl_host.h"
 #include "tests/sdl2/sdl_test_env.h"
 
@@ -431,8 +432,9 @@ TEST_F(HiddenScreenTest, LetsGoOfItsBigTexturesAndLooksTheSameShownAgain) {
 }
 
 // A frame written to a PNG reads back pixel for pixel, half-transparent pixels and all, and the
-// frame itself is left as it was (it is drawn on again at the next pass).
-TEST(SavePngInPlace, WritesTheFrameAsItIsAndLeavesItUnchanged) {
+// frame itself is left as it was (it is drawn on again at the next pass); a file that cannot be
+// written says so and leaves nothing behind.
+TEST(ScreenshotPng, WritesTheFrameAsItIsAndLeavesItUnchanged) {
   test::useOffscreenSdl();
   Surface frame(37, 23, 0);
   for (int y = 0; y < 23; ++y)
@@ -448,7 +450,8 @@ TEST(SavePngInPlace, WritesTheFrameAsItIsAndLeavesItUnchanged) {
     for (int x = 0; x < 37; ++x) before.push_back(frame.at(x, y));
   std::filesystem::create_directories(BV_BINARY_DIR "/shots");
   const std::string path = BV_BINARY_DIR "/shots/save_png_in_place.png";
-  ASSERT_TRUE(savePngInPlace(frame.s, path));
+  std::string why;
+  ASSERT_TRUE(writeScreenshotPng(frame.s, path, why)) << why;
   std::vector<uint32_t> after, read;
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) after.push_back(frame.at(x, y));
@@ -466,7 +469,14 @@ TEST(SavePngInPlace, WritesTheFrameAsItIsAndLeavesItUnchanged) {
                                                        y * back->pitch)[x]);
   SDL_FreeSurface(back);
   EXPECT_EQ(read, before);
-  EXPECT_FALSE(savePngInPlace(frame.s, BV_BINARY_DIR "/shots/no/such/folder/x.png"));
+  EXPECT_FALSE(writeScreenshotPng(frame.s, BV_BINARY_DIR "/shots/no/such/folder/x.png", why));
+  EXPECT_FALSE(why.empty());
+  const std::string full = "/dev/full";
+  if (std::filesystem::exists(full)) {
+    why.clear();
+    EXPECT_FALSE(writeScreenshotPng(frame.s, full, why)) << "a full disk is no success";
+    EXPECT_FALSE(why.empty());
+  }
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) ASSERT_EQ(frame.at(x, y), before[static_cast<size_t>(y * 37 + x)]);
 }

@@ -2,18 +2,19 @@
 // line of Chinese on the game's 720x1280 screen, written to a PNG. It finds the same CJK face
 // through fontconfig, opens video offscreen, draws the line on a screen-sized frame with SDL's
 // software renderer (as the game's offscreen pictures are drawn) and saves that frame with the
-// same call the game uses. tools/startup/measure_startup.sh times the game against it and
+// game's own screenshot writer. tools/startup/measure_startup.sh times the game against it and
 // compares their resident memory.
 //   bv_minimal_cjk OUT.png
-//   bv_minimal_cjk --line-only OUT.png   the first yardstick: the line's own small picture
+//   bv_minimal_cjk --line-only OUT.png   the first yardstick: only the line's own small picture
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "backends/sdl2/screenshot_png.h"
 
 int main(int argc, char** argv) {
   const bool lineOnly = argc >= 3 && std::strcmp(argv[1], "--line-only") == 0;
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
   SDL_Surface* line =
       TTF_RenderUTF8_Blended(font, "勇者之剑 第10层", SDL_Color{255, 255, 255, 255});
   int rc = 1;
+  std::string why;
   if (lineOnly) {
-    rc = line && IMG_SavePNG(line, out) == 0 ? 0 : 1;
+    rc = line && eng::writeScreenshotPng(line, out, why) ? 0 : 1;
   } else if (line) {
     // The frame a phone would show: the whole screen in the game's backdrop colour, the line in
     // its middle.
@@ -66,12 +68,13 @@ int main(int argc, char** argv) {
       SDL_Rect at{(720 - line->w) / 2, (1280 - line->h) / 2, line->w, line->h};
       SDL_RenderCopy(r, t, nullptr, &at);
       SDL_RenderPresent(r);
-      rc = IMG_SavePNG(frame, out) == 0 ? 0 : 1;
+      rc = eng::writeScreenshotPng(frame, out, why) ? 0 : 1;
       SDL_DestroyTexture(t);
     }
     if (r) SDL_DestroyRenderer(r);
     SDL_FreeSurface(frame);
   }
+  if (rc != 0) std::fprintf(stderr, "no picture written: %s\n", why.c_str());
   SDL_FreeSurface(line);
   TTF_CloseFont(font);
   TTF_Quit();

@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +63,11 @@ Placed place(const Object& o) {
 
 SDL_FRect toF(const Rect& r) {
   return {r.x, r.y, r.w, r.h};
+}
+
+// Whether the renderer copies `src` to `dst` without scaling (it truncates the sizes).
+bool unscaled(const SDL_FRect& dst, int srcW, int srcH) {
+  return static_cast<int>(dst.w) == srcW && static_cast<int>(dst.h) == srcH;
 }
 
 }  // namespace
@@ -183,7 +192,7 @@ SDL_Rect opaqueCore(const SDL_Surface* s, const PlaceholderRows& rows, int whole
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s) {
+SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable) {
   // SDL's software copy of a rectangle whose rows start and end on 16-byte boundaries takes a
   // path with streaming stores that bypass the cache, several times slower than blending the
   // same pixels. A picture whose rows are a multiple of 16 bytes gets one column more, a copy
@@ -199,11 +208,76 @@ SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s) {
       SDL_BlitSurface(s, &edge, padded, &beyond);
     }
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, padded ? padded : s);
+  SDL_Surface* from = padded ? padded : s;
+  SDL_Texture* t = nullptr;
+  if (readable) {
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, from->w,
+                          from->h);
+    if (t && SDL_UpdateTexture(t, nullptr, from->pixels, from->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+  }
+  if (!t) t = SDL_CreateTextureFromSurface(r, from);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_FreeSurface(padded);
   return t;
 }
+
+#if defined(__SSE2__)
+bool blendsLikeTheRenderer() {
+  return true;
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
+  // The alpha lane takes the source's alpha at full weight.
+  const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+  const __m128i keepAlpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Two pixels, widened to 16-bit lanes.
+  auto two = [&](__m128i s, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m128i inv = _mm_xor_si128(a, lowByte);
+    __m128i weight = _mm_or_si128(_mm_andnot_si128(keepAlpha, a), alphaLane);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, weight), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, inv), 8));
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i sa = _mm_and_si128(s, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;  // all clear
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                     two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    __m128i clear = _mm_cmpeq_epi32(sa, zero), opaque = _mm_cmpeq_epi32(sa, alphaMask);
+    __m128i out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, mixed));
+    out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+  for (; i < n; ++i) {
+    const uint32_t p = src[i], a = p >> 24;
+    if (a == 0) continue;
+    if (a == 0xFF) {
+      dst[i] = p;
+      continue;
+    }
+    const uint32_t q = dst[i];
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      out |= ((((p >> shift) & 0xFF) * a >> 8) + (((q >> shift) & 0xFF) * (255 - a) >> 8)) << shift;
+    dst[i] = out | (((a * 255 >> 8) + ((q >> 24) * (255 - a) >> 8)) << 24);
+  }
+}
+#else
+// Elsewhere the renderer blends with other roundings: copies stay with it.
+bool blendsLikeTheRenderer() {
+  return false;
+}
+void blendRow(uint32_t*, const uint32_t*, int) {}
+#endif
 
 // ---- SceneRenderer
 
@@ -291,7 +365,7 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
     st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
     st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
     st.core = opaqueCore(surf, st.rows, st.h);
-    st.tex = uploadPicture(r_, surf);
+    st.tex = uploadPicture(r_, surf, target_ != nullptr);
     SDL_FreeSurface(surf);
   }
   return sprites_[key] = st;
@@ -317,7 +391,7 @@ const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) 
     st.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     st.opaqueCorner = c.a == 255 ? 0 : -1;
     st.core = c.a == 255 ? SDL_Rect{0, 0, w, h} : SDL_Rect{0, 0, 0, 0};
-    st.tex = uploadPicture(r_, surf);
+    st.tex = uploadPicture(r_, surf, target_ != nullptr);
     SDL_FreeSurface(surf);
   }
   return sprites_[key] = st;
@@ -436,8 +510,7 @@ const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, 
       }
       tt.w = w;
       tt.h = h;
-      tt.tex = SDL_CreateTextureFromSurface(r_, all);
-      if (tt.tex) SDL_SetTextureBlendMode(tt.tex, SDL_BLENDMODE_BLEND);
+      tt.tex = uploadPicture(r_, all, target_ != nullptr);
       SDL_FreeSurface(all);
     }
     for (SDL_Surface* ls : rendered) SDL_FreeSurface(ls);
@@ -505,23 +578,68 @@ SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const 
   return l;
 }
 
+void SceneRenderer::drawDirectlyOn(SDL_Surface* target) {
+  SDL_Surface* t =
+      target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && blendsLikeTheRenderer()
+          ? target
+          : nullptr;
+  if (t == target_) return;
+  // The pictures made so far cannot be read back: they are made again.
+  dropCaches();
+  target_ = t;
+  prevValid_ = false;
+}
+
+void SceneRenderer::setClip(const SDL_Rect* clip) {
+  clipped_ = clip != nullptr;
+  if (clip) clip_ = *clip;
+  SDL_RenderSetClipRect(r_, clip);
+}
+
+bool SceneRenderer::copyDirect(SDL_Texture* tex, const SDL_Rect& part, float x, float y,
+                               bool blend) {
+  if (!target_) return false;
+  // Where the renderer would put it: it truncates the position.
+  const int dx = static_cast<int>(x), dy = static_cast<int>(y);
+  SDL_Rect bounds{0, 0, target_->w, target_->h};
+  if (clipped_ && !SDL_IntersectRect(&bounds, &clip_, &bounds)) return true;
+  SDL_Rect to{dx, dy, part.w, part.h}, seen;
+  if (!SDL_IntersectRect(&to, &bounds, &seen)) return true;
+  // What the renderer still has to draw goes first.
+  SDL_RenderFlush(r_);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+  const auto* from = static_cast<const uint8_t*>(pixels) + (part.y + seen.y - dy) * pitch +
+                     (part.x + seen.x - dx) * 4;
+  auto* onto = static_cast<uint8_t*>(target_->pixels) + seen.y * target_->pitch + seen.x * 4;
+  for (int row = 0; row < seen.h; ++row, from += pitch, onto += target_->pitch) {
+    if (blend)
+      blendRow(reinterpret_cast<uint32_t*>(onto), reinterpret_cast<const uint32_t*>(from), seen.w);
+    else
+      std::memcpy(onto, from, static_cast<size_t>(seen.w) * 4);
+  }
+  SDL_UnlockTexture(tex);
+  return true;
+}
+
 void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
   if (l.a == 0 || !l.st || !l.st->tex || l.src.w <= 0) return;
   const SpriteTex& st = *l.st;
   // The steady colour is in the texture; only the short-lived press and fades modulate.
   unsigned char press = l.pressed ? 204 : 255;
+  const bool plain = press == 255 && l.fade == 255;
   SDL_SetTextureColorMod(st.tex, press, press, press);
   SDL_SetTextureAlphaMod(st.tex, l.fade);
+  auto copy = [&](SDL_Rect part, SDL_BlendMode mode) {
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_FRect at{l.dst.x + static_cast<float>(part.x), l.dst.y + static_cast<float>(part.y),
+                 static_cast<float>(part.w), static_cast<float>(part.h)};
+    copyPicture(st, part, at, mode, plain);
+  };
   const SDL_Rect& core = st.core;
   if (l.fade == 255 && l.oneToOne && core.w > 0 && img.fillAmount() >= 1.0f) {
     // The opaque core is copied, only the rim around it is blended.
-    auto copy = [&](SDL_Rect part, SDL_BlendMode mode) {
-      if (part.w <= 0 || part.h <= 0) return;
-      SDL_SetTextureBlendMode(st.tex, mode);
-      SDL_FRect at{l.dst.x + static_cast<float>(part.x), l.dst.y + static_cast<float>(part.y),
-                   static_cast<float>(part.w), static_cast<float>(part.h)};
-      copyPicture(st, part, at);
-    };
     copy(core, SDL_BLENDMODE_NONE);
     // Above and below a core as wide as the picture, a picture opaque but for its round
     // corners blends only the corners.
@@ -543,14 +661,21 @@ void SceneRenderer::drawImage(const Image& img, const ImageLook& l) {
     return;
   }
   bool opaque = l.fade == 255 && core.w == st.w && core.h == st.h;
-  SDL_SetTextureBlendMode(st.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  copyPicture(st, l.src, l.dst);
+  copyPicture(st, l.src, l.dst, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, plain);
 }
 
-void SceneRenderer::copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst) {
+void SceneRenderer::copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst,
+                                SDL_BlendMode mode, bool plain) {
+  const bool blend = mode == SDL_BLENDMODE_BLEND;
+  auto one = [&](const SDL_Rect& part, const SDL_FRect& at) {
+    if (plain && unscaled(at, part.w, part.h) && copyDirect(st.tex, part, at.x, at.y, blend))
+      return;
+    SDL_SetTextureBlendMode(st.tex, mode);
+    SDL_RenderCopyF(r_, st.tex, &part, &at);
+  };
   const PlaceholderRows& k = st.rows;
   if (k.tile == 0) {
-    SDL_RenderCopyF(r_, st.tex, &src, &dst);
+    one(src, dst);
     return;
   }
   // A panel kept short: its rows piece by piece, the middle ones repeated. Each piece lands on
@@ -581,9 +706,7 @@ void SceneRenderer::copyPicture(const SpriteTex& st, const SDL_Rect& src, const 
     if (clipped &&
         (bottom <= static_cast<float>(clip.y) || top >= static_cast<float>(clip.y + clip.h)))
       continue;
-    const SDL_Rect part{src.x, from, src.w, len};
-    const SDL_FRect at{dst.x, top, dst.w, bottom - top};
-    SDL_RenderCopyF(r_, st.tex, &part, &at);
+    one({src.x, from, src.w, len}, {dst.x, top, dst.w, bottom - top});
   }
 }
 
@@ -637,8 +760,13 @@ SceneRenderer::TextLook SceneRenderer::textLook(Object& o, const Text& t, const 
 
 void SceneRenderer::drawText(const TextLook& l) {
   if (l.tt && l.a > 0) {
-    SDL_SetTextureAlphaMod(l.tt->tex, l.a);
-    SDL_RenderCopyF(r_, l.tt->tex, nullptr, &l.dst);
+    const SDL_Rect whole{0, 0, l.tt->w, l.tt->h};
+    const bool direct = l.a == 255 && unscaled(l.dst, l.tt->w, l.tt->h) &&
+                        copyDirect(l.tt->tex, whole, l.dst.x, l.dst.y, true);
+    if (!direct) {
+      SDL_SetTextureAlphaMod(l.tt->tex, l.a);
+      SDL_RenderCopyF(r_, l.tt->tex, &whole, &l.dst);
+    }
   }
   if (l.caret) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -711,11 +839,6 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect u;
   SDL_UnionRect(&a, &b, &u);
   return u;
-}
-
-// Whether the renderer copies `src` to `dst` without scaling (it truncates the sizes).
-bool unscaled(const SDL_FRect& dst, int srcW, int srcH) {
-  return static_cast<int>(dst.w) == srcW && static_cast<int>(dst.h) == srcH;
 }
 
 size_t mix(size_t h, uint64_t v) {
@@ -856,12 +979,67 @@ void SceneRenderer::findDamage(const SDL_Rect& out) {
   prev_ = std::move(marks);
 }
 
+SceneRenderer::Shown SceneRenderer::shownParts(size_t i) const {
+  const Drawn& d = drawn_[i];
+  const SDL_Rect box{
+      static_cast<int>(std::floor(d.look.dst.x)), static_cast<int>(std::floor(d.look.dst.y)),
+      static_cast<int>(std::ceil(d.look.dst.w)) + 1, static_cast<int>(std::ceil(d.look.dst.h)) + 1};
+  Shown shown;
+  if (!d.exact) {
+    // A stretched copy drawn in parts samples its picture afresh in each, so it is cut only
+    // around the largest hidden part, and only when that hides a good share of it.
+    SDL_Rect best{0, 0, 0, 0};
+    for (size_t j = i + 1; j < drawn_.size(); ++j) {
+      SDL_Rect core = opaqueOnOutput(drawn_[j]), hidden;
+      if (SDL_IntersectRect(&core, &box, &hidden) && hidden.w * hidden.h > best.w * best.h)
+        best = hidden;
+    }
+    if (best.w * best.h * 4 < box.w * box.h) return shown;
+    shown.whole = false;
+    for (SDL_Rect band :
+         {SDL_Rect{box.x, box.y, box.w, best.y - box.y},
+          SDL_Rect{box.x, best.y + best.h, box.w, box.y + box.h - best.y - best.h},
+          SDL_Rect{box.x, best.y, best.x - box.x, best.h},
+          SDL_Rect{best.x + best.w, best.y, box.x + box.w - best.x - best.w, best.h}})
+      if (band.w > 0 && band.h > 0) shown.parts.push_back(band);
+    return shown;
+  }
+  // A copy pixel for pixel is the same in any parts: what every later opaque middle hides is
+  // left out (up to a few dozen parts; more are drawn over).
+  std::vector<SDL_Rect> parts{box}, next;
+  bool cut = false;
+  for (size_t j = i + 1; j < drawn_.size() && parts.size() <= 24; ++j) {
+    const SDL_Rect core = opaqueOnOutput(drawn_[j]);
+    if (!SDL_HasIntersection(&core, &box)) continue;
+    next.clear();
+    for (const SDL_Rect& p : parts) {
+      SDL_Rect h;
+      if (!SDL_IntersectRect(&p, &core, &h)) {
+        next.push_back(p);
+        continue;
+      }
+      cut = true;
+      for (SDL_Rect band : {SDL_Rect{p.x, p.y, p.w, h.y - p.y},
+                            SDL_Rect{p.x, h.y + h.h, p.w, p.y + p.h - h.y - h.h},
+                            SDL_Rect{p.x, h.y, h.x - p.x, h.h},
+                            SDL_Rect{h.x + h.w, h.y, p.x + p.w - h.x - h.w, h.h}})
+        if (band.w > 0 && band.h > 0) next.push_back(band);
+    }
+    parts.swap(next);
+  }
+  if (cut) {
+    shown.whole = false;
+    shown.parts = std::move(parts);
+  }
+  return shown;
+}
+
 void SceneRenderer::drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t first,
                              const std::vector<SDL_Rect>& holes) {
   // The bars beside a letterboxed screen; a screen that fills the output leaves none.
   if (clip.x > area.x || clip.y > area.y || clip.x + clip.w < area.x + area.w ||
       clip.y + clip.h < area.y + area.h) {
-    SDL_RenderSetClipRect(r_, &area);
+    setClip(&area);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, 255);
     SDL_RenderFillRect(r_, &area);
@@ -869,7 +1047,7 @@ void SceneRenderer::drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t 
   for (const SDL_Rect& h : holes) {
     SDL_Rect hole;
     if (!SDL_IntersectRect(&h, &area, &hole)) continue;
-    SDL_RenderSetClipRect(r_, &hole);
+    setClip(&hole);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, kBackdrop.r, kBackdrop.g, kBackdrop.b, 255);
     SDL_RenderFillRect(r_, &hole);
@@ -879,32 +1057,22 @@ void SceneRenderer::drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t 
   SDL_Rect inside;
   if (!SDL_IntersectRect(&clip, &area, &inside)) return;
   // Above it, a picture whose middle a later opaque core hides is drawn only around that core.
-  SDL_RenderSetClipRect(r_, &inside);
+  setClip(&inside);
   for (size_t i = first; i < drawn_.size(); ++i) {
     const Drawn& d = drawn_[i];
     if (!SDL_HasIntersection(&d.box, &inside)) continue;
-    SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
-                 static_cast<int>(std::floor(d.look.dst.y)),
-                 static_cast<int>(std::ceil(d.look.dst.w)) + 1,
-                 static_cast<int>(std::ceil(d.look.dst.h)) + 1};
-    const SDL_Rect& best = hidden_[i];
-    if (best.w * best.h * 4 < box.w * box.h) {
+    const Shown& shown = shown_[i];
+    if (shown.whole) {
       drawOne(d);
       continue;
     }
-    const SDL_Rect bands[] = {
-        {box.x, box.y, box.w, best.y - box.y},
-        {box.x, best.y + best.h, box.w, box.y + box.h - best.y - best.h},
-        {box.x, best.y, best.x - box.x, best.h},
-        {best.x + best.w, best.y, box.x + box.w - best.x - best.w, best.h},
-    };
-    for (const SDL_Rect& band : bands) {
+    for (const SDL_Rect& piece : shown.parts) {
       SDL_Rect part;
-      if (band.w <= 0 || band.h <= 0 || !SDL_IntersectRect(&band, &inside, &part)) continue;
-      SDL_RenderSetClipRect(r_, &part);
+      if (!SDL_IntersectRect(&piece, &inside, &part)) continue;
+      setClip(&part);
       drawOne(d);
     }
-    SDL_RenderSetClipRect(r_, &inside);
+    setClip(&inside);
   }
 }
 
@@ -963,27 +1131,17 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
         break;
       }
     if (first == 0) holes = {clip};
-    // For each picture above it, the largest part a later opaque core hides.
-    hidden_.assign(drawn_.size(), SDL_Rect{0, 0, 0, 0});
+    // Where each picture above it shows between the opaque middles of later ones.
+    shown_.assign(drawn_.size(), Shown{});
     for (size_t i = first; i < drawn_.size(); ++i) {
       const Drawn& d = drawn_[i];
       if (!d.img || d.txt || !d.look.st) continue;
       bool touchesDamage = false;
       for (const SDL_Rect& area : damage_) touchesDamage |= SDL_HasIntersection(&d.box, &area);
-      if (!touchesDamage) continue;
-      SDL_Rect box{static_cast<int>(std::floor(d.look.dst.x)),
-                   static_cast<int>(std::floor(d.look.dst.y)),
-                   static_cast<int>(std::ceil(d.look.dst.w)) + 1,
-                   static_cast<int>(std::ceil(d.look.dst.h)) + 1};
-      SDL_Rect& best = hidden_[i];
-      for (size_t j = i + 1; j < drawn_.size(); ++j) {
-        SDL_Rect core = opaqueOnOutput(drawn_[j]), hidden;
-        if (SDL_IntersectRect(&core, &box, &hidden) && hidden.w * hidden.h > best.w * best.h)
-          best = hidden;
-      }
+      if (touchesDamage) shown_[i] = shownParts(i);
     }
     for (const SDL_Rect& area : damage_) drawArea(area, clip, first, holes);
-    SDL_RenderSetClipRect(r_, nullptr);
+    setClip(nullptr);
   }
   evictTexts();
   evictSprites();

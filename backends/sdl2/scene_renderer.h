@@ -66,6 +66,10 @@ class SceneRenderer {
   void keepFrameBetweenDraws(bool keep);
   // The next pass redraws the whole output (something else drew on it).
   void redrawAll() { prevValid_ = false; }
+  // The surface a software renderer draws on (its whole output, no viewport). Pictures copied
+  // pixel for pixel without a press or a fade are then put on it directly: the same pixels as
+  // the renderer's copy, several at a time. Null leaves every copy to the renderer.
+  void drawDirectlyOn(SDL_Surface* target);
   // The parts of the output the last pass drew (none when nothing had changed).
   const std::vector<SDL_Rect>& lastRedrawn() const { return damage_; }
   // Forgets every texture it made (the phone is short of memory); they are made again when
@@ -154,12 +158,20 @@ class SceneRenderer {
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
   void drawImage(const Image& img, const ImageLook& l);
-  // Copies the part `src` (in the whole picture's pixels) of a picture to `dst`.
-  void copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst);
+  // Copies the part `src` (in the whole picture's pixels) of a picture to `dst`; a `plain` one
+  // (no press, no fade) copied pixel for pixel goes on the target surface directly.
+  void copyPicture(const SpriteTex& st, const SDL_Rect& src, const SDL_FRect& dst,
+                   SDL_BlendMode mode, bool plain);
+  // Copies `part` of a picture to (x, y) of the target surface, blended or not, inside the
+  // clip; false when it must be left to the renderer.
+  bool copyDirect(SDL_Texture* tex, const SDL_Rect& part, float x, float y, bool blend);
+  void setClip(const SDL_Rect* clip);
   void drawOne(const Drawn& d);
   static Mark mark(const Drawn& d);
   // Where this pass must draw, given the last one's marks: disjoint rectangles of the output.
   void findDamage(const SDL_Rect& out);
+  struct Shown;
+  Shown shownParts(size_t i) const;
   // Draws every visible thing inside `area` of the output.
   void drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t first,
                 const std::vector<SDL_Rect>& holes);
@@ -198,8 +210,16 @@ class SceneRenderer {
   SDL_Rect prevOut_{0, 0, 0, 0};
   Viewport prevVp_;
   Viewport vp_;
+  SDL_Surface* target_ = nullptr;
+  bool clipped_ = false;
+  SDL_Rect clip_{0, 0, 0, 0};
   std::vector<SDL_Rect> damage_;
-  std::vector<SDL_Rect> hidden_;  // per drawn thing: the part a later opaque picture hides
+  // Per drawn thing: where it shows between the opaque middles of later ones.
+  struct Shown {
+    bool whole = true;
+    std::vector<SDL_Rect> parts;
+  };
+  std::vector<Shown> shown_;
 };
 
 // Makes a grey copy of a picture in place (ARGB8888 surfaces), dimmed slightly.
@@ -220,7 +240,13 @@ int opaqueCorner(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH);
 SDL_Rect opaqueCore(const SDL_Surface* s);
 SDL_Rect opaqueCore(const SDL_Surface* s, const PlaceholderRows& rows, int wholeH);
 // Makes the texture of a picture (ARGB8888) for copies that name their source rectangle
-// inside the picture's own size; blending on.
-SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s);
+// inside the picture's own size; blending on. A `readable` one can be locked to read its
+// pixels (the software renderer hands out the picture itself).
+SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable = false);
+// Blends `n` ARGB8888 pixels over `dst` with SDL's software blend for x86 (each channel
+// s * a / 256 + d * (255 - a) / 256, truncated, the alpha s * 255 / 256 + d * (255 - a) / 256;
+// an opaque pixel is copied, a clear one leaves it alone). Whether this build blends that way.
+void blendRow(uint32_t* dst, const uint32_t* src, int n);
+bool blendsLikeTheRenderer();
 
 }  // namespace eng

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "backends/sdl2/font.h"
 #include "backends/sdl2/input_map.h"
@@ -102,9 +105,16 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
   // Texts that fit themselves to their rectangles measure with the font they are drawn in,
   // at the layout's own scale.
+  // A text is measured every time it is drawn, and the one face forgets its glyphs whenever
+  // it changes size, so the widths found are kept (a few thousand at most).
   if (fonts_->ok()) {
     FontSet* fonts = fonts_.get();
-    engine_->setTextMeasure([fonts](const std::string& utf8, int size) {
+    auto known = std::make_shared<std::unordered_map<std::string, int>>();
+    engine_->setTextMeasure([fonts, known](const std::string& utf8, int size) {
+      std::string key = std::to_string(size);
+      key += '|';
+      key += utf8;
+      if (auto it = known->find(key); it != known->end()) return static_cast<float>(it->second);
       size_t nl = 0, start = 0;
       int widest = 0;
       do {
@@ -112,6 +122,8 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
         widest = std::max(widest, fonts->width(fonts->at(size), utf8.substr(start, nl - start)));
         start = nl + 1;
       } while (nl != std::string::npos);
+      if (known->size() >= 4096) known->clear();
+      known->emplace(std::move(key), widest);
       return static_cast<float>(widest);
     });
   }
@@ -149,8 +161,10 @@ void SdlHost::ensureShotRenderer() {
   if (!shotRenderer_) return;
   shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, *fonts_, *materials_,
                                                options_.assetsDir, engine_->log(), options_.artDir);
-  // The surface is the host's own and keeps its pixels, so a pass redraws only what changed.
+  // The surface is the host's own and keeps its pixels, so a pass redraws only what changed,
+  // and pictures can be put on it directly.
   shotScene_->keepFrameBetweenDraws(true);
+  shotScene_->drawDirectlyOn(shotSurface_);
 }
 
 bool SdlHost::drawOffscreen(bool whole) {

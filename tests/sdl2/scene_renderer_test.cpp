@@ -67,6 +67,32 @@ TEST(SceneRendererTest, BakedTintMultipliesColoursAndKeepsAlpha) {
   EXPECT_EQ(s.at(1, 0), 0xFF80FF00u);
 }
 
+TEST(SceneRendererTest, DirectBlendGivesTheRenderersPixels) {
+  if (!blendsLikeTheRenderer()) GTEST_SKIP() << "this build leaves blending to the renderer";
+  struct Case {
+    const char* what;
+    uint32_t alpha;  // 256: a different one for each pixel
+  };
+  const Case cases[] = {{"clear", 0},          {"barely there", 1}, {"half", 128},
+                        {"almost solid", 254}, {"solid", 255},      {"mixed", 256}};
+  const int n = 37;  // four at a time and the rest one by one
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface src(n, 1, 0), sdl(n, 1, 0), mine(n, 1, 0);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int x = 0; x < n; ++x) {
+      uint32_t a = c.alpha == 256 ? (x % 3 == 0 ? 0u : x % 3 == 1 ? 255u : next() >> 24) : c.alpha;
+      src.at(x, 0) = (a << 24) | (next() >> 8);
+      sdl.at(x, 0) = mine.at(x, 0) = next();  // any alpha underneath, too
+    }
+    SDL_SetSurfaceBlendMode(src.s, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(src.s, nullptr, sdl.s, nullptr);
+    blendRow(&mine.at(0, 0), &src.at(0, 0), n);
+    for (int x = 0; x < n; ++x) EXPECT_EQ(mine.at(x, 0), sdl.at(x, 0)) << "pixel " << x;
+  }
+}
+
 class SceneDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,22 +180,24 @@ TEST_F(SceneDrawTest, AScreenUnderAnOpaqueOneShowsOnlyThroughItsCorners) {
   EXPECT_EQ(at(0, 0), (Color{255, 0, 0, 255}));
 }
 
-// A renderer that keeps its frame redraws only what changed; after every change its picture
-// must be the one a renderer drawing everything makes.
+// A renderer that keeps its frame and draws pictures on its surface directly redraws only what
+// changed; after every change its picture must be the one the plain renderer makes, drawing
+// everything.
 class KeptFrameTest : public SceneDrawTest {
  protected:
   struct Output {
     SDL_Surface* surface;
     SDL_Renderer* renderer;
     std::unique_ptr<SceneRenderer> scene;
-    Output(FontSet& fonts, const MaterialTable& materials, Log& log, bool keep)
+    Output(FontSet& fonts, const MaterialTable& materials, Log& log, bool ours)
         : surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kRefWidth),
                                                  static_cast<int>(kRefHeight), 32,
                                                  SDL_PIXELFORMAT_ARGB8888)),
           renderer(SDL_CreateSoftwareRenderer(surface)),
           scene(std::make_unique<SceneRenderer>(renderer, fonts, materials, test::sourceAssets(),
                                                 log)) {
-      scene->keepFrameBetweenDraws(keep);
+      scene->keepFrameBetweenDraws(ours);
+      if (ours) scene->drawDirectlyOn(surface);
     }
     ~Output() {
       scene.reset();

@@ -302,6 +302,7 @@ void SceneRenderer::dropCaches() {
   sprites_.clear();
   texts_.clear();
   pictures_.forget();
+  prevValid_ = false;  // what is on the output was drawn with textures now gone
 }
 
 const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray,

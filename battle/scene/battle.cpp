@@ -7,6 +7,7 @@
 
 #include "battle/blow.h"
 #include "battle/enemy_generator.h"
+#include "battle/fight.h"
 #include "battle/scene/run_screens.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
@@ -41,10 +42,6 @@ std::string withSign(char sign, const std::string& number) {
   std::string out(1, sign);
   out += number;
   return out;
-}
-
-float chance() {
-  return rules::random().nextFloat(0.0f, 1.0f);
 }
 
 bool leftToMenu() {
@@ -183,11 +180,11 @@ BattlerPtr Battle::get_rand(int level, int hard) {
 }
 
 bool Battle::finished() const {
-  return chara->battle->hp() <= 0 || enemy->battle->hp() <= 0;
+  return fight::over(*chara->battle, *enemy->battle);
 }
 
 bool Battle::win() const {
-  return chara->battle->hp() > 0 && enemy->battle->hp() <= 0;
+  return fight::heroWins(*chara->battle, *enemy->battle);
 }
 
 void Battle::ATKPlay() {
@@ -204,16 +201,7 @@ void Battle::ATKPlay() {
 }
 
 BattlerPtr Battle::get_next_battler() {
-  Battler& hero = *chara->battle;
-  Battler& foe = *enemy->battle;
-  hero.add_speed();
-  foe.add_speed();
-  if (hero.speed_sum >= foe.speed_sum) {
-    hero.speed_sum = 0.0f;
-    return chara->battle;
-  }
-  foe.speed_sum = 0.0f;
-  return enemy->battle;
+  return fight::heroStrikes(*chara->battle, *enemy->battle) ? chara->battle : enemy->battle;
 }
 
 BattlerPtr Battle::get_target(const BattlerPtr& b) const {
@@ -433,16 +421,56 @@ void Battle::saveHeroProgress() {
   s.SaveInt(Const::CHARALV, chara->battle->lv);
 }
 
-void Battle::healHero(int32_t h) {
-  Battler& hero = *chara->battle;
-  hero.set_hp(hero.hp() + static_cast<float>(h));
+void Battle::showHeal(int32_t h) {
   chara->showText(withSign('+', plain(h)), Element::dmgColor(Element::ELEMENT_NONE));
   screens().playAudio("GetHP");
 }
 
-void Battle::addGold(int64_t g) {
-  // Sums of the run are taken in 64 bits and held to the int32 range the run keeps.
-  sum_gold = clampToInt32(static_cast<int64_t>(sum_gold) + g);
+// A victory: the rules settle it whole (battle/fight.h), then it is shown and saved in its
+// order: the drop, experience, gold, the victory heal, the collection book, the next floor's
+// enemy, then the floor's end.
+void Battle::victory() {
+  const int32_t L = GameManager::instance->level;
+  BattlerPtr foe = enemy->battle;
+  fight::Loot loot{droprate, sum_gold, drops};
+  const fight::Victory v = fight::win(L, GameManager::instance->hard(), *chara->battle, *foe, loot);
+  showDrop(v.drop);
+  showExperience(v.experience);
+  showGold(v.gold);
+  if (v.victoryHealed) showHeal(v.victoryHeal);
+  if (GameData::instance) GameData::instance->add_dict_enemy(*foe);
+  showNextEnemy(v.next);
+  endFloor(v.end);
+}
+
+void Battle::showDrop(const fight::Drop& drop) {
+  if (!drop.item) return;
+  if (GameData::instance) GameData::instance->add_dict_item(drop.record);
+  GameData::set_getItem(GameData::getItem() + 1);
+  const int32_t count = static_cast<int32_t>(drops.size());
+  SaveStore& s = store();
+  s.SaveString(Const::DROPNAME + std::to_string(count - 1), drop.item->name);
+  s.SaveInt(Const::DROP, count);
+  screens().playAudio("getItem");
+  screens().playBag();
+  screens().setItemCount(std::to_string(count));
+}
+
+void Battle::showExperience(const fight::Experience& e) {
+  writeLevelBar();
+  saveHeroProgress();
+  if (e.levelUp) {
+    chara->txtLevel->setText("LV:" + std::to_string(chara->battle->lv));
+    writeLevelBar();
+    screens().playAudio("UpLevel");
+    saveHeroProgress();
+    return;
+  }
+  if (e.healed) showHeal(e.heal);
+}
+
+// The victory's gold and the count of enemies defeated.
+void Battle::showGold(int64_t g) {
   screens().setCoin(plain(sum_gold));
   screens().setBackGold(sum_gold);
   if (g > 0) {
@@ -450,93 +478,14 @@ void Battle::addGold(int64_t g) {
     screens().playCoin();
     screens().playAudio("getCoin");
   }
-}
-
-// A victory, in its order: the drop, experience, gold, the victory heal, the loot order and the
-// collection book, the next floor's enemy, then the floor check.
-void Battle::victory() {
-  const int32_t L = GameManager::instance->level;
-  BattlerPtr foe = enemy->battle;
-  rollDrop(L, *foe);
-  grantExperience(*foe);
-  grantGold(*foe);
-  healOnVictory();
-  GameManager::ItemSort(drops);
-  if (GameData::instance) GameData::instance->add_dict_enemy(*foe);
-  bringNextEnemy(L);
-  checkFloor(L);
-}
-
-void Battle::rollDrop(int32_t L, const Battler& foe) {
-  const Battler& hero = *chara->battle;
-  float c = hero.drop_rate() * 0.1f * foe.drop_rate();
-  if (L <= 10) c += droprate;
-  droprate = c;
-  if (!(chance() < droprate)) return;
-  droprate = 0.0f;
-  ItemPtr item = EquipItem::get_rand(L, foe.rank, 0, 0, true);
-  if (foe.treasure && chance() < 0.1f) {
-    // The treasure is the boss's own record: the bag gets a copy of it, equal in every value.
-    item = std::make_shared<EquipItem>(*foe.treasure);
-  }
-  item->is_new = true;
-  // The collection book keeps a record of its own, so the drop and the book never share one.
-  if (GameData::instance) GameData::instance->add_dict_item(std::make_shared<EquipItem>(*item));
-  item->set_seal(L, 0);
-  GameData::set_getItem(GameData::getItem() + 1);
-  drops.push_back(item);
-  const int32_t count = static_cast<int32_t>(drops.size());
-  SaveStore& s = store();
-  s.SaveString(Const::DROPNAME + std::to_string(count - 1), item->name);
-  s.SaveInt(Const::DROP, count);
-  screens().playAudio("getItem");
-  screens().playBag();
-  screens().setItemCount(std::to_string(count));
-}
-
-// Experience and the level; without a level-up, the random heal (a boss always heals).
-void Battle::grantExperience(const Battler& foe) {
-  Battler& hero = *chara->battle;
-  const float g = std::min(foe.get_exp(hero), 200.0f);
-  hero.set_exp(hero._exp + g);
-  writeLevelBar();
-  saveHeroProgress();
-  if (hero.lvup >= 1) {
-    hero.lvup = 0;
-    chara->txtLevel->setText("LV:" + std::to_string(hero.lv));
-    writeLevelBar();
-    screens().playAudio("UpLevel");
-    saveHeroProgress();
-    return;
-  }
-  const float r = chance();
-  if ((r < hero.heal_rate() * 0.1f || foe.boss) && hero.hp() < hero.hp_max())
-    healHero(roundEven(hero.hp_max() * 0.3f * hero.heal_rate()));
-}
-
-// The victory's gold, capped by the mode, and the count of enemies defeated.
-void Battle::grantGold(const Battler& foe) {
-  const Battler& hero = *chara->battle;
-  int64_t gold = static_cast<int64_t>(roundEven(
-                     hero.gold_rate() * static_cast<float>(foe.drop_gold()) * foe.gold_rate())) *
-                 10;
-  const int m = GameManager::instance->hard();
-  const int64_t cap = m == 0 ? 1600 : m == 1 ? 10000 : 50000;
-  addGold(std::min(gold, cap));
   GameData::set_deadEnemy(clampToInt32(static_cast<int64_t>(GameData::deadEnemy()) + 1));
   store().SaveInt(Const::DROPCOIN, sum_gold);
 }
 
-void Battle::healOnVictory() {
-  const Battler& hero = *chara->battle;
-  if (hero.hp_defeat() > 0 && hero.hp() < hero.hp_max())
-    healHero(roundEven(hero.hp_defeat() * hero.heal_rate()));
-}
-
-// The next floor's enemy, chosen and saved now; the view keeps the old name and portrait until
-// the floor begins.
-void Battle::bringNextEnemy(int32_t L) {
-  enemy->battle = get_rand(L + 1, GameManager::instance->hard());
+// The next floor's enemy, saved now; the view keeps the old name and portrait until the floor
+// begins.
+void Battle::showNextEnemy(BattlerPtr next) {
+  enemy->battle = std::move(next);
   chara->tint("");
   enemy->tint("");
   SaveStore& s = store();
@@ -544,26 +493,26 @@ void Battle::bringNextEnemy(int32_t L) {
   s.SaveFloat(Const::ENEMYHP, enemy->battle->hp());
 }
 
-// Every tenth floor offers the way home (in the unlimited mode past 100 too); floor 100 clears
-// the dungeon in the other modes; any other floor goes straight on.
-void Battle::checkFloor(int32_t L) {
+void Battle::endFloor(fight::FloorEnd end) {
   SaveStore& s = store();
-  const int m = GameManager::instance->hard();
   const float heroHp = chara->battle->hp();
-  const bool tenth = L % 10 == 0;
-  if (tenth && (L <= 99 || m == 3)) {
-    awaitingFloor_ = true;
-    screens().showIfBack();
-    GameManager::currentModel = GameModel::pause;
-    s.SaveFloat(Const::CHARAHP, heroHp);
-    // The victory's drop, gold and experience must survive a restart while the offer shows.
-    s.Sync();
-  } else if (tenth && L >= 100) {
-    clear();
-  } else {
-    s.SaveFloat(Const::CHARAHP, heroHp);
-    awaitingFloor_ = true;
-    appearEnemy();
+  switch (end) {
+    case fight::FloorEnd::OfferHome:
+      awaitingFloor_ = true;
+      screens().showIfBack();
+      GameManager::currentModel = GameModel::pause;
+      s.SaveFloat(Const::CHARAHP, heroHp);
+      // The victory's drop, gold and experience must survive a restart while the offer shows.
+      s.Sync();
+      break;
+    case fight::FloorEnd::Cleared:
+      clear();
+      break;
+    case fight::FloorEnd::Next:
+      s.SaveFloat(Const::CHARAHP, heroHp);
+      awaitingFloor_ = true;
+      appearEnemy();
+      break;
   }
 }
 
@@ -634,10 +583,7 @@ void Battle::appearEnemy() {
   awaitingFloor_ = false;
   SaveStore& s = store();
   GameManager& gm = *GameManager::instance;
-  Battler& hero = *chara->battle;
-  if (hero.slowed) hero.slowed = false;
-  if (hero.poisoned) hero.poisoned = false;
-  if (gm.level < std::numeric_limits<int32_t>::max()) gm.level += 1;
+  gm.level = fight::nextFloor(*chara->battle, gm.level);
   s.SaveInt(Const::LEVEL, gm.level);
   screens().setLevel(std::to_string(gm.level));
   if (gm.level > 10 && GameData::allLevel() <= 9) screens().unlockSpeed();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/battler.h"
+#include "battle/fight.h"
 #include "battle/scene/unit.h"
 #include "engine/object.h"
 #include "engine/task.h"
@@ -68,17 +69,15 @@ class Battle : public eng::Component {
   void resumeRun();
   void startRun();
   void victory();
-  void rollDrop(int32_t L, const Battler& foe);
-  void grantExperience(const Battler& foe);
-  void grantGold(const Battler& foe);
-  void healOnVictory();
-  void bringNextEnemy(int32_t L);
-  void checkFloor(int32_t L);
+  void showDrop(const fight::Drop& drop);
+  void showExperience(const fight::Experience& e);
+  void showGold(int64_t g);
+  void showHeal(int32_t h);
+  void showNextEnemy(BattlerPtr next);
+  void endFloor(fight::FloorEnd end);
   void defeat();
   void clear();
   bool viewsAlive() const;
-  void addGold(int64_t g);
-  void healHero(int32_t h);
   void writeLevelBar();
   void saveHeroProgress();
   static Unit* unitOf(const eng::ObjectRef& ref);

@@ -9,91 +9,20 @@
 #include <cstdio>
 #include <fstream>
 
-#include "battle/scene/battle.h"
-#include "core/game_data.h"
-#include "core/game_manager.h"
-#include "core/save_store.h"
-#include "screens/run/ui_manager.h"
-#include "tests/screens/game_world.h"
+#include "bench/game/headless_run.h"
 
 namespace {
 
 using bv::Const;
+using bv::headlessrun::play;
+using bv::headlessrun::RunStats;
+using bv::headlessrun::seed;
 
 long residentKiB() {
   std::ifstream in("/proc/self/statm");
   long size = 0, resident = 0;
   in >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-void seed(const std::filesystem::path& folder, int mode, bool strongHero, bool loot = true) {
-  bv::SaveStore s([](const std::string&) {});
-  s.open(folder);
-  s.SaveString(Const::GUIDE, "PASS");
-  s.SaveInt(Const::GUIDE + "GAME", 1);
-  s.SaveString(Const::NAME + "1", "勇者");
-  s.SaveString(Const::HEAD + "1", "Head1");
-  s.SaveInt(Const::SPEED, 8);
-  s.SaveInt(Const::HARD, mode);
-  if (strongHero) {
-    // A hero no unlimited monster can hurt more than a point a blow, who kills in a few
-    // blows and heals after every victory: strong enough to live through what proportional
-    // reflection sends back, which grows with the hero's own damage.
-    bv::EquipItem it;
-    it.name = "试炼之剑";
-    it.damage = 5e8f;
-    it.hp_defeat = 1e9f;
-    it.speed = 1e12f;
-    it.hit = 1e9f;
-    it.armor = 1e15f;
-    it.resist1 = it.resist2 = it.resist3 = it.resist4 = it.resist5 = 1e15f;
-    it.resistdebuff = 1000;
-    it.max_hp = 2.1e9f;
-    it.auto_heal = 1e6f;
-    // Without loot the drop chance is 0: what remains is the scene's own footprint.
-    if (!loot) it.drop_up = -1.0f;
-    s.SaveEquip(Const::EQUIP + "0", it);
-  }
-  s.Sync();
-}
-
-struct RunStats {
-  uint64_t blows = 0;
-  double gameSeconds = 0;
-  int floors = 0;
-};
-
-// Plays until the run ends or `floors` floors have been cleared; continues at every offer.
-RunStats play(bv::testing::GameWorld& w, int mode, int floors, double dt) {
-  eng::Engine& e = w.engine();
-  w.start();
-  bv::GameManager::instance->set_hard(mode);
-  if (!w.host().at("GamePanel").activeSelf()) w.host().at("GamePanel").setActive(true);
-  bv::GameManager::currentModel = bv::GameModel::game;
-  e.setTimeScale(8.0f);
-  bv::Battle& b = *bv::Battle::instance;
-  const double startTime = e.gameTime();
-  const int startFloor = bv::GameManager::instance->level;
-  int deepest = startFloor;
-  while (bv::GameData::LoadInt(Const::GAMING) == 1 &&
-         bv::GameManager::instance->level - startFloor < floors) {
-    w.host().step(dt);
-    w.host().audio.clear();
-    deepest = std::max(deepest, bv::GameManager::instance->level);
-    if (b.awaitingNextFloor() && bv::GameManager::currentModel == bv::GameModel::pause) {
-      bv::GameManager::currentModel = bv::GameModel::game;
-      e.setTimeScale(8.0f);
-      if (bv::UIManager::instance->ifBackPanel)
-        bv::UIManager::instance->ifBackPanel->setActive(false);
-      b.appearEnemy();
-    }
-  }
-  RunStats r;
-  r.blows = b.blowsEnded();
-  r.gameSeconds = e.gameTime() - startTime;
-  r.floors = deepest - startFloor;
-  return r;
 }
 
 void BM_WholeEasyRun(benchmark::State& state) {
@@ -107,6 +36,7 @@ void BM_WholeEasyRun(benchmark::State& state) {
     w.host().seeded.seed(seedNo++);
     w.engine().log().setEcho(false);
     seed(w.folder(), 0, false);
+    w.start();
     // Only the play is timed: loading the scene and removing the save folder are not.
     auto t0 = std::chrono::steady_clock::now();
     RunStats r = play(w, 0, 1000, 0.5);
@@ -114,7 +44,7 @@ void BM_WholeEasyRun(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     real += took;
-    blows += r.blows;
+    blows += r.blowsEnded;
     game += r.gameSeconds;
     floors += r.floors;
     bv::GameManager::currentModel = bv::GameModel::menu;
@@ -133,6 +63,7 @@ void BM_SoakUnlimitedTenThousandFloors(benchmark::State& state) {
     const bool loot = state.range(0) != 0;
     seed(w.folder(), 3, true, loot);
     const long before = residentKiB();
+    w.start();
     // The first thousand floors warm every cache (catalog records, texture-free layouts).
     RunStats warm = play(w, 3, 1000, 2.0);
     const long warmed = residentKiB();

@@ -98,37 +98,48 @@ const Material* MaterialTable::find(const std::string& name) const {
 
 // ---- grey copies
 
-void grayOut(SDL_Surface* s) {
-  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+namespace {
+
+// Maps every pixel of an ARGB8888 surface through `f`; a run of one colour (the flat insides
+// of panels) is mapped once.
+template <class F>
+void mapPixels(SDL_Surface* s, F f) {
   SDL_LockSurface(s);
+  uint32_t in = 0, out = f(0u);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) {
-      uint32_t p = row[x];
-      uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      uint32_t l = (r * 77 + g * 150 + b * 29) >> 8;
-      l = l * 200 / 255;  // a little darker than the lit picture
-      row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+      if (row[x] != in) {
+        in = row[x];
+        out = f(in);
+      }
+      row[x] = out;
     }
   }
   SDL_UnlockSurface(s);
 }
 
+}  // namespace
+
+void grayOut(SDL_Surface* s) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  mapPixels(s, [](uint32_t p) {
+    uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    uint32_t l = (r * 77 + g * 150 + b * 29) >> 8;
+    l = l * 200 / 255;  // a little darker than the lit picture
+    return (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+  });
+}
+
 void tintSurface(SDL_Surface* s, Color t) {
   if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
   if (t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255) return;
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      uint32_t p = row[x];
-      // The same rounding as the renderer's modulation, so a baked tint looks the same.
-      uint32_t a = (p >> 24) * t.a / 255, r = ((p >> 16) & 0xFF) * t.r / 255,
-               g = ((p >> 8) & 0xFF) * t.g / 255, b = (p & 0xFF) * t.b / 255;
-      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-    }
-  }
-  SDL_UnlockSurface(s);
+  mapPixels(s, [t](uint32_t p) {
+    // The same rounding as the renderer's modulation, so a baked tint looks the same.
+    uint32_t a = (p >> 24) * t.a / 255, r = ((p >> 16) & 0xFF) * t.r / 255,
+             g = ((p >> 8) & 0xFF) * t.g / 255, b = (p & 0xFF) * t.b / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  });
 }
 
 int opaqueCorner(const SDL_Surface* s) {
@@ -198,8 +209,25 @@ SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable) {
   // same pixels. A picture whose rows are a multiple of 16 bytes gets one column more, a copy
   // of its last one (never drawn: every copy names its source rectangle; a filtered stretch
   // that reaches it sees the picture's own edge), so its copies take the plain path.
+  const bool pad = s->w % 4 == 0;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
+    // Straight into the texture, the spare column too, without a padded copy in between.
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       s->w + (pad ? 1 : 0), s->h);
+    if (!t) return nullptr;
+    const SDL_Rect whole{0, 0, s->w, s->h}, beyond{s->w, 0, 1, s->h};
+    if (SDL_UpdateTexture(t, &whole, s->pixels, s->pitch) != 0 ||
+        (pad &&
+         SDL_UpdateTexture(t, &beyond, static_cast<const uint8_t*>(s->pixels) + (s->w - 1) * 4,
+                           s->pitch) != 0)) {
+      SDL_DestroyTexture(t);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
   SDL_Surface* padded = nullptr;
-  if (s->w % 4 == 0) {
+  if (pad) {
     padded = SDL_CreateRGBSurfaceWithFormat(0, s->w + 1, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (padded) {
       SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);

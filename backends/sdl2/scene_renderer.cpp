@@ -212,8 +212,10 @@ SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable) {
   const bool pad = s->w % 4 == 0;
   if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
     // Straight into the texture, the spare column too, without a padded copy in between.
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       s->w + (pad ? 1 : 0), s->h);
+    SDL_Texture* t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                          readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                          s->w + (pad ? 1 : 0), s->h);
     if (!t) return nullptr;
     const SDL_Rect whole{0, 0, s->w, s->h}, beyond{s->w, 0, 1, s->h};
     if (SDL_UpdateTexture(t, &whole, s->pixels, s->pitch) != 0 ||

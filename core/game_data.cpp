@@ -54,12 +54,22 @@ void GameData::onCreate() {
     file = std::move(store);
     instance = this;
     // A phone may kill an app in the background without a word: what the player did up to
-    // the moment the app left the screen must already be on disk.
+    // the moment the app left the screen must already be on disk, not only handed to the
+    // writer.
     appListener_ = engine().addAppListener([](eng::AppEvent e) {
-      if (e == eng::AppEvent::EnterBackground && file) file->Sync();
+      if (e == eng::AppEvent::EnterBackground && file) {
+        file->Sync();
+        file->wait();
+      }
     });
   }
   engine().platform().keepScreenAwake(true);
+}
+
+void GameData::onFrame() {
+  // What the save's writer finished since the last frame, a failed write among it, is told
+  // here, on the game's thread, in time for the save notice.
+  if (instance == this && file) file->poll();
 }
 
 void GameData::onShow() {

@@ -25,13 +25,16 @@ class GameData : public eng::Component {
   // The first one created; cleared when that one goes.
   static GameData* instance;
   // The save store, opened on AppSettings::saveFolder when the first object is created and
-  // closed (without a flush) when that object goes.
+  // closed (without a flush: the writer finishes the snapshot handed to it last) when that
+  // object goes.
   static std::unique_ptr<SaveStore> file;
 
   ~GameData() override;
   void onCreate() override;
   // The first activation loads the worn equipment, the bag and the collection book.
   void onShow() override;
+  // Every frame: reports what the save's writer has finished (see SaveStore::poll).
+  void onFrame() override;
 
   // Store wrappers. A missing int or long key is saved as 0 and read as 0; a missing text key
   // reads as no text (std::nullopt, not the empty text) and nothing is written.

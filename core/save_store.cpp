@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "equipment/equip_item_json.h"
 
@@ -370,7 +374,9 @@ bool decodeValue(SaveStore::ValueType t, json& v, Entry& out, std::string& why) 
 }
 
 std::string errnoText(const std::string& what, const fs::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
+  // The writer thread words its failures too: strerror_r keeps the text its own.
+  char buf[128];
+  return what + " " + path.string() + ": " + ::strerror_r(errno, buf, sizeof buf);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -432,15 +438,61 @@ LockRegistry& lockRegistry() {
   return registry;
 }
 
+// One name per folder, however it was reached.
+std::string folderKey(const fs::path& folder) {
+  std::error_code ec;
+  fs::path canon = fs::weakly_canonical(folder, ec);
+  return (ec ? folder : canon).string();
+}
+
+// The folders of this process that a writer thread is writing, by key: a store that opens one
+// waits until every snapshot handed for it is on disk, so it reads what the Syncs before it
+// wrote. Never destroyed, since writers may finish while the program's statics go.
+class FolderWrites {
+ public:
+  static FolderWrites& get() {
+    static FolderWrites* all = new FolderWrites;
+    return *all;
+  }
+  void begin(const std::string& key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    forgetAfterFork();
+    ++busy_[key];
+  }
+  void end(const std::string& key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    forgetAfterFork();
+    auto it = busy_.find(key);
+    if (it != busy_.end() && --it->second <= 0) busy_.erase(it);
+    idle_.notify_all();
+  }
+  void waitIdle(const std::string& key) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    forgetAfterFork();
+    idle_.wait(lock, [&] { return busy_.find(key) == busy_.end(); });
+  }
+
+ private:
+  // The writers counted before a fork stayed in the parent.
+  void forgetAfterFork() {
+    const pid_t now = ::getpid();
+    if (pid_ == now) return;
+    pid_ = now;
+    busy_.clear();
+  }
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::map<std::string, int> busy_;
+  pid_t pid_ = ::getpid();
+};
+
 }  // namespace
 
 std::shared_ptr<SaveFolderLock> SaveFolderLock::acquire(const fs::path& folder, Result& result,
                                                         std::string& why) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-  fs::path canon = fs::weakly_canonical(folder, ec);
-  if (ec) canon = folder;
-  const std::string key = canon.string();
+  const std::string key = folderKey(folder);
   LockRegistry& reg = lockRegistry();
   std::lock_guard<std::mutex> guard(reg.mutex);
   if (auto it = reg.held.find(key); it != reg.held.end()) {
@@ -488,9 +540,250 @@ SaveFolderLock::~SaveFolderLock() {
 
 // ---- the store
 
+// ---- the writer thread
+
+// The bytes of one Sync and where they go.
+struct SaveStore::Snapshot {
+  std::string bytes;
+  fs::path folder;
+  std::string folder_key;
+  bool durable = true;
+  uint64_t serial = 0;
+};
+
+namespace {
+
+// Writes one snapshot into its folder: a temporary file of its own, flushed, then renamed over
+// the save, the save it replaces kept as the backup, and the folder flushed. On failure the
+// previous file is left as it was and `problem` says why.
+bool writeSnapshot(const fs::path& folder, std::string_view bytes, bool durable,
+                   uint32_t& temp_serial, std::string& problem) {
+  const fs::path main = folder / SaveStore::kMainName;
+  const fs::path backup = folder / SaveStore::kBackupName;
+
+  // A name of its own for each file being written, so no two writers ever share one.
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = folder / (std::string(SaveStore::kTempPrefix) + "-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(++temp_serial));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    problem = errnoText("cannot create", tmp);
+    return false;
+  }
+  std::string failure;
+  if (!writeAll(fd, bytes)) {
+    failure = errnoText("cannot write", tmp);
+  } else if (durable && ::fsync(fd) != 0) {
+    failure = errnoText("cannot flush", tmp);
+  }
+  if (::close(fd) != 0 && failure.empty()) failure = errnoText("cannot close", tmp);
+  if (!failure.empty()) {
+    ::unlink(tmp.c_str());
+    problem = failure;
+    return false;
+  }
+
+  // The file being replaced is the last good save: it becomes the backup, as a hard link so
+  // that the save itself never goes missing. Where hard links are not allowed it is renamed
+  // instead; a crash before the next rename then leaves only the backup, which open() reads.
+  struct stat st {};
+  if (::lstat(main.c_str(), &st) == 0) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+      failure = errnoText("cannot remove", backup);
+    } else if (::link(main.c_str(), backup.c_str()) != 0 &&
+               ::rename(main.c_str(), backup.c_str()) != 0) {
+      failure = errnoText("cannot keep a backup of", main);
+    }
+  } else if (errno != ENOENT) {
+    failure = errnoText("cannot stat", main);
+  }
+  if (failure.empty() && ::rename(tmp.c_str(), main.c_str()) != 0) {
+    failure = errnoText("cannot replace", main);
+  }
+  if (!failure.empty()) {
+    ::unlink(tmp.c_str());
+    problem = failure;
+    return false;
+  }
+  if (durable && !fsyncFolder(folder)) {
+    problem = errnoText("cannot flush the folder", folder);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The one thread that writes a store's snapshots, and what it shares with the store's own
+// thread, every field under `mutex`.
+struct SaveStore::Writer {
+  std::mutex mutex;
+  std::condition_variable wake;  // for the thread: a snapshot to take, a hold lifted, the stop
+  std::condition_variable idle;  // for drain(): nothing waiting and nothing being written
+  std::optional<Snapshot> waiting;
+  bool writing = false;
+  bool held = false;
+  bool stop = false;
+  // What the thread found since the store's last report.
+  std::vector<std::string> lines;
+  uint64_t finished = 0;  // the serial of the last snapshot finished, written or not
+  bool finished_ok = true;
+  uint64_t last_written = 0;  // the serial of the last snapshot put in place
+  uint64_t written = 0;       // files put in place
+  uint32_t temp_serial = 0;
+  // The process whose thread this is: after a fork the child has none.
+  pid_t pid = ::getpid();
+  // No thread could be started: each snapshot is written where it is handed over.
+  bool inline_writes = false;
+  std::thread thread;
+
+  bool idleNow() const { return !waiting && !writing; }
+
+  // Writes `job` with the mutex released, then files the outcome under `lock`.
+  void write(Snapshot job, std::unique_lock<std::mutex>& lock) {
+    writing = true;
+    lock.unlock();
+    std::string problem;
+    const bool ok = writeSnapshot(job.folder, job.bytes, job.durable, temp_serial, problem);
+    job.bytes = std::string();  // freed before the lock is taken again
+    lock.lock();
+    writing = false;
+    if (!ok) lines.push_back("Sync failed: " + problem);
+    finished = job.serial;
+    finished_ok = ok;
+    if (ok) {
+      ++written;
+      last_written = job.serial;
+    }
+    if (!waiting) {
+      FolderWrites::get().end(job.folder_key);
+      idle.notify_all();
+    }
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || (waiting && !held); });
+      // Stopping still writes the snapshot handed last.
+      if (!waiting) return;
+      Snapshot job = std::move(*waiting);
+      waiting.reset();
+      write(std::move(job), lock);
+    }
+  }
+};
+
 SaveStore::SaveStore(LogSink log) : log_(std::move(log)) {}
 
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore() {
+  stopWriter();
+}
+
+SaveStore::Writer& SaveStore::writer() {
+  // A store inherited through fork(): the writer thread stayed in the parent, and its state
+  // may be half-changed. Left alone, never touched or freed here.
+  if (writer_ && writer_->pid != ::getpid()) (void)writer_.release();
+  if (writer_) return *writer_;
+  writer_ = std::make_unique<Writer>();
+  Writer* w = writer_.get();
+  try {
+    w->thread = std::thread([w] { w->run(); });
+  } catch (const std::system_error& e) {
+    w->inline_writes = true;
+    log(std::string("no writer thread (") + e.what() + "): saves are written as they are made");
+  }
+  return *w;
+}
+
+void SaveStore::stopWriter() {
+  if (!writer_) return;
+  if (writer_->pid != ::getpid()) {
+    (void)writer_.release();
+    return;
+  }
+  if (writer_->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(writer_->mutex);
+      writer_->stop = true;
+      writer_->held = false;
+    }
+    writer_->wake.notify_one();
+    writer_->thread.join();
+  }
+  poll();
+  writer_.reset();
+}
+
+void SaveStore::hand(Snapshot snapshot) {
+  Writer& w = writer();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  if (w.waiting) {
+    ++snapshots_replaced_;
+  } else if (!w.writing) {
+    FolderWrites::get().begin(snapshot.folder_key);
+  }
+  w.waiting = std::move(snapshot);
+  if (w.inline_writes) {
+    Snapshot job = std::move(*w.waiting);
+    w.waiting.reset();
+    w.write(std::move(job), lock);
+    return;
+  }
+  lock.unlock();
+  w.wake.notify_one();
+}
+
+void SaveStore::holdWriter(bool held) {
+  Writer& w = writer();
+  {
+    std::lock_guard<std::mutex> guard(w.mutex);
+    w.held = held;
+  }
+  w.wake.notify_one();
+}
+
+void SaveStore::drain() {
+  if (!writer_ || writer_->pid != ::getpid()) return;
+  std::unique_lock<std::mutex> lock(writer_->mutex);
+  writer_->idle.wait(lock, [&] { return writer_->idleNow(); });
+}
+
+void SaveStore::poll() {
+  if (!writer_ || writer_->pid != ::getpid()) return;
+  std::vector<std::string> lines;
+  uint64_t finished = 0;
+  bool ok = true;
+  {
+    std::lock_guard<std::mutex> guard(writer_->mutex);
+    if (writer_->finished == reported_ && writer_->lines.empty()) return;
+    lines.swap(writer_->lines);
+    finished = writer_->finished;
+    ok = writer_->finished_ok;
+    writes_done_ = writer_->written;
+    written_through_ = writer_->last_written;
+  }
+  for (const std::string& line : lines) log(line);
+  if (finished == reported_) return;
+  reported_ = finished;
+  if (ok) {
+    sync_failing_ = false;
+  } else {
+    sync_failing_ = true;
+    // The disk does not hold the latest state: the next flush writes it again, changed or not.
+    if (finished == files_written_) dirty_ = true;
+  }
+}
+
+bool SaveStore::wait() {
+  drain();
+  poll();
+  return !sync_failing_;
+}
 
 void SaveStore::log(const std::string& message) const {
   if (log_) {
@@ -1079,6 +1372,9 @@ void SaveStore::removeStaleTemps() {
 }
 
 SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
+  // What this store handed to its writer goes first, wherever it was going.
+  drain();
+  poll();
   OpenReport report;
   folder_ = folder;
   entries_.clear();
@@ -1093,6 +1389,10 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
     fs::create_directories(folder, ec);
     if (ec) log("cannot create the save folder " + folder.string() + ": " + ec.message());
   }
+  // Another store of this process may still be writing here: its last Sync is what to read,
+  // and its temporary file is not a stale one.
+  folder_key_ = folderKey(folder);
+  FolderWrites::get().waitIdle(folder_key_);
   SaveFolderLock::Result locked = SaveFolderLock::Result::Unavailable;
   std::string lock_problem;
   lock_ = SaveFolderLock::acquire(folder, locked, lock_problem);
@@ -1150,71 +1450,8 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   return report;
 }
 
-bool SaveStore::writeFile() {
-  const fs::path main = folder_ / kMainName;
-  const fs::path backup = folder_ / kBackupName;
-  const std::string bytes = serialize();
-  if (bytes.size() > kMaxFileBytes) {
-    log("Sync failed: the save of " + std::to_string(bytes.size()) + " bytes is past its limit");
-    return false;
-  }
-
-  // A name of its own for each file being written, so no two writers ever share one.
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = folder_ / (std::string(kTempPrefix) + "-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++temp_serial_));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    log("Sync failed: " + errnoText("cannot create", tmp));
-    return false;
-  }
-  std::string failure;
-  if (!writeAll(fd, bytes)) {
-    failure = errnoText("cannot write", tmp);
-  } else if (durable_ && ::fsync(fd) != 0) {
-    failure = errnoText("cannot flush", tmp);
-  }
-  if (::close(fd) != 0 && failure.empty()) failure = errnoText("cannot close", tmp);
-  if (!failure.empty()) {
-    ::unlink(tmp.c_str());
-    log("Sync failed: " + failure);
-    return false;
-  }
-
-  // The file being replaced is the last good save: it becomes the backup, as a hard link so
-  // that the save itself never goes missing. Where hard links are not allowed it is renamed
-  // instead; a crash before the next rename then leaves only the backup, which open() reads.
-  struct stat st {};
-  if (::lstat(main.c_str(), &st) == 0) {
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-      failure = errnoText("cannot remove", backup);
-    } else if (::link(main.c_str(), backup.c_str()) != 0 &&
-               ::rename(main.c_str(), backup.c_str()) != 0) {
-      failure = errnoText("cannot keep a backup of", main);
-    }
-  } else if (errno != ENOENT) {
-    failure = errnoText("cannot stat", main);
-  }
-  if (failure.empty() && ::rename(tmp.c_str(), main.c_str()) != 0) {
-    failure = errnoText("cannot replace", main);
-  }
-  if (!failure.empty()) {
-    ::unlink(tmp.c_str());
-    log("Sync failed: " + failure);
-    return false;
-  }
-  if (durable_ && !fsyncFolder(folder_)) {
-    log("Sync failed: " + errnoText("cannot flush the folder", folder_));
-    return false;
-  }
-  return true;
-}
-
 bool SaveStore::Sync() {
+  poll();
   if (folder_.empty()) {
     log("Sync failed: the store was never opened");
     sync_failing_ = true;
@@ -1236,13 +1473,14 @@ bool SaveStore::Sync() {
     log("kept the bad file as " + moved.string());
     main_untrusted_ = false;
   }
-  if (!writeFile()) {
+  std::string bytes = serialize();
+  if (bytes.size() > kMaxFileBytes) {
+    log("Sync failed: the save of " + std::to_string(bytes.size()) + " bytes is past its limit");
     sync_failing_ = true;
     return false;
   }
-  ++files_written_;
+  hand(Snapshot{std::move(bytes), folder_, folder_key_, durable_, ++files_written_});
   dirty_ = false;
-  sync_failing_ = false;
   return true;
 }
 

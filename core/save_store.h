@@ -49,7 +49,13 @@ class SaveFolderLock {
 };
 
 // The one key-value save file of the game: typed values held in memory, written out whole
-// and atomically by Sync, with a backup of the previous good file.
+// and atomically by Sync, with a backup of the previous good file. The disk work of a Sync
+// (write, fsync, rename) runs on a writer thread of the store's own, so a flush costs the
+// game's thread only the snapshot of the bytes. Everything else, the store's reports
+// included, stays on the thread that uses the store.
+//
+// A store is not carried across fork(): its writer thread stays in the parent. A child that
+// goes on using an inherited store gets a writer of its own at its next Sync.
 //
 // On disk, in the folder given to open():
 //   SaveData.json               the save (readable JSON with a format version and a checksum)
@@ -100,10 +106,17 @@ class SaveStore {
   // `log` receives every problem the store meets (files moved aside, entries kept unread,
   // failed syncs); by default they go to stderr.
   explicit SaveStore(LogSink log = nullptr);
+  // Lets the writer finish the last snapshot handed to it (no new one is taken: changes since
+  // the last Sync are not written), then stops it.
   ~SaveStore();
+  // A moved store takes its writer along; copies would share one save with two writers.
+  SaveStore(SaveStore&&) noexcept;
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
 
   // Replaces the in-memory state with the save in `folder`, or its backup when the save
   // cannot be used, or nothing.
+  // Every snapshot this process handed to a writer for the folder is on disk before it reads.
   OpenReport open(const std::filesystem::path& folder);
 
   bool KeyExists(std::string_view key) const;
@@ -127,23 +140,54 @@ class SaveStore {
 
   void DeleteKey(std::string_view key);
 
-  // Writes the whole in-memory state to the save file. Returns false, logs the reason and
-  // leaves the in-memory state and the previous file as they were when it fails; the next
-  // Sync tries again.
+  // The flush point: takes a snapshot of the bytes of the whole in-memory state and hands it
+  // to the store's writer thread, which writes, flushes and renames it into the save file, and
+  // returns without waiting for the disk. A snapshot still waiting for the writer is replaced
+  // by the newer one, so at most one write is ever queued behind the one in progress.
+  // Returns false, logs the reason and leaves the in-memory state and the file as they were
+  // when no snapshot can be handed over (the store was never opened, the folder is not ours
+  // to write, the save is past its limit). A write that fails on the writer is reported here,
+  // at the next poll, Sync or wait: logged, syncFailing() set, and the next Sync tries again.
   bool Sync();
-  // Whether the last Sync failed (until one succeeds).
+  // Blocks until the writer has finished every snapshot handed to it, then reports what it
+  // found, as poll() does. True when the last write reached the disk and nothing failed since.
+  // The game calls it when it leaves the screen; tests call it before they look at the disk.
+  bool wait();
+  // Blocks until the writer has finished every snapshot handed to it, reporting nothing: what
+  // it found waits for the next poll, Sync or wait.
+  void drain();
+  // Reports, on the calling thread, what the writer has finished since the last report: its
+  // log lines, and whether saving fails. Cheap when there is nothing new; the game calls it
+  // every frame, so a failed write raises the save notice at the next frame.
+  void poll();
+  // Whether the last write failed (until one succeeds), as last reported.
   bool syncFailing() const { return sync_failing_; }
-  // Whether the state changed since it was last written (or read).
+  // Whether the state changed since it was last handed to the writer (or read). A failed
+  // write of the latest snapshot makes the store dirty again when it is reported.
   bool dirty() const { return dirty_; }
-  // How many files the Syncs of this store have written.
+  // How many snapshots the Syncs of this store have handed to the writer: one for each Sync
+  // that had something to write, whether or not a newer one replaced it before it was written.
   uint64_t filesWritten() const { return files_written_; }
+  // How many files the writer has put in place, as last reported.
+  uint64_t writesDone() const { return writes_done_; }
+  // The newest snapshot on disk, as last reported: the value filesWritten() had when it was
+  // handed over (0 before the first).
+  uint64_t writtenThrough() const { return written_through_; }
+  // How many waiting snapshots a newer one replaced before the writer took them.
+  uint64_t snapshotsReplaced() const { return snapshots_replaced_; }
 
-  // Whether Sync waits for the disk (fsync of the file and of its folder) before it returns.
-  // On by default; a headless tool that plays thousands of runs into a throw-away folder
-  // turns it off, trading safety against a power cut for speed. Every write still goes
-  // through the same temporary file, backup and rename.
+  // Whether a write waits for the disk (fsync of the file and of its folder) before the
+  // writer reports it done. On by default; a headless tool that plays thousands of runs into a
+  // throw-away folder turns it off, trading safety against a power cut for speed. Every write
+  // still goes through the same temporary file, backup and rename.
   void setDurable(bool durable) { durable_ = durable; }
   bool durable() const { return durable_; }
+
+  // For tests: while held, the writer takes no new snapshot (a write in progress finishes),
+  // so the snapshots handed meanwhile replace each other. wait() and drain() block until the
+  // hold is released, so only another thread may call them while it lasts. Destroying the
+  // store releases it.
+  void holdWriter(bool held);
 
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string> keys() const;
@@ -199,7 +243,13 @@ class SaveStore {
   void adopt(Map loaded);
   bool moveAside(const std::filesystem::path& path, std::filesystem::path& moved_to);
   void removeStaleTemps();
-  bool writeFile();
+  struct Snapshot;
+  struct Writer;
+  // Hands a snapshot to the writer, replacing one still waiting, and starts the writer first
+  // when there is none in this process.
+  void hand(Snapshot snapshot);
+  Writer& writer();
+  void stopWriter();
   void log(const std::string& message) const;
 
   LogSink log_;
@@ -216,8 +266,15 @@ class SaveStore {
   std::string writes_refused_;
   std::shared_ptr<SaveFolderLock> lock_;
   OpenReport last_open_;
-  uint32_t temp_serial_ = 0;
+  // The folder as the process-wide count of folders being written knows it.
+  std::string folder_key_;
+  std::unique_ptr<Writer> writer_;
+  // Snapshots are numbered by filesWritten() as it stands once they are handed over.
   uint64_t files_written_ = 0;
+  uint64_t reported_ = 0;  // the last snapshot whose outcome was reported
+  uint64_t written_through_ = 0;
+  uint64_t writes_done_ = 0;
+  uint64_t snapshots_replaced_ = 0;
   bool durable_ = true;
 };
 

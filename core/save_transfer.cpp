@@ -43,7 +43,7 @@ ImportProblem importSaveText(SaveStore& live, std::string_view text, const std::
                              std::filesystem::path& keptAs) {
   if (ImportProblem p = checkSaveText(text); p != ImportProblem::None) return p;
   // The current state goes to disk first, so the kept copy is the state of this moment.
-  if (!live.Sync()) return ImportProblem::Damaged;
+  if (!live.Sync() || !live.wait()) return ImportProblem::Damaged;
   const std::filesystem::path current = live.folder() / SaveStore::kMainName;
   std::error_code ec;
   if (std::filesystem::exists(current, ec)) {
@@ -56,7 +56,7 @@ ImportProblem importSaveText(SaveStore& live, std::string_view text, const std::
   }
   std::string error;
   if (!live.loadBytes(text, error)) return ImportProblem::Damaged;
-  if (!live.Sync()) return ImportProblem::Damaged;
+  if (!live.Sync() || !live.wait()) return ImportProblem::Damaged;
   return ImportProblem::None;
 }
 

@@ -11,8 +11,11 @@ void SaveNotice::onCreate() {
 }
 
 void SaveNotice::onFrame() {
-  const SaveStore* store = GameData::file.get();
+  SaveStore* store = GameData::file.get();
   if (!store) return;
+  // What the save's writer found is told before the notice reads it, whichever of the
+  // frame's steps runs first.
+  store->poll();
   // A save that could not be read is never written over in this session: that line says
   // both. Otherwise the notice stays while syncs fail and goes with the first that succeeds.
   if (!store->lastOpen().unreadable.empty()) {

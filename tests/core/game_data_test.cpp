@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "battle/battler.h"
@@ -416,6 +417,30 @@ TEST_F(GameDataTest, SecondObjectSharesTheOpenStoreAndLosesNoWrites) {
   (void)second;
   EXPECT_EQ(GameData::instance, &data());
   EXPECT_EQ(GameData::deadRole(), 5);
+}
+
+TEST_F(GameDataTest, LeavingTheScreenWaitsForTheDiskAndAFailedWriteIsToldAtTheNextFrame) {
+  start();
+  store().SaveInt("UNFLUSHED", 7);
+  host().engine().appEvent(eng::AppEvent::EnterBackground);
+  // Written and reported before the app is gone from the screen, not only handed over.
+  EXPECT_FALSE(store().dirty());
+  EXPECT_EQ(store().writtenThrough(), store().filesWritten());
+  EXPECT_TRUE(onDisk()->KeyExists("UNFLUSHED"));
+  host().engine().appEvent(eng::AppEvent::EnterForeground);
+
+  // The folder turns into a file under the game: the writer fails, and the frame after it
+  // tells the game's thread, where the save notice reads it.
+  std::filesystem::remove_all(folder());
+  std::ofstream(folder()) << "a file";
+  store().SaveInt("UNFLUSHED", 8);
+  ASSERT_TRUE(store().Sync());
+  store().drain();
+  EXPECT_FALSE(store().syncFailing());
+  host().step();
+  EXPECT_TRUE(store().syncFailing());
+  std::filesystem::remove(folder());
+  std::filesystem::create_directories(folder());
 }
 
 TEST_F(GameDataTest, WornSlotsAndTwoHandedFlag) {

@@ -66,8 +66,10 @@ class SaveSafety : public testing::SaveFolderTest {
     s.open(dir_);
     s.SaveLong("GEN", 1);
     ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
     s.SaveLong("GEN", 2);
     ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
   }
 };
 
@@ -124,12 +126,13 @@ TEST_F(SaveSafety, AReadOnlyFolderFailsEverySyncUntilItCanBeWrittenAgain) {
     f.check(s.open(dir_).source == SaveStore::Source::Main, "the save did not open");
     f.check(::chmod(dir_.c_str(), 0500) == 0, "cannot make the folder read-only");
     s.SaveLong("GEN", 3);
-    f.check(!s.Sync(), "a Sync into a read-only folder succeeded");
+    f.check(s.Sync(), "the snapshot was not handed to the writer");
+    f.check(!s.wait(), "a Sync into a read-only folder succeeded");
     f.check(s.syncFailing(), "the failure is not reported");
-    f.check(!s.Sync(), "the retry succeeded in a read-only folder");
+    f.check(s.Sync() && !s.wait(), "the retry succeeded in a read-only folder");
     f.check(s.LoadLong("GEN") == 3, "the change was lost in memory");
     f.check(::chmod(dir_.c_str(), 0700) == 0, "cannot make the folder writable");
-    f.check(s.Sync(), "the next Sync after the folder was mended failed");
+    f.check(s.Sync() && s.wait(), "the next Sync after the folder was mended failed");
     f.check(!s.syncFailing(), "the notice stays after a good Sync");
     SaveStore again([](const std::string&) {});
     again.open(dir_);
@@ -202,6 +205,7 @@ TEST_F(SaveSafety, StaleTemporaryFilesGoAtOpenAndSyncLeavesNone) {
     s.SaveInt("N", i);
     ASSERT_TRUE(s.Sync());
   }
+  ASSERT_TRUE(s.wait());
   EXPECT_EQ(countFiles(dir_, SaveStore::kTempPrefix), 1u);
 }
 
@@ -264,6 +268,7 @@ TEST_F(SaveSafety, SavingAnUnchangedValueLeavesTheStoreCleanAndSyncWritesNothing
   };
   saveAll(1, 0.5f);
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   const uint64_t written = s.filesWritten();
   const std::string bytes = readBytes(mainFile());
   struct stat before {};
@@ -272,6 +277,7 @@ TEST_F(SaveSafety, SavingAnUnchangedValueLeavesTheStoreCleanAndSyncWritesNothing
   saveAll(1, 0.5f);  // every value as it is
   EXPECT_FALSE(s.dirty());
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   EXPECT_EQ(s.filesWritten(), written);
   struct stat after {};
   ASSERT_EQ(::stat(mainFile().c_str(), &after), 0);
@@ -301,6 +307,7 @@ TEST_F(SaveSafety, SavingAnUnchangedValueLeavesTheStoreCleanAndSyncWritesNothing
     ASSERT_TRUE(s.Sync());
     EXPECT_EQ(s.filesWritten(), n + 1);
   }
+  ASSERT_TRUE(s.wait());
   EXPECT_NE(readBytes(mainFile()), bytes);
 }
 
@@ -352,6 +359,8 @@ class DamagedSave : public testing::CoreWorldTest {
  protected:
   // Writes the save file from entry lines (checksum and frame made as Sync makes them).
   void writeSave(const std::vector<std::string>& entries) {
+    // Not under the feet of a write the running game still has in hand.
+    if (GameData::file) GameData::file->drain();
     std::string payload;
     for (const std::string& e : entries) payload += (payload.empty() ? "" : ",\n") + e;
     std::ofstream(folder() / SaveStore::kMainName, std::ios::binary | std::ios::trunc)

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/random.h"
 #include "equipment/equip_item_json.h"
@@ -380,6 +382,7 @@ TEST_F(SaveStoreTest, OpenFallsBackToTheBackupAndKeepsEveryBadFile) {
       w.open(dir_);
       w.SaveLong("COIN", 1);
       ASSERT_TRUE(w.Sync());
+      ASSERT_TRUE(w.wait());
       w.SaveLong("COIN", 2);
       ASSERT_TRUE(w.Sync());
     }
@@ -418,9 +421,11 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
   s.open(dir_);
   s.SaveInt("GEN", 1);
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   const std::string first = readBytes(mainFile());
   s.SaveInt("GEN", 2);
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   const std::string second = readBytes(mainFile());
   EXPECT_EQ(readBytes(backupFile()), first);
   EXPECT_EQ(second, s.serialize());
@@ -434,6 +439,7 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousGoodFileAsTheBackup) {
   EXPECT_EQ(readBytes(backupFile()), first);
   next.SaveInt("GEN", 3);
   ASSERT_TRUE(next.Sync());
+  ASSERT_TRUE(next.wait());
   EXPECT_EQ(readBytes(backupFile()), second);
 }
 
@@ -445,10 +451,12 @@ TEST_F(SaveStoreTest, AStoreThatDoesNotWaitForTheDiskWritesTheSameFilesAndBackup
   s.open(dir_);
   s.SaveInt("GEN", 1);
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   const std::string first = readBytes(mainFile());
   EXPECT_EQ(first, s.serialize());
   s.SaveString("NAME1", "勇者");
   ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
   EXPECT_EQ(readBytes(backupFile()), first);
   EXPECT_EQ(readBytes(mainFile()), s.serialize());
   EXPECT_TRUE(tempFiles(dir_).empty());
@@ -620,6 +628,7 @@ TEST_F(SaveStoreTest, AnEntryThatCannotBeReadCostsOnlyItselfAndIsWrittenBackUnch
     // Written back as it was at the next Sync, and still the same after another open.
     s.SaveInt("OTHER", 1);
     ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
     const std::string written = readBytes(mainFile());
     EXPECT_NE(written.find(bad), std::string::npos);
     SaveStore again(sink());
@@ -686,11 +695,16 @@ TEST_F(SaveStoreTest, AFailedSyncIsLoggedAndKeepsMemoryAndTheOldFile) {
     s.open(dir_);
     s.SaveInt("GEN", 1);
     ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
     const std::string old_bytes = readBytes(mainFile());
     s.SaveInt("GEN", 2);
 
     c.breakIt(dir_);
-    EXPECT_FALSE(s.Sync());
+    // Handed to the writer, which fails; the failure is told on this thread.
+    EXPECT_TRUE(s.Sync());
+    EXPECT_FALSE(s.wait());
+    EXPECT_TRUE(s.syncFailing());
+    EXPECT_TRUE(s.dirty());
     EXPECT_FALSE(logged_.empty());
     EXPECT_EQ(s.LoadInt("GEN"), 2);
     if (c.old_file_survives) {
@@ -700,6 +714,8 @@ TEST_F(SaveStoreTest, AFailedSyncIsLoggedAndKeepsMemoryAndTheOldFile) {
 
     c.repair(dir_);
     EXPECT_TRUE(s.Sync());
+    EXPECT_TRUE(s.wait());
+    EXPECT_FALSE(s.syncFailing());
     SaveStore reopened(sink());
     reopened.open(dir_);
     EXPECT_EQ(reopened.LoadInt("GEN"), 2);
@@ -728,12 +744,16 @@ constexpr int kCounters = 10;
 constexpr int kRecords = 40;
 
 // Runs in a child process: resumes from the save, then syncs generation after generation,
-// every key holding the generation number, until it is killed. Reports each completed Sync.
+// every key holding the generation number, until it is killed. Sync only hands each snapshot
+// to the writer thread, so the loop runs ahead of the disk and the writer is nearly always in
+// the middle of a write. After each Sync it reports two generations: the one just handed
+// over, and the newest the writer has reported on disk.
 [[noreturn]] void runWriter(const fs::path& folder, int report_fd) {
   try {
     SaveStore s([](const std::string&) {});
     s.open(folder);
-    int64_t gen = s.KeyExists("GEN") ? s.LoadLong("GEN") : 0;
+    const int64_t resumed = s.KeyExists("GEN") ? s.LoadLong("GEN") : 0;
+    int64_t gen = resumed;
     EquipItem item = everyFieldItem(1);
     for (;;) {
       ++gen;
@@ -747,21 +767,44 @@ constexpr int kRecords = 40;
       // Some bag records, so each write spans many pages and takes a while to interrupt.
       for (int k = 1; k <= kRecords; ++k) s.SaveEquip("ITEM" + std::to_string(k), item);
       if (!s.Sync()) _exit(3);
-      if (::write(report_fd, &gen, sizeof gen) != sizeof gen) _exit(4);
+      // Now and then the game waits for the disk, as it does when it leaves the screen.
+      if (gen % 16 == 0 && !s.wait()) _exit(6);
+      s.poll();
+      if (s.syncFailing()) _exit(7);
+      // Every Sync of this loop writes, so the snapshots count the generations.
+      const int64_t report[2] = {gen, resumed + static_cast<int64_t>(s.writtenThrough())};
+      if (::write(report_fd, report, sizeof report) != sizeof report) _exit(4);
     }
   } catch (...) {
     _exit(5);
   }
 }
 
-// The last generation the writer reported before it died; `last` is what was read already.
-int64_t lastReported(int fd, int64_t last) {
+struct Reported {
+  int64_t handed = 0;   // the newest generation handed to the writer
+  int64_t on_disk = 0;  // the newest generation the writer reported written
+};
+
+// Reads reports until one says the disk holds a generation past `past`.
+bool readUntilOnDisk(int fd, int64_t past, Reported& last) {
+  int64_t report[2];
+  while (::read(fd, report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+    last = {report[0], report[1]};
+    if (last.on_disk > past) return true;
+  }
+  return false;
+}
+
+// The last report the writer made before it died.
+Reported lastReported(int fd, Reported last) {
   std::string buf;
   char chunk[4096];
   ssize_t n;
   while ((n = ::read(fd, chunk, sizeof chunk)) > 0) buf.append(chunk, static_cast<size_t>(n));
-  for (std::size_t at = 0; at + sizeof last <= buf.size(); at += sizeof last) {
-    std::memcpy(&last, buf.data() + at, sizeof last);
+  int64_t report[2];
+  for (std::size_t at = 0; at + sizeof report <= buf.size(); at += sizeof report) {
+    std::memcpy(report, buf.data() + at, sizeof report);
+    last = {report[0], report[1]};
   }
   return last;
 }
@@ -769,7 +812,8 @@ int64_t lastReported(int fd, int64_t last) {
 TEST_F(SaveStoreTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
   eng::SeededRandom delays(2026);
   int64_t previous = 0;
-  int landed_between_rename_and_report = 0;
+  int past_the_last_report = 0;
+  int killed_mid_write = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -781,28 +825,32 @@ TEST_F(SaveStoreTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
       runWriter(dir_, fds[1]);
     }
     ::close(fds[1]);
-    // Let the writer finish one Sync of its own first, so every round kills a writer that is
-    // past its start, then kill it at a random moment of the following ones.
-    int64_t first = 0;
-    ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    // Let the writer put one file of this round on disk first, so every round kills a writer
+    // that is past its start, then kill it at a random moment of the following ones.
+    Reported first;
+    ASSERT_TRUE(readUntilOnDisk(fds[0], previous, first));
     ::usleep(static_cast<useconds_t>(delays.nextInt(0, 25000)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself, exit " << WEXITSTATUS(status);
-    const int64_t acked = lastReported(fds[0], first);
+    const Reported acked = lastReported(fds[0], first);
     ::close(fds[0]);
 
+    logged_.clear();
     SaveStore s(sink());
     auto report = s.open(dir_);
     EXPECT_TRUE(report.moved_aside.empty());
     ASSERT_EQ(report.source, SaveStore::Source::Main);
+    for (const std::string& line : logged_)
+      if (line.find("removed the unfinished file") != std::string::npos) ++killed_mid_write;
     const int64_t gen = s.LoadLong("GEN");
-    // Every Sync that returned is in the file; one more may have landed just before the kill.
-    EXPECT_GE(gen, acked);
-    EXPECT_LE(gen, acked + 1);
+    // Nothing the writer reported on disk is lost: the file holds that snapshot or a later
+    // one that was handed over, at most the one handed just before the kill.
+    EXPECT_GE(gen, acked.on_disk);
+    EXPECT_LE(gen, acked.handed + 1);
     EXPECT_GT(gen, previous);
-    if (gen == acked + 1) ++landed_between_rename_and_report;
+    if (gen > acked.on_disk) ++past_the_last_report;
     for (int k = 0; k < kCounters; ++k) {
       EXPECT_EQ(s.LoadInt("INT" + std::to_string(k)), gen);
       EXPECT_EQ(s.LoadString("TEXT" + std::to_string(k)), "第" + std::to_string(gen) + "世");
@@ -813,7 +861,150 @@ TEST_F(SaveStoreTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
     previous = gen;
   }
   EXPECT_GE(previous, 40);
-  RecordProperty("landed_between_rename_and_report", landed_between_rename_and_report);
+  // The kills land while the writer thread is writing: most leave its unfinished file.
+  EXPECT_GT(killed_mid_write, 0);
+  RecordProperty("past_the_last_report", past_the_last_report);
+  RecordProperty("killed_mid_write", killed_mid_write);
+}
+
+// ---- the writer thread ---------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, ANewerSnapshotReplacesOneStillWaitingForTheWriter) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.holdWriter(true);
+  for (int gen = 1; gen <= 3; ++gen) {
+    s.SaveInt("GEN", gen);
+    ASSERT_TRUE(s.Sync());
+  }
+  // Nothing reaches the disk while the writer is held; the waiting snapshot is the newest.
+  EXPECT_FALSE(fs::exists(mainFile()));
+  EXPECT_EQ(s.filesWritten(), 3u);
+  EXPECT_EQ(s.snapshotsReplaced(), 2u);
+  EXPECT_FALSE(s.dirty());
+  s.holdWriter(false);
+  ASSERT_TRUE(s.wait());
+  // One file, the last state: no backup of a state that was never written.
+  EXPECT_EQ(s.writesDone(), 1u);
+  EXPECT_EQ(s.writtenThrough(), 3u);
+  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+  EXPECT_FALSE(fs::exists(backupFile()));
+  EXPECT_TRUE(tempFiles(dir_).empty());
+  EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(SaveStoreTest, WaitBlocksUntilTheWriterHasPutTheSnapshotOnDisk) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  s.holdWriter(true);
+  ASSERT_TRUE(s.Sync());
+  auto waited = std::async(std::launch::async, [&s] { return s.wait(); });
+  EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_FALSE(fs::exists(mainFile()));
+  s.holdWriter(false);
+  EXPECT_TRUE(waited.get());
+  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+  EXPECT_EQ(s.writesDone(), 1u);
+}
+
+TEST_F(SaveStoreTest, AFailedWriteIsToldOnTheStoresOwnThreadAtItsNextPoll) {
+  std::vector<std::thread::id> told_on;
+  SaveStore s([this, &told_on](const std::string& m) {
+    logged_.push_back(m);
+    told_on.push_back(std::this_thread::get_id());
+  });
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  fs::remove_all(dir_);
+  writeBytes(dir_, "a file where the folder was");
+  s.SaveInt("GEN", 2);
+  ASSERT_TRUE(s.Sync());
+  s.drain();
+  // The writer has failed, but only a report on this thread tells it.
+  EXPECT_FALSE(s.syncFailing());
+  EXPECT_TRUE(logged_.empty());
+  s.poll();
+  EXPECT_TRUE(s.syncFailing());
+  EXPECT_TRUE(s.dirty());  // the latest state is not on disk: the next Sync writes it again
+  ASSERT_EQ(logged_.size(), 1u);
+  EXPECT_EQ(logged_[0].rfind("Sync failed: cannot create ", 0), 0u) << logged_[0];
+  EXPECT_EQ(told_on, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(s.writtenThrough(), 1u);
+
+  fs::remove(dir_);
+  fs::create_directory(dir_);
+  ASSERT_TRUE(s.Sync());  // nothing changed, and still written again
+  ASSERT_TRUE(s.wait());
+  EXPECT_FALSE(s.syncFailing());
+  EXPECT_EQ(readBytes(mainFile()), s.serialize());
+}
+
+TEST_F(SaveStoreTest, DestroyingTheStoreWritesTheLastSnapshotAndNothingAfterIt) {
+  {
+    SaveStore s(sink());
+    s.open(dir_);
+    s.holdWriter(true);
+    s.SaveInt("GEN", 1);
+    ASSERT_TRUE(s.Sync());
+    s.SaveInt("GEN", 2);
+    ASSERT_TRUE(s.Sync());
+    s.SaveInt("UNFLUSHED", 1);  // no Sync: a quit loses it, as it always has
+  }
+  SaveStore reopened(sink());
+  ASSERT_EQ(reopened.open(dir_).source, SaveStore::Source::Main);
+  EXPECT_EQ(reopened.LoadInt("GEN"), 2);
+  EXPECT_FALSE(reopened.KeyExists("UNFLUSHED"));
+  EXPECT_TRUE(tempFiles(dir_).empty());
+  EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(SaveStoreTest, AStoreOpenedOnAFolderReadsWhatAnotherStoreHandedToItsWriter) {
+  SaveStore game(sink());
+  game.open(dir_);
+  game.SaveInt("GEN", 1);
+  game.holdWriter(true);
+  ASSERT_TRUE(game.Sync());
+  auto opened = std::async(std::launch::async, [this] {
+    SaveStore look([](const std::string&) {});
+    look.open(dir_);
+    return look.KeyExists("GEN") ? look.LoadInt("GEN") : 0;
+  });
+  EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  game.holdWriter(false);
+  EXPECT_EQ(opened.get(), 1);
+}
+
+TEST_F(SaveStoreTest, AForkedChildGoesOnWritingThroughAWriterOfItsOwn) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());  // the parent's writer thread runs
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(20);  // a child stuck on the parent's writer ends instead of hanging the test
+    s.SaveInt("GEN", 2);
+    if (!s.Sync() || !s.wait()) ::_exit(2);
+    SaveStore look([](const std::string&) {});
+    look.open(dir_);
+    ::_exit(look.LoadInt("GEN") == 2 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The parent's own store and writer are as they were.
+  s.SaveInt("GEN", 3);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  EXPECT_EQ(s.writesDone(), 2u);
+  SaveStore look(sink());
+  look.open(dir_);
+  EXPECT_EQ(look.LoadInt("GEN"), 3);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class SaveTransfer : public ::testing::Test {
     to.open(b.path());
     fill(to, 7, "旧的");
     ASSERT_TRUE(to.Sync());
+    ASSERT_TRUE(to.wait());
     before = readBytes(b.path() / SaveStore::kMainName);
   }
   size_t keptCopies() const {

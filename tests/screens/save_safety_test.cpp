@@ -257,11 +257,15 @@ TEST(SaveNoticeTest, ShownInBothLanguagesWhileSyncsFailAndGoneWhenOneSucceeds) {
   h.step();
   ASSERT_TRUE(h.tap("BagPanel/btnLevelSell"));
 
-  // The folder goes away under the game: every flush fails until it is back.
+  // The folder goes away under the game: every flush fails until it is back. The test lets
+  // the save's writer finish before it looks, and the frame after tells what it found.
+  SaveStore& file = *GameData::file;
+  file.drain();
   const fs::path folder = w.folder();
   fs::remove_all(folder);
   std::ofstream(folder) << "not a folder";
   ASSERT_TRUE(h.tap("SellEquipPanel/btnSelect0"));
+  file.drain();
   h.step();
   ASSERT_TRUE(h.visible(kNotice));
   EXPECT_EQ(h.text(kNotice), "进度无法保存");
@@ -271,12 +275,14 @@ TEST(SaveNoticeTest, ShownInBothLanguagesWhileSyncsFailAndGoneWhenOneSucceeds) {
   // Not in the way: a tap through it still reaches the screens below.
   EXPECT_FALSE(h.at(kNotice).get<eng::Image>()->raycast);
   ASSERT_TRUE(h.tap("SellEquipPanel/btnSelect1"));
+  file.drain();
   h.step();
   EXPECT_TRUE(h.visible(kNotice));
 
   fs::remove(folder);
   fs::create_directory(folder);
   ASSERT_TRUE(h.tap("SellEquipPanel/btnSelect2"));
+  file.drain();
   h.step();
   EXPECT_FALSE(h.visible(kNotice));
   SaveStore disk;
@@ -295,6 +301,7 @@ TEST(SaveNoticeTest, AnUnreadableSaveStartsOnTheBackupAndSaysSoInOneLine) {
     s.SaveString(Const::GUIDE, "PASS");
     testing::storeBag(s, {testing::item("旧", 1, 2)}, {});
     ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
     testing::storeBag(s, {testing::item("新", 1, 2), testing::item("新2", 1, 2)}, {});
     ASSERT_TRUE(s.Sync());
   }

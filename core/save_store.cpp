@@ -635,6 +635,7 @@ struct SaveStore::Writer {
   uint64_t last_written = 0;  // the serial of the last snapshot put in place
   uint64_t written = 0;       // files put in place
   uint32_t temp_serial = 0;
+  std::string spare;  // a written snapshot's buffer, for the next one
   // The process whose thread this is: after a fork the child has none.
   pid_t pid = ::getpid();
   // No thread could be started: each snapshot is written where it is handed over.
@@ -648,10 +649,17 @@ struct SaveStore::Writer {
     writing = true;
     lock.unlock();
     std::string problem;
-    const bool ok = writeSnapshot(job.folder, job.bytes, job.durable, temp_serial, problem);
-    job.bytes = std::string();  // freed before the lock is taken again
+    bool ok = false;
+    try {
+      ok = writeSnapshot(job.folder, job.bytes, job.durable, temp_serial, problem);
+    } catch (const std::exception& e) {
+      problem = e.what();  // out of memory, say: a failed write like any other
+    }
     lock.lock();
     writing = false;
+    // The buffer goes back to the store for its next snapshot: a flush then neither allocates
+    // nor faults in the pages of a file-sized string.
+    if (job.bytes.capacity() > spare.capacity()) spare.swap(job.bytes);
     if (!ok) lines.push_back("Sync failed: " + problem);
     finished = job.serial;
     finished_ok = ok;
@@ -760,7 +768,8 @@ void SaveStore::poll() {
   bool ok = true;
   {
     std::lock_guard<std::mutex> guard(writer_->mutex);
-    if (writer_->finished == reported_ && writer_->lines.empty()) return;
+    // Serials only grow, also across a fork's new writer, so an older one is nothing new.
+    if (writer_->finished <= reported_ && writer_->lines.empty()) return;
     lines.swap(writer_->lines);
     finished = writer_->finished;
     ok = writer_->finished_ok;
@@ -768,7 +777,7 @@ void SaveStore::poll() {
     written_through_ = writer_->last_written;
   }
   for (const std::string& line : lines) log(line);
-  if (finished == reported_) return;
+  if (finished <= reported_) return;
   reported_ = finished;
   if (ok) {
     sync_failing_ = false;
@@ -1033,9 +1042,17 @@ std::string SaveStore::frame(std::string_view payload) {
 }
 
 std::string SaveStore::serialize() const {
-  std::string out = frameHeader();
-  const std::size_t head_size = out.size();
+  std::string out;
+  serializeInto(out);
+  return out;
+}
+
+void SaveStore::serializeInto(std::string& out) const {
+  // Appended, not assigned: assigning the header would take its buffer in place of ours.
+  out.clear();
   out.reserve(fileBytes());
+  out += frameHeader();
+  const std::size_t head_size = out.size();
   bool first = true;
   for (const auto& [key, entry] : entries_) {
     if (!first) out += ",\n";
@@ -1044,7 +1061,6 @@ std::string SaveStore::serialize() const {
   }
   out += kTail;
   sealFrame(out, head_size);
-  return out;
 }
 
 // ---- reading a file
@@ -1473,7 +1489,12 @@ bool SaveStore::Sync() {
     log("kept the bad file as " + moved.string());
     main_untrusted_ = false;
   }
-  std::string bytes = serialize();
+  std::string bytes;
+  if (writer_ && writer_->pid == ::getpid()) {
+    std::lock_guard<std::mutex> guard(writer_->mutex);
+    bytes.swap(writer_->spare);
+  }
+  serializeInto(bytes);
   if (bytes.size() > kMaxFileBytes) {
     log("Sync failed: the save of " + std::to_string(bytes.size()) + " bytes is past its limit");
     sync_failing_ = true;

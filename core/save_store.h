@@ -184,9 +184,9 @@ class SaveStore {
   bool durable() const { return durable_; }
 
   // For tests: while held, the writer takes no new snapshot (a write in progress finishes),
-  // so the snapshots handed meanwhile replace each other. wait() and drain() block until the
-  // hold is released, so only another thread may call them while it lasts. Destroying the
-  // store releases it.
+  // so the snapshots handed meanwhile replace each other. wait(), drain() and open() block
+  // until the hold is released, so only another thread may call them while it lasts.
+  // Destroying the store releases it.
   void holdWriter(bool held);
 
   std::size_t size() const { return entries_.size(); }
@@ -232,6 +232,8 @@ class SaveStore {
   using RawNotes = std::vector<std::pair<std::string, std::string>>;
 
   const Entry& find(std::string_view key, ValueType want) const;
+  // serialize() into `out`, replacing what it held and reusing its room.
+  void serializeInto(std::string& out) const;
   bool put(std::string_view key, Entry entry);
   static Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
   static bool parseLines(std::string_view payload, Map& out, RawNotes& raw);

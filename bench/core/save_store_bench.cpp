@@ -1,9 +1,11 @@
-// Cost of the save store on a late-game save: Sync against the plainest durable write of the
-// same bytes, and opening the file again.
+// Cost of the save store on a late-game save: a Sync followed to the disk against the plainest
+// durable write of the same bytes, what a flush costs the game's own thread, and opening the
+// file again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -81,7 +83,7 @@ struct LateGame {
     store.SaveInt("CEBTYRY", 300);
     store.SaveLong("COIN", 987654321012LL);
     store.SaveString("FREEEQUIPT", "2026/12/23 5:14:49");
-    if (!store.Sync()) std::abort();
+    if (!store.Sync() || !store.wait()) std::abort();
   }
   ~LateGame() {
     std::error_code ec;
@@ -94,18 +96,37 @@ LateGame& lateGame() {
   return g;
 }
 
+// A flush followed all the way to the disk: Sync, then the wait for the writer thread to put
+// the file in place. Against the plainest durable write below, this is what the store's
+// safety costs.
 void BM_SaveStoreSync(benchmark::State& state) {
   auto& g = lateGame();
   int64_t coin = 0;
   for (auto _ : state) {
     g.store.SaveLong("COIN", ++coin);  // a change, so Sync writes
-    if (!g.store.Sync()) state.SkipWithError("Sync failed");
+    if (!g.store.Sync() || !g.store.wait()) state.SkipWithError("Sync failed");
   }
   const auto bytes = static_cast<int64_t>(g.store.serialize().size());
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveStoreSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a flush costs the game's thread: the change and the Sync that hands the snapshot to an
+// idle writer. The wait for the disk after each one is not counted.
+void BM_SaveStoreFlushOnTheGamesThread(benchmark::State& state) {
+  auto& g = lateGame();
+  int64_t coin = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    g.store.SaveLong("COIN", ++coin);
+    const bool ok = g.store.Sync();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!ok || !g.store.wait()) state.SkipWithError("Sync failed");
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_SaveStoreFlushOnTheGamesThread)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The least a durable replace can do: write the same bytes, flush them, rename.
 void BM_MinimalWriteFsyncRename(benchmark::State& state) {
@@ -122,6 +143,25 @@ void BM_MinimalWriteFsyncRename(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_MinimalWriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the folder flushed after the rename, as Sync does, so the rename itself
+// survives a power cut.
+void BM_MinimalWriteFsyncRenameFolderFsync(benchmark::State& state) {
+  auto& g = lateGame();
+  const std::string bytes = g.store.serialize();
+  const fs::path tmp = g.folder / "plain.tmp";
+  const fs::path dest = g.folder / "plain";
+  for (auto _ : state) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), dest.c_str()) != 0)
+      state.SkipWithError("write failed");
+    int dir = ::open(g.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0) state.SkipWithError("flush failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MinimalWriteFsyncRenameFolderFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The CPU part of Sync: building the file's bytes from the in-memory entries.
 void BM_SaveStoreSerialize(benchmark::State& state) {

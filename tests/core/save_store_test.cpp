@@ -978,6 +978,9 @@ TEST_F(SaveStoreTest, AStoreOpenedOnAFolderReadsWhatAnotherStoreHandedToItsWrite
 }
 
 TEST_F(SaveStoreTest, AForkedChildGoesOnWritingThroughAWriterOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer does not let a child of a threaded process start threads";
+#endif
   SaveStore s(sink());
   s.open(dir_);
   s.SaveInt("GEN", 1);

@@ -1154,14 +1154,16 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   if (!damage_.empty()) {
     // Only the topmost fully opaque screen and what lies above it are drawn whole; what it
     // covers shows, if at all, through its corners.
+    // The first thing drawn may be that screen too: then only its corners need the backdrop.
     size_t first = 0;
+    bool covered = false;
     std::vector<SDL_Rect> holes;
-    for (size_t i = drawn_.size(); i-- > 0;)
+    for (size_t i = drawn_.size(); i-- > 0 && !covered;)
       if (coversScreen(drawn_[i], screen, holes)) {
         first = i;
-        break;
+        covered = true;
       }
-    if (first == 0) holes = {clip};
+    if (!covered) holes = {clip};
     // Where each picture above it shows between the opaque middles of later ones.
     shown_.assign(drawn_.size(), Shown{});
     for (size_t i = first; i < drawn_.size(); ++i) {

@@ -6,12 +6,14 @@
 // A phone's battery pays for every blended pixel, so the drawing keeps them few: a picture's
 // tint is baked into its cached texture, opaque pictures are copied without blending (a
 // picture opaque but for its round corners blends only the corners), stand-ins are made at
-// the size they are shown at, and whatever lies under a fully opaque screen is drawn only
-// where that screen's round corners let it show.
+// the size they are shown at, whatever lies under a fully opaque screen is drawn only where
+// that screen's round corners let it show, and a picture is left out wherever the opaque
+// middle of a later one hides it.
 //
 // On an output that keeps its pixels between passes (the software renderer on a surface of its
 // own), a pass redraws only where something looks different from the last one: what moved,
-// changed, appeared or went away.
+// changed, appeared or went away; and pictures and texts copied pixel for pixel are put on that
+// surface directly, blended four pixels at a time with the renderer's own arithmetic.
 #include <SDL.h>
 
 #include <map>

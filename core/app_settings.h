@@ -12,8 +12,8 @@ namespace bv {
 struct AppSettings {
   // The folder the save store opens when the persistent-data object is created.
   static std::filesystem::path saveFolder;
-  // Whether that store waits for the disk at every flush (see SaveStore::setDurable). Only
-  // headless tools playing into throw-away folders turn it off.
+  // Whether that store's writer waits for the disk at every write (see
+  // SaveStore::setDurable). Only headless tools playing into throw-away folders turn it off.
   static bool durableSaves;
 
   // The save folder a desktop app uses: "--save-dir <folder>" or "--save-dir=<folder>" on the

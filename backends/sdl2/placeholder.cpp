@@ -307,7 +307,7 @@ class Shape {
 };
 
 // The fills are kept and rasterised a band of rows at a time when the picture is made, so a
-// full-screen stand-in needs a few hundred kilobytes of working memory, not sixteen bytes a
+// full-screen stand-in needs under two hundred kilobytes of working memory, not sixteen bytes a
 // pixel of the whole picture. A picture may also be made of chosen rows of the whole one only
 // (see toSurface), each pixel exactly as it is in the whole picture.
 class Canvas {
@@ -325,7 +325,9 @@ class Canvas {
     const int outH = rows.empty() ? h_ : static_cast<int>(rows.size());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, outH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    constexpr int kBand = 64;
+    // A band of 16 rows of a full-width picture is 180 KB of working colours; it is kept from
+    // one picture to the next, so making a picture does not fault in fresh pages for it.
+    constexpr int kBand = 16;
     cover_.assign(static_cast<size_t>(w_), 0);
     for (int top = 0; top < outH; top += kBand) {
       const int bottom = std::min(outH, top + kBand);
@@ -401,10 +403,15 @@ class Canvas {
   }
   int w_, h_;
   std::vector<std::pair<Shape, Rgba>> fills_;
-  std::vector<Rgba> px_;
-  std::vector<int> cover_;
-  std::vector<Span> runs_;
+  // Working memory, shared by the canvases of a thread (one picture is made at a time).
+  static thread_local std::vector<Rgba> px_;
+  static thread_local std::vector<int> cover_;
+  static thread_local std::vector<Span> runs_;
 };
+
+thread_local std::vector<Rgba> Canvas::px_;
+thread_local std::vector<int> Canvas::cover_;
+thread_local std::vector<Span> Canvas::runs_;
 
 Shape roundRect(float x0, float y0, float x1, float y1, float r) {
   return Shape::roundRect(x0, y0, x1, y1, r);
@@ -713,16 +720,18 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
     for (int i = 0; i < k.keptHeight(); ++i) kept[static_cast<size_t>(i)] = k.wholeRow(i, h);
     return kept;
   };
-  if (rows.tile > 0) return c.toSurface(keptRows(rows));
+  // Its rows alike are drawn once and copied: over the whole picture, or over the short one
+  // of `rows`, whose middle rows are all alike too.
   if (PlaceholderRows alike = panelRowsAlike(path, w, h, 1); alike.tile > 0) {
+    const int outH = rows.tile > 0 ? rows.keptHeight() : h;
     SDL_Surface* few = c.toSurface(keptRows(alike));
     SDL_Surface* s =
-        few ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        few ? SDL_CreateRGBSurfaceWithFormat(0, w, outH, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     if (s) {
-      for (int y = 0; y < h; ++y) {
-        const int from = y < alike.margin       ? y
-                         : y < h - alike.margin ? alike.margin
-                                                : y - (h - alike.keptHeight());
+      for (int y = 0; y < outH; ++y) {
+        const int from = y < alike.margin          ? y
+                         : y < outH - alike.margin ? alike.margin
+                                                   : y - (outH - alike.keptHeight());
         std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
                     static_cast<const uint8_t*>(few->pixels) + from * few->pitch,
                     static_cast<size_t>(w) * 4);
@@ -731,6 +740,7 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
     SDL_FreeSurface(few);
     return s;
   }
+  if (rows.tile > 0) return c.toSurface(keptRows(rows));
   SDL_Surface* s = c.toSurface();
   if (s) writeNumber(s, font, num, info.kind != K::Portrait);
   return s;

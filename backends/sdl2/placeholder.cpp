@@ -619,9 +619,10 @@ PlaceholderRows panelRowsAlike(std::string_view path, int w, int h, int tile) {
 PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
   w = std::max(w, 4);
   h = std::max(h, 4);
-  constexpr int kTile = 128;
+  // 64 middle rows: a full-screen panel is drawn in about twenty pieces.
+  constexpr int kTile = 64;
   PlaceholderRows rows = panelRowsAlike(path, w, h, kTile);
-  if (rows.tile > 0 && h - 2 * rows.margin < 3 * kTile) return {};  // short enough to keep whole
+  if (rows.tile > 0 && 2 * rows.keptHeight() >= h) return {};  // not worth keeping short
   return rows;
 }
 

@@ -44,7 +44,7 @@ uint32_t placeholderHash(std::string_view s);
 // A tall plain panel (a screen's background, a bar) is the same on every row between its round
 // corners, so it is kept as a short picture: its top `margin` rows, `tile` rows of its middle
 // and its bottom `margin` rows; drawing repeats the middle rows as often as the panel needs.
-// A full-screen panel then costs half a megabyte instead of three and a half.
+// A full-screen panel then costs a third of a megabyte instead of three and a half.
 struct PlaceholderRows {
   int margin = 0;
   int tile = 0;  // 0: the picture is kept whole

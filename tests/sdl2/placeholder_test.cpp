@@ -213,6 +213,7 @@ TEST(PlaceholderTest, ATallPanelKeptShortHoldsTheWholePicturesRows) {
   const Case cases[] = {
       {"UI/Panel/bgGamePanel", 720, 1280, {255, 255, 255, 255}, true},
       {"UI/Battle/bgBattle", 720, 700, {110, 110, 110, 255}, true},
+      {"UI/UI/game/bottomBar", 720, 300, {61, 48, 70, 255}, true},
       {"UI/UI/game/guideGame", 720, 1280, {0, 0, 0, 216}, true},
       {"UI/Panel/bgNarrow", 30, 600, {255, 255, 255, 255}, true},
       {"UI/Panel/bgOdd", 401, 517, {200, 180, 255, 255}, true},

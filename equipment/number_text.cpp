@@ -14,6 +14,9 @@ std::string generalText(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0.0f) return "0";
+  // A whole number of at most seven digits (every damage, heal and gold text) reads as the
+  // integer it is; the exact expansion below would give the same digits at far greater cost.
+  if (std::fabs(v) < 1e7f && v == std::trunc(v)) return std::to_string(static_cast<int32_t>(v));
   // Every float has a finite decimal expansion of at most 112 significant digits; asking for
   // more digits than that gives the exact value, padded with zeros. The seventh digit is then
   // rounded by hand, halves away from zero, as the game has always shown its numbers.

@@ -161,8 +161,9 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
 }
 
 bool Resources::spriteExists(const std::string& sprite) const {
+  if (auto it = exists_.find(sprite); it != exists_.end()) return it->second;
   std::ifstream in(assetPath(sprite + ".png"), std::ios::binary);
-  return static_cast<bool>(in);
+  return exists_[sprite] = static_cast<bool>(in);
 }
 
 Vec2 Resources::spriteSize(const std::string& sprite) {

@@ -50,6 +50,8 @@ class Resources {
 
   // The picture's own size: read from the PNG when it exists, else a default.
   Vec2 spriteSize(const std::string& sprite);
+  // Whether the picture is among the assets: looked for once, since the assets do not change
+  // while the game runs (a fight asks on every floor).
   bool spriteExists(const std::string& sprite) const;
 
  private:
@@ -59,6 +61,7 @@ class Resources {
   std::map<std::string, nlohmann::json> layouts_;
   std::set<std::string> defined_;  // templates given as data
   std::map<std::string, Vec2> sizes_;
+  mutable std::map<std::string, bool, std::less<>> exists_;
 };
 
 }  // namespace eng

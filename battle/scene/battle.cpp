@@ -461,9 +461,7 @@ void Battle::showExperience(const fight::Experience& e) {
   saveHeroProgress();
   if (e.levelUp) {
     chara->txtLevel->setText("LV:" + std::to_string(chara->battle->lv));
-    writeLevelBar();
     screens().playAudio("UpLevel");
-    saveHeroProgress();
     return;
   }
   if (e.healed) showHeal(e.heal);

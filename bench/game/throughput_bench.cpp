@@ -1,8 +1,11 @@
 // The headless game against the bare rules loop: the same easy runs (same seeds, same hero, the
 // same blows, as BareRun.ReachesWhatTheHeadlessGameReachesOnTheSameSeed checks) played through
 // the whole scene and on the rules alone, interleaved seed by seed, in floors a second. The
-// ratio is how many times slower the game is than its rules. Argument 0: the save store never
+// ratio is how many times slower the game is than its rules. `fsync` 0: the save store never
 // waits for the disk (what a headless tool may choose); 1: every flush fsyncs, as on a phone.
+// `run` 0: easy runs by a hero with a sturdy sword, to the death on floor 50 (bosses, treasures,
+// every kind of blow); 1: 300 unlimited floors by a hero nothing hurts (a blow a floor), where
+// the cost of a run's start and end is spread thin and a floor's own overhead shows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,9 +26,14 @@ double since(Clock::time_point t0) {
 
 void BM_HeadlessAgainstBare(benchmark::State& state) {
   const bool durable = state.range(0) != 0;
+  const bool unlimited = state.range(1) != 0;
+  const int mode = unlimited ? 3 : 0;
+  const int floors = unlimited ? 300 : 1000;
+  const bv::EquipItem worn =
+      unlimited ? bv::headlessrun::strongHeroItem() : bv::bare::sturdySword();
   const bool wasDurable = bv::AppSettings::durableSaves;
   bv::AppSettings::durableSaves = durable;
-  // The bare loop is so much quicker that each seed is played several times to time it.
+  // The bare loop is so much quicker that each seed is played several times over.
   constexpr int kBareRepeats = 20;
   double headlessSeconds = 0, bareSeconds = 0;
   int64_t headlessFloors = 0, bareFloors = 0;
@@ -36,31 +44,28 @@ void BM_HeadlessAgainstBare(benchmark::State& state) {
     {
       bv::testing::GameWorld w;
       w.engine().log().setEcho(false);
-      bv::headlessrun::seed(w.folder(), 0, false, true, bv::bare::sturdySword());
+      bv::headlessrun::seed(w.folder(), mode, false, true, worn);
       w.start();
       const Clock::time_point t0 = Clock::now();
-      const bv::headlessrun::RunStats r = bv::headlessrun::play(w, 0, 1000, 0.5, runSeed);
+      const bv::headlessrun::RunStats r = bv::headlessrun::play(w, mode, floors, 0.5, runSeed);
       took = since(t0);
       headlessSeconds += took;
       headlessFloors += r.floor - 1;
       bv::GameManager::currentModel = bv::GameModel::menu;
     }
-    {
-      eng::SeededRandom rnd;
-      bv::bare::BareRules rules(rnd, 0);
+    for (int i = 0; i < kBareRepeats; ++i) {
+      // Fresh catalogs for every run, untimed: the unlimited mode fights the catalog's own
+      // records, which a run leaves changed.
+      eng::SeededRandom rnd(runSeed);
+      bv::bare::BareRules rules(rnd, mode);
+      const std::vector<bv::ItemPtr> wearing{std::make_shared<bv::EquipItem>(worn)};
       const Clock::time_point t0 = Clock::now();
-      for (int i = 0; i < kBareRepeats; ++i) {
-        rnd.seed(runSeed);
-        const std::vector<bv::ItemPtr> worn{
-            std::make_shared<bv::EquipItem>(bv::bare::sturdySword())};
-        const bv::bare::Result r = bv::bare::play(worn, 0, 1000);
-        if (r.stalled) state.SkipWithError("a fight neither side can win");
-        benchmark::DoNotOptimize(r.gold);
-        bareFloors += r.floor - 1;
-      }
+      const bv::bare::Result r = bv::bare::play(wearing, mode, floors);
       const double bare = since(t0);
+      if (r.stalled) state.SkipWithError("a fight neither side can win");
       bareSeconds += bare;
       took += bare;
+      bareFloors += r.floor - 1;
     }
     state.SetIterationTime(took);
   }
@@ -74,9 +79,11 @@ void BM_HeadlessAgainstBare(benchmark::State& state) {
       static_cast<double>(headlessFloors) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HeadlessAgainstBare)
-    ->ArgName("fsync")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"fsync", "run"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->UseManualTime();

@@ -3,7 +3,7 @@
 #include <SDL_image.h>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -259,53 +259,113 @@ bool blendsLikeTheRenderer() {
   return true;
 }
 
-void blendRow(uint32_t* dst, const uint32_t* src, int n) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lowByte = _mm_set1_epi16(0xFF);
-  // The alpha lane takes the source's alpha at full weight.
-  const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
-  const __m128i keepAlpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  // Two pixels, widened to 16-bit lanes.
-  auto two = [&](__m128i s, __m128i d) {
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m128i inv = _mm_xor_si128(a, lowByte);
-    __m128i weight = _mm_or_si128(_mm_andnot_si128(keepAlpha, a), alphaLane);
-    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, weight), 8),
-                         _mm_srli_epi16(_mm_mullo_epi16(d, inv), 8));
-  };
+namespace {
+
+// The renderer's blend of one pixel.
+uint32_t blendOne(uint32_t p, uint32_t q) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return q;
+  if (a == 0xFF) return p;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((((p >> shift) & 0xFF) * a >> 8) + (((q >> shift) & 0xFF) * (255 - a) >> 8)) << shift;
+  return out | (((a * 255 >> 8) + ((q >> 24) * (255 - a) >> 8)) << 24);
+}
+
+// Blue and red, and green and alpha, each pair in the two 16-bit halves of a pixel's lane: the
+// product of a channel and a weight fits 16 bits. The colours are weighed by the source's alpha
+// and its alpha by 255, the destination by the complement of the source's alpha. A clear source
+// pixel leaves the destination, an opaque one replaces it.
+
+// Four pixels at a time; returns how many it blended.
+int blend4(uint32_t* dst, const uint32_t* src, int n) {
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0x00FF00FF),
+                fullA = _mm_set1_epi32(0x00FF0000),
+                alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i sa = _mm_and_si128(s, alphaMask);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;  // all clear
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                                     two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-    __m128i clear = _mm_cmpeq_epi32(sa, zero), opaque = _mm_cmpeq_epi32(sa, alphaMask);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i sa = _mm_srli_epi32(s, 24), clear = _mm_cmpeq_epi32(sa, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i aa = _mm_or_si128(sa, _mm_slli_epi32(sa, 16));
+    const __m128i inv = _mm_xor_si128(aa, low), wag = _mm_or_si128(sa, fullA);
+    const __m128i rb =
+        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, low), aa), 8),
+                      _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), inv), 8));
+    const __m128i ag = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), wag), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), 8));
+    const __m128i mixed = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask);
     __m128i out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, mixed));
     out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
   }
-  for (; i < n; ++i) {
-    const uint32_t p = src[i], a = p >> 24;
-    if (a == 0) continue;
-    if (a == 0xFF) {
-      dst[i] = p;
-      continue;
-    }
-    const uint32_t q = dst[i];
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-      out |= ((((p >> shift) & 0xFF) * a >> 8) + (((q >> shift) & 0xFF) * (255 - a) >> 8)) << shift;
-    dst[i] = out | (((a * 255 >> 8) + ((q >> 24) * (255 - a) >> 8)) << 24);
+  return i;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) int blend8(uint32_t* dst, const uint32_t* src, int n) {
+  const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0x00FF00FF),
+                fullA = _mm256_set1_epi32(0x00FF0000),
+                alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i sa = _mm256_srli_epi32(s, 24), clear = _mm256_cmpeq_epi32(sa, zero);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i aa = _mm256_or_si256(sa, _mm256_slli_epi32(sa, 16));
+    const __m256i inv = _mm256_xor_si256(aa, low), wag = _mm256_or_si256(sa, fullA);
+    const __m256i rb =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), aa), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), inv), 8));
+    const __m256i ag =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), wag), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv), 8));
+    const __m256i mixed = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
+    __m256i out = _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, mixed));
+    out = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
+  return i;
+}
+#endif
+
+}  // namespace
+
+bool canBlendEight() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int n, bool eight) {
+  int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (eight && canBlendEight()) i = blend8(dst, src, n);
+#endif
+  i += blend4(dst + i, src + i, n - i);
+  for (; i < n; ++i) dst[i] = blendOne(src[i], dst[i]);
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int n) {
+  blendRow(dst, src, n, true);
 }
 #else
 // Elsewhere the renderer blends with other roundings: copies stay with it.
 bool blendsLikeTheRenderer() {
   return false;
 }
+bool canBlendEight() {
+  return false;
+}
+void blendRow(uint32_t*, const uint32_t*, int, bool) {}
 void blendRow(uint32_t*, const uint32_t*, int) {}
 #endif
 

@@ -250,5 +250,8 @@ SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable = fals
 // an opaque pixel is copied, a clear one leaves it alone). Whether this build blends that way.
 void blendRow(uint32_t* dst, const uint32_t* src, int n);
 bool blendsLikeTheRenderer();
+// The same, eight pixels at a time where the processor can (`eight`) or four at a time.
+void blendRow(uint32_t* dst, const uint32_t* src, int n, bool eight);
+bool canBlendEight();
 
 }  // namespace eng

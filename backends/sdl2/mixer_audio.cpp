@@ -14,11 +14,12 @@ namespace eng {
 // a run that opens none (the offscreen picture runs) never loads it, nor the dozen decoders and
 // synthesisers it brings in, which cost a start-up several milliseconds and megabytes. The
 // phones link it.
-#define BV_MIXER_CALLS(X)                                                                        \
-  X(Init)                                                                                        \
-  X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(HaltChannel) X(FreeChunk)        \
-      X(QuickLoad_RAW) X(LoadWAV_RW) X(PlayChannelTimed) X(Pause) X(Paused) X(Resume) X(Playing) \
-          X(GetChunk)
+// clang-format off
+#define BV_MIXER_CALLS(X)                                                               \
+  X(Init) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(HaltChannel)    \
+  X(FreeChunk) X(QuickLoad_RAW) X(LoadWAV_RW) X(PlayChannelTimed) X(Pause) X(Paused)    \
+  X(Resume) X(Playing) X(GetChunk)
+// clang-format on
 struct MixerAudio::Calls {
 #define BV_MIXER_FIELD(f) decltype(&::Mix_##f) f = nullptr;
   BV_MIXER_CALLS(BV_MIXER_FIELD)

@@ -195,10 +195,9 @@ class KeptFrameTest : public SceneDrawTest {
     SDL_Surface* surface;
     SDL_Renderer* renderer;
     std::unique_ptr<SceneRenderer> scene;
-    Output(FontSet& fonts, const MaterialTable& materials, Log& log, bool ours)
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kRefWidth),
-                                                 static_cast<int>(kRefHeight), 32,
-                                                 SDL_PIXELFORMAT_ARGB8888)),
+    Output(FontSet& fonts, const MaterialTable& materials, Log& log, bool ours,
+           int w = static_cast<int>(kRefWidth), int h = static_cast<int>(kRefHeight))
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           renderer(SDL_CreateSoftwareRenderer(surface)),
           scene(std::make_unique<SceneRenderer>(renderer, fonts, materials, test::sourceAssets(),
                                                 log)) {
@@ -211,7 +210,7 @@ class KeptFrameTest : public SceneDrawTest {
       SDL_FreeSurface(surface);
     }
     void draw(const Engine& e) {
-      scene->draw(e, Viewport::fit(static_cast<int>(kRefWidth), static_cast<int>(kRefHeight)));
+      scene->draw(e, Viewport::fit(surface->w, surface->h));
       SDL_RenderFlush(renderer);
     }
   };
@@ -244,6 +243,12 @@ class KeptFrameTest : public SceneDrawTest {
     kept.reset();
     whole.reset();
     SceneDrawTest::TearDown();
+  }
+  // Both outputs at another size, the kept one drawn once.
+  void resize(int w, int h) {
+    kept = std::make_unique<Output>(host->fonts(), host->materials(), log, true, w, h);
+    whole = std::make_unique<Output>(host->fonts(), host->materials(), log, false, w, h);
+    kept->draw(host->engine());
   }
   // The number of pixels where the kept frame differs from a whole drawing of the scene.
   int differences() {
@@ -315,6 +320,28 @@ TEST_F(KeptFrameTest, AChangeShowsInTheNextFrameAndNothingElseIsRedrawn) {
     EXPECT_EQ(differences(), 0);
     EXPECT_TRUE(redrew(c.changed));
     EXPECT_FALSE(redrew(far)) << "an unchanged picture far from the change is left as it was";
+  }
+}
+
+TEST_F(KeptFrameTest, AWindowOfAnotherShapeKeepsItsBarsAndScale) {
+  struct Size {
+    int w, h;
+  };
+  // Bars beside the screen, bars above and below it, and a smaller screen.
+  unsigned char green = 100;
+  for (Size size : {Size{800, 1200}, Size{720, 1400}, Size{405, 720}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    resize(size.w, size.h);
+    green = static_cast<unsigned char>(green + 50);
+    slots[2]->get<Image>()->setColor({90, green, 90, 220});
+    host->engine().markDirty();
+    EXPECT_EQ(differences(), 0);
+    EXPECT_FALSE(kept->scene->lastRedrawn().empty());
+    // Across the edge of the screen and into the bars.
+    far->rect = {660, 1230, 100, 100};
+    host->engine().markDirty();
+    EXPECT_EQ(differences(), 0);
+    far->rect = {600, 1150, 100, 100};
   }
 }
 

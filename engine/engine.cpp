@@ -367,8 +367,11 @@ void Engine::removeDropZone(DropZone* z) {
 }
 
 void Engine::objectHidden(Object* o) {
-  // A hidden object stops overlapping every zone, and a hidden zone lets go of everything.
-  for (DropZone* z : std::vector<DropZone*>(zones_)) {
+  // A hidden object stops overlapping every zone, and a hidden zone lets go of everything;
+  // while no zone holds anything (nearly always) there is nothing to let go.
+  const bool held = std::any_of(zones_.begin(), zones_.end(),
+                                [](const DropZone* z) { return !z->inside.empty(); });
+  for (DropZone* z : held ? std::vector<DropZone*>(zones_) : std::vector<DropZone*>()) {
     if (std::find(zones_.begin(), zones_.end(), z) == zones_.end()) continue;
     bool zoneGone = &z->object() == o || z->object().isDescendantOf(o);
     for (size_t i = 0; i < z->inside.size();) {

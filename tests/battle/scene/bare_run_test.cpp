@@ -86,6 +86,7 @@ TEST(BareRun, ReachesWhatTheHeadlessGameReachesOnTheSameSeed) {
     w.engine().log().setEcho(false);
     headlessrun::seed(w.folder(), c.mode, c.strong, true, c.worn);
     w.start();
+    ASSERT_NE(GameManager::instance, nullptr) << "the scene did not load";
     // Frames shorter than any blow, so a floor limit stops both at the same blow.
     const headlessrun::RunStats game = headlessrun::play(w, c.mode, c.floors, 1.0 / 30.0, c.seed);
 

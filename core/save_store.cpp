@@ -925,12 +925,30 @@ std::size_t fileSize(std::size_t entries, std::size_t line_bytes) {
 }
 
 // The entry's line for a value in its stored form.
+// Printable ASCII with no quote and no backslash is written as it is between quotes, as the JSON
+// writer would write it; the game's keys nearly all are, and a fight stores a dozen a floor.
+bool plainText(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+
 std::string makeLine(std::string_view key, SaveStore::ValueType type, json value) {
   std::string key_text, value_text;
-  try {
-    key_text = json(std::string(key)).dump();
-  } catch (const json::exception&) {
-    throw SaveError(std::string(key), "the key is not UTF-8 text");
+  if (plainText(key)) {
+    key_text.reserve(key.size() + 2);
+    key_text += '"';
+    key_text += key;
+    key_text += '"';
+  } else {
+    try {
+      key_text = json(std::string(key)).dump();
+    } catch (const json::exception&) {
+      throw SaveError(std::string(key), "the key is not UTF-8 text");
+    }
+  }
+  if (value.is_number_integer() && !value.is_number_unsigned()) {
+    value_text = std::to_string(value.get<int64_t>());
+    return entryLine(key_text, type, value_text);
   }
   try {
     if (needsMarker(value)) encodeMarkers(value);

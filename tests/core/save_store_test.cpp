@@ -124,6 +124,8 @@ std::vector<ScalarCase> scalarCases() {
       {"T-nul", VT::Text, 0, 0, std::string("a\0b", 3)},
       {"T-not-utf8", VT::Text, 0, 0, "\xff\xfe\xc3 half"},
       {"键名", VT::Text, 0, 0, "a key in Chinese"},
+      {"a \"quoted\" \\ key", VT::Int, 7, 0, ""},
+      {"tab\tkey\x7f", VT::Int, -7, 0, ""},
       {"", VT::Int, 42, 0, ""},
   };
 }

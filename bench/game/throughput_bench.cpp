@@ -11,6 +11,7 @@
 // the first template instantiated after that reads its file again, once).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -48,10 +49,15 @@ void BM_HeadlessAgainstBare(benchmark::State& state) {
   constexpr int kBareRepeats = 20;
   double headlessSeconds = 0, bareSeconds = 0;
   int64_t headlessFloors = 0, bareFloors = 0;
+  // Each seed's own ratio (its headless run over the median of its bare runs, the same floors):
+  // their median holds steadier than the totals on a machine that is busy with other work.
+  std::vector<double> seedRatios;
   uint64_t seedNo = 7;
   for (auto _ : state) {
     const uint64_t runSeed = seedNo++;
     double took = 0;
+    double headlessRun = 0;
+    std::vector<double> bareRuns;
     {
       bv::testing::GameWorld w;
       w.engine().log().setEcho(false);
@@ -61,6 +67,7 @@ void BM_HeadlessAgainstBare(benchmark::State& state) {
       const Clock::time_point t0 = Clock::now();
       const bv::headlessrun::RunStats r = bv::headlessrun::play(w, mode, floors, 0.5, runSeed);
       took = since(t0);
+      headlessRun = took;
       headlessSeconds += took;
       headlessFloors += r.floor - 1;
       bv::GameManager::currentModel = bv::GameModel::menu;
@@ -76,17 +83,23 @@ void BM_HeadlessAgainstBare(benchmark::State& state) {
       const double bare = since(t0);
       if (r.stalled) state.SkipWithError("a fight neither side can win");
       bareSeconds += bare;
+      bareRuns.push_back(bare);
       took += bare;
       bareFloors += r.floor - 1;
     }
+    std::nth_element(bareRuns.begin(), bareRuns.begin() + kBareRepeats / 2, bareRuns.end());
+    seedRatios.push_back(headlessRun / bareRuns[kBareRepeats / 2]);
     state.SetIterationTime(took);
   }
+  std::nth_element(seedRatios.begin(), seedRatios.begin() + seedRatios.size() / 2,
+                   seedRatios.end());
   bv::AppSettings::durableSaves = wasDurable;
   const double headlessRate = static_cast<double>(headlessFloors) / headlessSeconds;
   const double bareRate = static_cast<double>(bareFloors) / bareSeconds;
   state.counters["headless_floors_per_s"] = headlessRate;
   state.counters["bare_floors_per_s"] = bareRate;
   state.counters["ratio"] = bareRate / headlessRate;
+  state.counters["ratio_median"] = seedRatios[seedRatios.size() / 2];
   state.counters["floors_per_run"] =
       static_cast<double>(headlessFloors) / static_cast<double>(state.iterations());
 }

@@ -128,8 +128,10 @@ void BM_SaveStoreFlushOnTheGamesThread(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveStoreFlushOnTheGamesThread)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The least a durable replace can do: write the same bytes, flush them, rename.
-void BM_MinimalWriteFsyncRename(benchmark::State& state) {
+// The least a durable replace can do: write the same bytes, flush them, rename, and with
+// `folderToo` flush the folder after the rename, as Sync does, so the rename itself survives
+// a power cut.
+void minimalDurableReplace(benchmark::State& state, bool folderToo) {
   auto& g = lateGame();
   const std::string bytes = g.store.serialize();
   const fs::path tmp = g.folder / "plain.tmp";
@@ -139,27 +141,18 @@ void BM_MinimalWriteFsyncRename(benchmark::State& state) {
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), dest.c_str()) != 0)
       state.SkipWithError("write failed");
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
-}
-BENCHMARK(BM_MinimalWriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same with the folder flushed after the rename, as Sync does, so the rename itself
-// survives a power cut.
-void BM_MinimalWriteFsyncRenameFolderFsync(benchmark::State& state) {
-  auto& g = lateGame();
-  const std::string bytes = g.store.serialize();
-  const fs::path tmp = g.folder / "plain.tmp";
-  const fs::path dest = g.folder / "plain";
-  for (auto _ : state) {
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), dest.c_str()) != 0)
-      state.SkipWithError("write failed");
+    if (!folderToo) continue;
     int dir = ::open(g.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0) state.SkipWithError("flush failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+void BM_MinimalWriteFsyncRename(benchmark::State& state) {
+  minimalDurableReplace(state, false);
+}
+BENCHMARK(BM_MinimalWriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_MinimalWriteFsyncRenameFolderFsync(benchmark::State& state) {
+  minimalDurableReplace(state, true);
 }
 BENCHMARK(BM_MinimalWriteFsyncRenameFolderFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 

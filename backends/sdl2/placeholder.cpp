@@ -328,7 +328,7 @@ class Canvas {
     // A band of 16 rows of a full-width picture is 180 KB of working colours; it is kept from
     // one picture to the next, so making a picture does not fault in fresh pages for it.
     constexpr int kBand = 16;
-    cover_.assign(static_cast<size_t>(w_), 0);
+    cover_.assign(static_cast<size_t>(w_) + 1, 0);
     for (int top = 0; top < outH; top += kBand) {
       const int bottom = std::min(outH, top + kBand);
       px_.assign(static_cast<size_t>(w_) * static_cast<size_t>(bottom - top), Rgba{0, 0, 0, 0});
@@ -372,19 +372,23 @@ class Canvas {
           for (float col : {0.25f, 0.75f}) {
             int a = std::max(0, static_cast<int>(std::ceil(sp.a - col)));
             int b = std::min(w_ - 1, static_cast<int>(std::floor(sp.b - col)));
-            for (int x = a; x <= b; ++x) ++cover_[static_cast<size_t>(x)];
+            // Each sample's span is counted at its ends only; the running sum below gives
+            // every pixel its samples, so a wide fill costs one addition a pixel, not four.
             if (a <= b) {
+              ++cover_[static_cast<size_t>(a)];
+              --cover_[static_cast<size_t>(b) + 1];
               lo = std::min(lo, a);
               hi = std::max(hi, b);
             }
           }
       }
+      int n = 0;
       for (int x = lo; x <= hi; ++x) {
-        int n = cover_[static_cast<size_t>(x)];
-        if (!n) continue;
-        blend(x, out - top, c, static_cast<float>(n) / 4.0f);
+        n += cover_[static_cast<size_t>(x)];
         cover_[static_cast<size_t>(x)] = 0;
+        if (n) blend(x, out - top, c, static_cast<float>(n) / 4.0f);
       }
+      if (hi >= lo) cover_[static_cast<size_t>(hi) + 1] = 0;
     }
   }
   // Premultiplied source-over. A fill that covers a pixel whole with an opaque colour leaves

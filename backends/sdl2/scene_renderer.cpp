@@ -488,33 +488,35 @@ const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) 
   return sprites_[key] = st;
 }
 
+namespace {
+
+// Lets go of the cached pictures or texts `drop` picks, textures and all.
+template <typename Cache, typename Pick>
+void dropTextures(Cache& cache, Pick drop) {
+  std::erase_if(cache, [&](const auto& entry) {
+    if (!drop(entry.second)) return false;
+    if (entry.second.tex) SDL_DestroyTexture(entry.second.tex);
+    return true;
+  });
+}
+
+}  // namespace
+
 void SceneRenderer::dropUnshownLarge() {
   // A big picture (a screen's background, a long text) of a screen that is hidden holds
   // hundreds of kilobytes for nothing; it is made again when its screen shows again.
-  for (auto it = sprites_.begin(); it != sprites_.end();) {
-    if (it->second.lastUsed != pass_ && it->second.bytes >= kLargeTextureBytes) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = sprites_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.lastUsed != pass_ &&
-        static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4 >=
-            kLargeTextureBytes) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = texts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  dropTextures(sprites_, [this](const SpriteTex& t) {
+    return t.lastUsed != pass_ && t.bytes >= kLargeTextureBytes;
+  });
+  dropTextures(texts_, [this](const TextTex& t) {
+    return t.lastUsed != pass_ && t.bytes() >= kLargeTextureBytes;
+  });
 }
 
 size_t SceneRenderer::cachedBytes() const {
   size_t n = 0;
   for (const auto& [k, s] : sprites_) n += s.bytes;
-  for (const auto& [k, t] : texts_) n += static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
+  for (const auto& [k, t] : texts_) n += t.bytes();
   return n;
 }
 
@@ -522,14 +524,7 @@ void SceneRenderer::evictSprites() {
   // Stand-ins made for a size no longer shown (a resized window) and tints no longer used go
   // once the cache grows.
   if (sprites_.size() < 512) return;
-  for (auto it = sprites_.begin(); it != sprites_.end();) {
-    if (pass_ - it->second.lastUsed > 600) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = sprites_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  dropTextures(sprites_, [this](const SpriteTex& t) { return pass_ - t.lastUsed > 600; });
 }
 
 namespace {
@@ -612,14 +607,7 @@ const SceneRenderer::TextTex& SceneRenderer::text(const std::string& s, int px, 
 void SceneRenderer::evictTexts() {
   // Texts not drawn for a while go once the cache grows (counters, floating numbers).
   if (texts_.size() < 384) return;
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (pass_ - it->second.lastUsed > 60) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = texts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  dropTextures(texts_, [this](const TextTex& t) { return pass_ - t.lastUsed > 60; });
 }
 
 SceneRenderer::ImageLook SceneRenderer::look(Object& o, const Image& img, const SDL_FRect& r,

@@ -155,6 +155,7 @@ class SceneRenderer {
     int lastLineTop = 0;
     int lineHeight = 0;
     uint64_t lastUsed = 0;
+    size_t bytes() const { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
   };
   using TextKey = std::tuple<std::string, int, uint32_t, int, int, int, uint32_t>;
 

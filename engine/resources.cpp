@@ -1,7 +1,10 @@
 #include "engine/resources.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -25,6 +28,104 @@ Rect readRect(const nlohmann::json& v, const std::string& source, const std::str
 }
 }  // namespace
 
+nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& path) {
+  std::string file = assetsDir + "/layout/" + path + ".json";
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("no layout \"" + path + "\" (looked for " + file + ")");
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("layout \"" + path + "\" does not parse: " + e.what());
+  }
+}
+
+LayoutReadAhead::LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads)
+    : assetsDir_(std::move(assetsDir)) {
+  for (std::string& p : paths)
+    if (entries_.try_emplace(p).second) order_.push_back(std::move(p));
+  const size_t n = std::min(static_cast<size_t>(std::max(threads, 1)), order_.size());
+  for (size_t i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+}
+
+LayoutReadAhead::~LayoutReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  for (std::thread& t : workers_) t.join();
+}
+
+std::vector<std::string> LayoutReadAhead::layoutsIn(const std::string& assetsDir) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  const fs::path root = fs::path(assetsDir) / "layout";
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+    fs::path rel = it->path().lexically_relative(root);
+    rel.replace_extension();
+    out.push_back(rel.generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void LayoutReadAhead::parse(const std::string& path, Entry& e) {
+  // Outside the lock: parsing is the work, and the entry is this thread's while it parses.
+  try {
+    e.doc = readLayoutFile(assetsDir_, path);
+  } catch (const std::exception& ex) {
+    e.error = ex.what();
+  }
+}
+
+void LayoutReadAhead::work() {
+  std::unique_lock lock(mutex_);
+  while (!stop_ && next_ < order_.size()) {
+    const std::string& path = order_[next_++];
+    Entry& e = entries_.find(path)->second;
+    if (e.state != Entry::State::Waiting) continue;  // asked for and read by the caller
+    e.state = Entry::State::Parsing;
+    lock.unlock();
+    parse(path, e);
+    lock.lock();
+    e.state = Entry::State::Done;
+    parsed_.notify_all();
+  }
+}
+
+bool LayoutReadAhead::take(const std::string& path, nlohmann::json& out) {
+  std::unique_lock lock(mutex_);
+  auto it = entries_.find(path);
+  if (it == entries_.end()) return false;
+  Entry& e = it->second;
+  if (e.state == Entry::State::Taken) return false;
+  if (e.state == Entry::State::Waiting) {
+    // No worker has begun it: reading it here is sooner than waiting for them to get to it.
+    e.state = Entry::State::Parsing;
+    lock.unlock();
+    parse(path, e);
+    lock.lock();
+  } else {
+    parsed_.wait(lock, [&] { return e.state == Entry::State::Done; });
+  }
+  e.state = Entry::State::Taken;
+  nlohmann::json doc = std::move(e.doc);
+  e.doc = nullptr;
+  std::string error = std::move(e.error);
+  lock.unlock();
+  if (!error.empty()) throw std::runtime_error(error);
+  out = std::move(doc);
+  return true;
+}
+
+size_t LayoutReadAhead::parsedWaiting() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& kv) {
+    return kv.second.state == Entry::State::Done && kv.second.error.empty();
+  }));
+}
+
 Resources::Resources(Engine& engine, std::string assetsDir)
     : engine_(engine), assetsDir_(std::move(assetsDir)) {}
 
@@ -39,6 +140,10 @@ void Resources::defineTemplate(const std::string& path, nlohmann::json data) {
 
 size_t Resources::forgetFileLayouts() {
   size_t n = 0;
+  if (ahead_) {
+    n += ahead_->parsedWaiting();
+    ahead_.reset();
+  }
   for (auto it = layouts_.begin(); it != layouts_.end();) {
     if (defined_.count(it->first)) {
       ++it;
@@ -53,15 +158,8 @@ size_t Resources::forgetFileLayouts() {
 const nlohmann::json& Resources::layout(const std::string& path) {
   auto it = layouts_.find(path);
   if (it != layouts_.end()) return it->second;
-  std::string file = assetPath("layout/" + path + ".json");
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("no layout \"" + path + "\" (looked for " + file + ")");
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    throw std::runtime_error("layout \"" + path + "\" does not parse: " + e.what());
-  }
+  if (!ahead_ || !ahead_->take(path, j)) j = readLayoutFile(assetsDir_, path);
   return layouts_[path] = std::move(j);
 }
 

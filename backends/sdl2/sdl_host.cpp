@@ -73,14 +73,22 @@ void ForwardingVideoShell::showVideo() {
 
 SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSeed()) {
   offscreen_ = options_.offscreen || !options_.screenshotPath.empty() || videoDriverIsOffscreen();
-  // An offscreen run never needs a sound card.
+  // An offscreen run never needs a sound card. (Set before any thread starts: the font lookup
+  // reads the environment.)
   if (offscreen_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The font (the longest: fontconfig reads all of its configuration, then the face is
+  // opened) and the layouts are read on other cores while SDL, the sound and the engine start
+  // here. The font thread is the only user of the font library until fonts() joins it.
+  fontThread_ =
+      std::jthread([this] { fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile)); });
+  if (options_.readLayoutsAhead)
+    layoutsAhead_ = std::make_unique<LayoutReadAhead>(
+        options_.assetsDir, LayoutReadAhead::layoutsIn(options_.assetsDir), 2);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
     sdlStarted_ = true;
   else
     hostLog_.error(std::string("SDL does not start: ") + SDL_GetError());
-  if (!TTF_WasInit()) TTF_Init();
   IMG_Init(IMG_INIT_PNG);
 
   // A run that only takes pictures plays no sound: no device is opened (and closed again at
@@ -89,8 +97,6 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
       offscreen_ && options_.seconds <= 0 &&
       (options_.frames > 0 || !options_.scriptPath.empty() || !options_.screenshotPath.empty());
   audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_, !picturesOnly);
-  fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile));
-  if (!fonts_->ok()) hostLog_.error("text will not show: " + fonts_->error());
   materials_ = std::make_unique<MaterialTable>();
   std::string err = materials_->load(options_.assetsDir + "/materials.json");
   if (!err.empty()) hostLog_.warning(err + " (materials draw as plain pictures)");
@@ -106,11 +112,14 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // Texts that fit themselves to their rectangles measure with the font they are drawn in,
   // at the layout's own scale.
   // A text is measured every time it is drawn, and the one face forgets its glyphs whenever
-  // it changes size, so the widths found are kept (a few thousand at most).
-  if (fonts_->ok()) {
-    FontSet* fonts = fonts_.get();
+  // it changes size, so the widths found are kept (a few thousand at most). Without a font,
+  // texts are measured by the engine's estimate.
+  {
     auto known = std::make_shared<std::unordered_map<std::string, int>>();
-    engine_->setTextMeasure([fonts, known](const std::string& utf8, int size) {
+    engine_->setTextMeasure([this, known](const std::string& utf8, int size) {
+      FontSet& fontSet = this->fonts();
+      if (!fontSet.ok()) return Engine::estimateTextWidth(utf8, size);
+      FontSet* fonts = &fontSet;
       std::string key = std::to_string(size);
       key += '|';
       key += utf8;
@@ -130,6 +139,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
 }
 
 SdlHost::~SdlHost() {
+  fonts();
   shotScene_.reset();
   if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
   if (shotSurface_) SDL_FreeSurface(shotSurface_);
@@ -137,6 +147,17 @@ SdlHost::~SdlHost() {
   fonts_.reset();
   audio_.reset();
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+FontSet& SdlHost::fonts() {
+  if (fontThread_.joinable()) fontThread_.join();
+  if (!fontsLogged_ && !fonts_->ok()) hostLog_.error("text will not show: " + fonts_->error());
+  fontsLogged_ = true;
+  return *fonts_;
+}
+
+void SdlHost::handOverLayouts() {
+  if (layoutsAhead_) engine_->resources().readAhead(std::move(layoutsAhead_));
 }
 
 void SdlHost::shotSize(int& w, int& h) const {
@@ -159,7 +180,7 @@ void SdlHost::ensureShotRenderer() {
   if (!shotSurface_) return;
   shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
   if (!shotRenderer_) return;
-  shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, *fonts_, *materials_,
+  shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, fonts(), *materials_,
                                                options_.assetsDir, engine_->log(), options_.artDir);
   // The surface is the host's own and keeps its pixels, so a pass redraws only what changed,
   // and pictures can be put on it directly.
@@ -261,6 +282,9 @@ int SdlHost::runScript(const std::vector<ScriptStep>& steps) {
 }
 
 int SdlHost::run() {
+  // The game has built its first scene (the splash) by now; the layouts read ahead are for the
+  // next one, and go when that is built.
+  handOverLayouts();
   return offscreen_ ? runOffscreen() : runWindow();
 }
 
@@ -329,7 +353,7 @@ int SdlHost::runWindow() {
   platform_.keepScreenAwake(platform_.awake());
   int rc;
   {
-    SceneRenderer scene(renderer, *fonts_, *materials_, options_.assetsDir, engine_->log(),
+    SceneRenderer scene(renderer, fonts(), *materials_, options_.assetsDir, engine_->log(),
                         options_.artDir);
     rc = idleLoop(window, renderer, scene);
   }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/sdl2/script.h"
@@ -81,6 +82,9 @@ class SdlHost {
     int width = 0;       // window size (default 405x720) or screenshot size (720x1280)
     int height = 0;
     std::string fontFile;  // "path" or "path:index"; empty: found through fontconfig
+    // Parse the layout files on worker threads while the host starts, for the scene built
+    // after the first one (the game's own start; tests read their layouts as they ask).
+    bool readLayoutsAhead = false;
   };
   // What run() returns besides 0.
   static constexpr int kNoDisplay = 3;
@@ -115,7 +119,8 @@ class SdlHost {
   int runScript(const std::vector<ScriptStep>& steps);
 
   void setVideoShell(VideoShell* shell) { video_.setTarget(shell); }
-  FontSet& fonts() { return *fonts_; }
+  // The font, found and opened while the host starts; waits until it is.
+  FontSet& fonts();
   MixerAudio& audio() { return *audio_; }
   SdlPlatform& platform() { return platform_; }
   const MaterialTable& materials() const { return *materials_; }
@@ -139,6 +144,8 @@ class SdlHost {
   void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);
   void ensureShotRenderer();
   void shotSize(int& w, int& h) const;
+  // Hands the layouts read ahead to the engine, once.
+  void handOverLayouts();
 
   Options options_;
   bool offscreen_ = false;
@@ -150,7 +157,12 @@ class SdlHost {
   Log hostLog_;
   ForwardingVideoShell video_{hostLog_};
   std::unique_ptr<MixerAudio> audio_;
+  // Found (fontconfig reads all of its configuration) and opened on a thread of its own while
+  // the rest starts: nothing else uses the font library until fonts() has joined it.
   std::unique_ptr<FontSet> fonts_;
+  std::jthread fontThread_;
+  bool fontsLogged_ = false;
+  std::unique_ptr<LayoutReadAhead> layoutsAhead_;
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
   SDL_Surface* shotSurface_ = nullptr;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backends/sdl2/font.h"
+#include "backends/sdl2/sdl_host.h"
+#include "tests/sdl2/sdl_test_env.h"
+
+namespace {
+
+using eng::SdlHost;
+
+// What the host does on other cores while it starts: finding and opening the font, and
+// reading the layouts ahead for the game's scene.
+class HostStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { eng::test::useOffscreenSdl(); }
+  SdlHost::Options options() const {
+    SdlHost::Options o;
+    o.assetsDir = eng::test::sourceAssets();
+    o.offscreen = true;
+    o.frames = 1;
+    o.screenshotPath = shot;
+    return o;
+  }
+  const std::string shot =
+      std::string(BV_BINARY_DIR) + "/host_start-" + std::to_string(::getpid()) + ".png";
+  void TearDown() override { std::filesystem::remove(shot); }
+};
+
+// A font that cannot be opened says why, and texts that fit themselves are then measured by
+// the engine's estimate; the font found on its own measures with its glyphs.
+TEST_F(HostStartTest, TextsMeasureWithTheFontOnceItIsOpenedAndByEstimateWithout) {
+  const std::string text = "勇者の剣 Lv.1";
+  {
+    SdlHost::Options o = options();
+    o.fontFile = "/nonexistent/font.ttc";
+    SdlHost host(o);
+    host.engine().log().setEcho(false);
+    EXPECT_EQ(host.engine().measureText(text, 28), eng::Engine::estimateTextWidth(text, 28));
+    EXPECT_FALSE(host.fonts().ok());
+    EXPECT_NE(host.fonts().error().find("/nonexistent/font.ttc"), std::string::npos)
+        << host.fonts().error();
+  }
+  SdlHost host(options());
+  host.engine().log().setEcho(false);
+  const float measured = host.engine().measureText(text, 28);
+  ASSERT_TRUE(host.fonts().ok()) << host.fonts().error();
+  EXPECT_EQ(measured, static_cast<float>(host.fonts().width(host.fonts().at(28), text)));
+}
+
+// The layouts read ahead reach the engine once the host runs (the first scene is built by
+// then), equal to their files, and go with the next scene's forgetting; a host not asked to
+// read ahead reads as the engine asks.
+TEST_F(HostStartTest, LayoutsReadAheadReachTheEngineWhenTheHostRuns) {
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead);
+    SdlHost::Options o = options();
+    o.readLayoutsAhead = ahead;
+    SdlHost host(o);
+    host.engine().log().setEcho(false);
+    eng::Resources& res = host.engine().resources();
+    EXPECT_FALSE(res.readingAhead());
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_EQ(res.readingAhead(), ahead);
+    for (const char* p : {"screens/MenuPanel", "objects/UIManager"}) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(res.layout(p), eng::readLayoutFile(o.assetsDir, p));
+    }
+    res.forgetFileLayouts();
+    EXPECT_FALSE(res.readingAhead());
+    EXPECT_EQ(res.layoutsKept(), 0u);
+  }
+}
+
+}  // namespace

@@ -79,11 +79,23 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // The font (the longest: fontconfig reads all of its configuration, then the face is
   // opened) and the layouts are read on other cores while SDL, the sound and the engine start
   // here. The font thread is the only user of the font library until fonts() joins it.
-  fontThread_ =
-      std::jthread([this] { fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile)); });
+  // (SDL keeps a thread's error text until the thread lets it go; the font keeps its own copy.)
+  fontThread_ = std::jthread([this] {
+    fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile));
+    SDL_TLSCleanup();
+  });
   if (options_.readLayoutsAhead)
     layoutsAhead_ = std::make_unique<LayoutReadAhead>(
         options_.assetsDir, LayoutReadAhead::layoutsIn(options_.assetsDir), 2);
+  // The offscreen frame is cleared page by page as it is made (milliseconds for a full
+  // screen); made on another core, it is ready by the first drawing.
+  if (offscreen_)
+    shotSurfaceThread_ = std::jthread([this] {
+      int w, h;
+      shotSize(w, h);
+      shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_TLSCleanup();
+    });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
     sdlStarted_ = true;
@@ -139,7 +151,9 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
 }
 
 SdlHost::~SdlHost() {
+  // The threads of the start are done before anything they made goes.
   fonts();
+  if (shotSurfaceThread_.joinable()) shotSurfaceThread_.join();
   shotScene_.reset();
   if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
   if (shotSurface_) SDL_FreeSurface(shotSurface_);
@@ -174,9 +188,12 @@ Viewport SdlHost::shotViewport() const {
 
 void SdlHost::ensureShotRenderer() {
   if (shotRenderer_) return;
+  if (shotSurfaceThread_.joinable()) shotSurfaceThread_.join();
   int w, h;
   shotSize(w, h);
-  shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  // Made again here when the start's attempt failed, so that SDL's error is this thread's.
+  if (!shotSurface_)
+    shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shotSurface_) return;
   shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
   if (!shotRenderer_) return;

@@ -166,6 +166,7 @@ class SdlHost {
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
   SDL_Surface* shotSurface_ = nullptr;
+  std::jthread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
   SDL_Renderer* shotRenderer_ = nullptr;
   std::unique_ptr<SceneRenderer> shotScene_;
 };

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -111,6 +113,36 @@ std::string checksumText(std::string_view payload) {
   text.resize(kChecksumTag.size() + kChecksumHexDigits);
   writeChecksumHex(checksum64(payload), text.data() + kChecksumTag.size());
   return text;
+}
+
+// The file frame around the entries: a header line, the entries one per line, and the closing
+// braces. The checksum covers the bytes between the header line and the closing line; the header
+// is built with a checksum of zeros, which sealFrame fills in.
+const std::string& frameHeader() {
+  static const std::string head = [] {
+    std::string h = "{\"format\":\"";
+    h += kFormatName;
+    h += "\",\"version\":";
+    h += std::to_string(SaveStore::kFormatVersion);
+    h += ",\"checksum\":\"";
+    h += kChecksumTag;
+    h.append(kChecksumHexDigits, '0');
+    h += "\",\"entries\":{\n";
+    return h;
+  }();
+  return head;
+}
+
+std::size_t frameOverhead() {
+  return frameHeader().size() + kTail.size();
+}
+
+// Fills in the checksum of a file built as frameHeader() + payload + tail.
+void sealFrame(std::string& file) {
+  static const std::size_t at = frameHeader().find(kChecksumTag) + kChecksumTag.size();
+  const std::size_t head_size = frameHeader().size();
+  const std::string_view payload(file.data() + head_size, file.size() - head_size - kTail.size());
+  writeChecksumHex(checksum64(payload), file.data() + at);
 }
 
 bool validUtf8(std::string_view s) {
@@ -544,7 +576,7 @@ SaveFolderLock::~SaveFolderLock() {
 
 // The bytes of one Sync and where they go.
 struct SaveStore::Snapshot {
-  std::string bytes;
+  std::string bytes;  // the whole file but its checksum, which the writer fills in
   fs::path folder;
   std::string folder_key;
   bool durable = true;
@@ -651,6 +683,7 @@ struct SaveStore::Writer {
     std::string problem;
     bool ok = false;
     try {
+      sealFrame(job.bytes);
       ok = writeSnapshot(job.folder, job.bytes, job.durable, temp_serial, problem);
     } catch (const std::exception& e) {
       problem = e.what();  // out of memory, say: a failed write like any other
@@ -894,32 +927,6 @@ DictData SaveStore::LoadDict(std::string_view key) const {
 
 namespace {
 
-// The file frame around the entries: a header line, the entries one per line, and the closing
-// braces. The checksum covers the bytes between the header line and the closing line.
-std::string frameHeader() {
-  std::string head = "{\"format\":\"";
-  head += kFormatName;
-  head += "\",\"version\":";
-  head += std::to_string(SaveStore::kFormatVersion);
-  head += ",\"checksum\":\"";
-  head += kChecksumTag;
-  head.append(kChecksumHexDigits, '0');
-  head += "\",\"entries\":{\n";
-  return head;
-}
-
-std::size_t frameOverhead() {
-  static const std::size_t bytes = frameHeader().size() + kTail.size();
-  return bytes;
-}
-
-// Fills in the checksum of a file built as header + payload + tail.
-void sealFrame(std::string& file, std::size_t head_size) {
-  const std::string_view payload(file.data() + head_size, file.size() - head_size - kTail.size());
-  const std::size_t at = file.find(kChecksumTag) + kChecksumTag.size();
-  writeChecksumHex(checksum64(payload), file.data() + at);
-}
-
 std::size_t fileSize(std::size_t entries, std::size_t line_bytes) {
   return frameOverhead() + line_bytes + (entries > 1 ? 2 * (entries - 1) : 0);
 }
@@ -932,34 +939,145 @@ bool plainText(std::string_view s) {
                      [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
 }
 
-std::string makeLine(std::string_view key, SaveStore::ValueType type, json value) {
-  std::string key_text, value_text;
+// The key as the JSON writer quotes it, appended to `out`.
+void appendKeyText(std::string& out, std::string_view key) {
   if (plainText(key)) {
-    key_text.reserve(key.size() + 2);
-    key_text += '"';
-    key_text += key;
-    key_text += '"';
-  } else {
-    try {
-      key_text = json(std::string(key)).dump();
-    } catch (const json::exception&) {
-      throw SaveError(std::string(key), "the key is not UTF-8 text");
-    }
-  }
-  if (value.is_number_integer() && !value.is_number_unsigned()) {
-    value_text = std::to_string(value.get<int64_t>());
-    return entryLine(key_text, type, value_text);
+    out += '"';
+    out += key;
+    out += '"';
+    return;
   }
   try {
+    out += json(std::string(key)).dump();
+  } catch (const json::exception&) {
+    throw SaveError(std::string(key), "the key is not UTF-8 text");
+  }
+}
+
+// The start of an entry's line, up to its value: "key":{"t":"type","v":
+void appendLineHead(std::string& out, std::string_view key, SaveStore::ValueType type) {
+  appendKeyText(out, key);
+  out += ":{\"t\":\"";
+  out += typeName(type);
+  out += "\",\"v\":";
+}
+
+// A value written by the JSON writer, markers and all, appended to `out`.
+void appendJsonValue(std::string& out, std::string_view key, json value) {
+  try {
     if (needsMarker(value)) encodeMarkers(value);
-    value_text = value.dump();
+    out += value.dump();
   } catch (const json::exception& e) {
     throw SaveError(std::string(key), std::string("cannot be stored: ") + e.what());
   }
-  return entryLine(key_text, type, value_text);
+}
+
+std::string makeLine(std::string_view key, SaveStore::ValueType type, json value) {
+  std::string line;
+  appendLineHead(line, key, type);
+  appendJsonValue(line, key, std::move(value));
+  line += '}';
+  return line;
+}
+
+// The lines of the values a fight stores every floor are written straight into `out`, to the
+// bytes the JSON writer gives: a whole number in decimal, a finite float by the writer's own
+// shortest digits, a text that needs no escape between quotes.
+void scalarLine(std::string& out, std::string_view key, SaveStore::ValueType type, int64_t whole) {
+  out.clear();
+  appendLineHead(out, key, type);
+  char digits[24];
+  const auto done = std::to_chars(digits, digits + sizeof digits, whole);
+  out.append(digits, done.ptr);
+  out += '}';
+}
+
+void floatLine(std::string& out, std::string_view key, float value) {
+  out.clear();
+  appendLineHead(out, key, SaveStore::ValueType::Float);
+  if (std::isnan(value)) {
+    out += "\"NaN\"";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  } else {
+    std::array<char, 64> digits;
+    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(),
+                                           static_cast<double>(value));
+    out.append(digits.data(), end);
+  }
+  out += '}';
+}
+
+// UTF-8 text with no control character, quote or backslash: what the JSON writer copies as
+// it is between quotes.
+bool unescapedText(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  }
+  return validUtf8(s);
+}
+
+void textLine(std::string& out, std::string_view key, std::string_view value) {
+  out.clear();
+  appendLineHead(out, key, SaveStore::ValueType::Text);
+  if (unescapedText(value)) {
+    out += '"';
+    out += value;
+    out += '"';
+  } else {
+    appendJsonValue(out, key, std::string(value));
+  }
+  out += '}';
 }
 
 }  // namespace
+
+bool SaveStore::room(Map::const_iterator at, std::size_t line_size, std::string_view key,
+                     std::size_t& lines) const {
+  const bool fresh = at == entries_.end();
+  const std::size_t count = entries_.size() + (fresh ? 1 : 0);
+  lines = line_bytes_ - (fresh ? 0 : at->second.line.size()) + line_size;
+  const std::size_t bytes = fileSize(count, lines);
+  if (bytes <= kMaxFileBytes) return true;
+  log("refused to store " + quoteKey(key) + ": the save would grow to " + std::to_string(bytes) +
+      " bytes, past its limit of " + std::to_string(kMaxFileBytes));
+  return false;
+}
+
+bool SaveStore::putScalar(std::string_view key, ValueType type, int64_t whole, float real,
+                          std::string_view text) {
+  const std::string& line = line_scratch_;
+  auto it = entries_.find(key);
+  // The same value again changes nothing, as in put().
+  if (it != entries_.end() && !it->second.raw && it->second.type == type && it->second.line == line)
+    return true;
+  std::size_t lines = 0;
+  if (!room(it, line.size(), key, lines)) return false;
+  if (it == entries_.end()) {
+    Entry e;
+    e.type = type;
+    e.whole = whole;
+    e.real = real;
+    e.text = std::string(text);
+    e.line = line;
+    entries_.emplace(std::string(key), std::move(e));
+  } else {
+    // Assigned field by field, so the entry's strings keep their room.
+    Entry& e = it->second;
+    e.type = type;
+    e.raw = false;
+    e.typed = true;
+    e.whole = whole;
+    e.real = real;
+    e.text.assign(text);
+    e.item.reset();
+    e.dict.reset();
+    e.line.assign(line);
+  }
+  line_bytes_ = lines;
+  dirty_ = true;
+  return true;
+}
 
 bool SaveStore::put(std::string_view key, Entry entry) {
   auto it = entries_.find(key);
@@ -968,15 +1086,8 @@ bool SaveStore::put(std::string_view key, Entry entry) {
   if (it != entries_.end() && !it->second.raw && it->second.type == entry.type &&
       it->second.line == entry.line)
     return true;
-  const std::size_t count = entries_.size() + (it == entries_.end() ? 1 : 0);
-  const std::size_t lines =
-      line_bytes_ - (it == entries_.end() ? 0 : it->second.line.size()) + entry.line.size();
-  const std::size_t bytes = fileSize(count, lines);
-  if (bytes > kMaxFileBytes) {
-    log("refused to store " + quoteKey(key) + ": the save would grow to " + std::to_string(bytes) +
-        " bytes, past its limit of " + std::to_string(kMaxFileBytes));
-    return false;
-  }
+  std::size_t lines = 0;
+  if (!room(it, entry.line.size(), key, lines)) return false;
   if (it == entries_.end()) {
     entries_.emplace(std::string(key), std::move(entry));
   } else {
@@ -988,35 +1099,23 @@ bool SaveStore::put(std::string_view key, Entry entry) {
 }
 
 void SaveStore::SaveInt(std::string_view key, int32_t value) {
-  Entry e;
-  e.type = ValueType::Int;
-  e.whole = value;
-  e.line = makeLine(key, e.type, value);
-  put(key, std::move(e));
+  scalarLine(line_scratch_, key, ValueType::Int, value);
+  putScalar(key, ValueType::Int, value, 0, {});
 }
 
 void SaveStore::SaveLong(std::string_view key, int64_t value) {
-  Entry e;
-  e.type = ValueType::Long;
-  e.whole = value;
-  e.line = makeLine(key, e.type, value);
-  put(key, std::move(e));
+  scalarLine(line_scratch_, key, ValueType::Long, value);
+  putScalar(key, ValueType::Long, value, 0, {});
 }
 
 void SaveStore::SaveFloat(std::string_view key, float value) {
-  Entry e;
-  e.type = ValueType::Float;
-  e.real = value;
-  e.line = makeLine(key, e.type, static_cast<double>(value));
-  put(key, std::move(e));
+  floatLine(line_scratch_, key, value);
+  putScalar(key, ValueType::Float, 0, value, {});
 }
 
 void SaveStore::SaveString(std::string_view key, std::string_view value) {
-  Entry e;
-  e.type = ValueType::Text;
-  e.text = std::string(value);
-  e.line = makeLine(key, e.type, e.text);
-  put(key, std::move(e));
+  textLine(line_scratch_, key, value);
+  putScalar(key, ValueType::Text, 0, 0, value);
 }
 
 void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
@@ -1050,35 +1149,44 @@ std::size_t SaveStore::fileBytes() const {
 }
 
 std::string SaveStore::frame(std::string_view payload) {
-  std::string out = frameHeader();
-  const std::size_t head_size = out.size();
-  out.reserve(head_size + payload.size() + kTail.size());
+  std::string out;
+  out.reserve(frameOverhead() + payload.size());
+  out += frameHeader();
   out += payload;
   out += kTail;
-  sealFrame(out, head_size);
+  sealFrame(out);
   return out;
 }
 
 std::string SaveStore::serialize() const {
   std::string out;
-  serializeInto(out);
+  unsealedInto(out);
+  sealFrame(out);
   return out;
 }
 
-void SaveStore::serializeInto(std::string& out) const {
-  // Appended, not assigned: assigning the header would take its buffer in place of ours.
-  out.clear();
-  out.reserve(fileBytes());
-  out += frameHeader();
-  const std::size_t head_size = out.size();
+void SaveStore::unsealedInto(std::string& out) const {
+  // Sized once and filled in place: a flush copies each line once, and neither the header nor
+  // the separators go through a growing string.
+  const std::size_t total = fileBytes();
+  out.resize(total);
+  char* p = out.data();
+  char* const end = p + total;
+  auto put = [&p, end](std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(end - p))
+      throw std::logic_error("the save's entries outgrew their counted size");
+    std::memcpy(p, bytes.data(), bytes.size());
+    p += bytes.size();
+  };
+  put(frameHeader());
   bool first = true;
   for (const auto& [key, entry] : entries_) {
-    if (!first) out += ",\n";
+    if (!first) put(",\n");
     first = false;
-    out += entry.line;
+    put(entry.line);
   }
-  out += kTail;
-  sealFrame(out, head_size);
+  put(kTail);
+  if (p != end) throw std::logic_error("the save's entries fell short of their counted size");
 }
 
 // ---- reading a file
@@ -1512,7 +1620,8 @@ bool SaveStore::Sync() {
     std::lock_guard<std::mutex> guard(writer_->mutex);
     bytes.swap(writer_->spare);
   }
-  serializeInto(bytes);
+  // The checksum is the writer's: the game's thread only copies the lines.
+  unsealedInto(bytes);
   if (bytes.size() > kMaxFileBytes) {
     log("Sync failed: the save of " + std::to_string(bytes.size()) + " bytes is past its limit");
     sync_failing_ = true;

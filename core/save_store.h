@@ -50,8 +50,8 @@ class SaveFolderLock {
 
 // The one key-value save file of the game: typed values held in memory, written out whole
 // and atomically by Sync, with a backup of the previous good file. The disk work of a Sync
-// (write, fsync, rename) runs on a writer thread of the store's own, so a flush costs the
-// game's thread only the snapshot of the bytes. Everything else, the store's reports
+// (checksum, write, fsync, rename) runs on a writer thread of the store's own, so a flush costs
+// the game's thread only the copy of the bytes. Everything else, the store's reports
 // included, stays on the thread that uses the store.
 //
 // A store is not carried across fork(): its writer thread stays in the parent. A child that
@@ -141,13 +141,13 @@ class SaveStore {
   void DeleteKey(std::string_view key);
 
   // The flush point: takes a snapshot of the bytes of the whole in-memory state and hands it
-  // to the store's writer thread, which writes, flushes and renames it into the save file, and
-  // returns without waiting for the disk. A snapshot still waiting for the writer is replaced
-  // by the newer one, so at most one write is ever queued behind the one in progress.
-  // Returns false, logs the reason and leaves the in-memory state and the file as they were
-  // when no snapshot can be handed over (the store was never opened, the folder is not ours
-  // to write, the save is past its limit). A write that fails on the writer is reported here,
-  // at the next poll, Sync or wait: logged, syncFailing() set, and the next Sync tries again.
+  // to the store's writer thread, which seals it with its checksum, writes, flushes and renames
+  // it into the save file, and returns without waiting for the disk. A snapshot still waiting for
+  // the writer is replaced by the newer one, so at most one write is ever queued behind the one in
+  // progress. Returns false, logs the reason and leaves the in-memory state and the file as they
+  // were when no snapshot can be handed over (the store was never opened, the folder is not ours to
+  // write, the save is past its limit). A write that fails on the writer is reported here, at the
+  // next poll, Sync or wait: logged, syncFailing() set, and the next Sync tries again.
   bool Sync();
   // Blocks until the writer has finished every snapshot handed to it, then reports what it
   // found, as poll() does. True when the last write reached the disk and nothing failed since.
@@ -232,9 +232,17 @@ class SaveStore {
   using RawNotes = std::vector<std::pair<std::string, std::string>>;
 
   const Entry& find(std::string_view key, ValueType want) const;
-  // serialize() into `out`, replacing what it held and reusing its room.
-  void serializeInto(std::string& out) const;
+  // The bytes serialize() gives but with the checksum left as zeros (sealFrame fills it in),
+  // into `out`, replacing what it held and reusing its room.
+  void unsealedInto(std::string& out) const;
   bool put(std::string_view key, Entry entry);
+  // put() for an Int, Long, Float or Text value whose line is in line_scratch_.
+  bool putScalar(std::string_view key, ValueType type, int64_t whole, float real,
+                 std::string_view text);
+  // Whether the file stays within kMaxFileBytes with the entry at `at` (or a new one under
+  // `key`) given a line of `line_size` bytes; logs a refusal. `lines` gets the new line bytes.
+  bool room(Map::const_iterator at, std::size_t line_size, std::string_view key,
+            std::size_t& lines) const;
   static Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
   static bool parseLines(std::string_view payload, Map& out, RawNotes& raw);
   static Failure parseDocument(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
@@ -258,6 +266,7 @@ class SaveStore {
   std::filesystem::path folder_;
   Map entries_;
   std::size_t line_bytes_ = 0;  // the lines of every entry, without their separators
+  std::string line_scratch_;    // where a number's or a text's line is built
   bool dirty_ = true;
   bool sync_failing_ = false;
   // The save failed to load and could not be moved aside: Sync must not rotate it into the

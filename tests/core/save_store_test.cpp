@@ -1012,5 +1012,163 @@ TEST_F(SaveStoreTest, AForkedChildGoesOnWritingThroughAWriterOfItsOwn) {
   EXPECT_EQ(look.LoadInt("GEN"), 3);
 }
 
+TEST_F(SaveStoreTest, TheWriterSealsEverySnapshotWithTheChecksumOfItsOwnBytes) {
+  SaveStore s(sink());
+  s.open(dir_);
+  // The file on disk is checked against the bytes sealed here, on the store's own thread, and
+  // against what a fresh store reads from it.
+  auto expectOnDisk = [&](int gen, std::size_t names) {
+    const std::string bytes = readBytes(mainFile());
+    EXPECT_EQ(bytes, s.serialize());
+    SaveStore back(sink());
+    const SaveStore::OpenReport report = back.open(dir_);
+    EXPECT_EQ(report.source, SaveStore::Source::Main);
+    EXPECT_TRUE(report.moved_aside.empty());
+    EXPECT_EQ(back.LoadInt("GEN"), gen);
+    EXPECT_EQ(back.numberedKeys("NAME").size(), names);
+  };
+  auto saveNames = [&](std::size_t names) {
+    for (std::size_t i = 0; i < 40; ++i) {
+      const std::string key = "NAME" + std::to_string(i);
+      if (i < names) {
+        s.SaveString(key, "勇者" + std::string(i, 'x'));
+      } else {
+        s.DeleteKey(key);
+      }
+    }
+  };
+
+  // Snapshots that replace each other while the writer is held, the last the shortest: the
+  // one written is sealed as itself, not with what a longer one left in its buffer.
+  s.holdWriter(true);
+  const std::size_t held[] = {40, 25, 3};
+  for (std::size_t i = 0; i < std::size(held); ++i) {
+    s.SaveInt("GEN", static_cast<int32_t>(i + 1));
+    saveNames(held[i]);
+    ASSERT_TRUE(s.Sync());
+  }
+  s.holdWriter(false);
+  ASSERT_TRUE(s.wait());
+  EXPECT_EQ(s.snapshotsReplaced(), 2u);
+  expectOnDisk(3, 3);
+
+  // One after another, each in the buffer of the one written before it.
+  const std::size_t sizes[] = {30, 2, 17, 0};
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    s.SaveInt("GEN", static_cast<int32_t>(10 + i));
+    saveNames(sizes[i]);
+    ASSERT_TRUE(s.Sync());
+    ASSERT_TRUE(s.wait());
+    expectOnDisk(static_cast<int>(10 + i), sizes[i]);
+  }
+
+  // A write that fails after its sealing is told back, and the next one is sealed and lands.
+  fs::remove_all(dir_);
+  writeBytes(dir_, "a file where the folder was");
+  s.SaveInt("GEN", 20);
+  ASSERT_TRUE(s.Sync());
+  EXPECT_FALSE(s.wait());
+  EXPECT_TRUE(s.syncFailing());
+  EXPECT_TRUE(s.dirty());
+  ASSERT_FALSE(logged_.empty());
+  EXPECT_EQ(logged_.back().rfind("Sync failed: ", 0), 0u) << logged_.back();
+  fs::remove(dir_);
+  fs::create_directory(dir_);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  EXPECT_FALSE(s.syncFailing());
+  expectOnDisk(20, 0);
+}
+
+// The JSON writer's own text for a scalar case's value, markers included.
+std::string jsonValueText(const ScalarCase& c) {
+  switch (c.type) {
+    case VT::Int:
+    case VT::Long:
+      return nlohmann::json(c.whole).dump();
+    case VT::Float:
+      if (std::isnan(c.real)) return "\"NaN\"";
+      if (std::isinf(c.real)) return c.real > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+      return nlohmann::json(static_cast<double>(c.real)).dump();
+    default: {
+      nlohmann::json v = c.text;
+      std::string hex;
+      try {
+        return v.dump();
+      } catch (const nlohmann::json::exception&) {
+        for (unsigned char b : c.text) {
+          static const char* digits = "0123456789abcdef";
+          hex += digits[b >> 4];
+          hex += digits[b & 15];
+        }
+        return nlohmann::json{{"$bytes", hex}}.dump();
+      }
+    }
+  }
+}
+
+TEST_F(SaveStoreTest, ANumberOrTextIsStoredAsTheJsonWriterWritesIt) {
+  std::vector<ScalarCase> cases = scalarCases();
+  const float more_floats[] = {1.0f,
+                               100.0f,
+                               0.5f,
+                               1e-7f,
+                               123456.789f,
+                               1e20f,
+                               -2.5f,
+                               3.14159f,
+                               16777216.0f,
+                               1e15f,
+                               1e16f,
+                               1e-5f,
+                               1e-4f,
+                               0.0001234f,
+                               7e22f,
+                               -1e-30f,
+                               2e9f,
+                               1.1f,
+                               std::nextafter(1.0f, 2.0f)};
+  for (float f : more_floats)
+    cases.push_back({"FX" + std::to_string(cases.size()), VT::Float, 0, f, ""});
+  const int64_t more_wholes[] = {0, 9, 10, -10, 1234567, -99999999, 2147483647};
+  for (int64_t w : more_wholes) {
+    cases.push_back({"IX" + std::to_string(cases.size()), VT::Int, w, 0, ""});
+    cases.push_back({"LX" + std::to_string(cases.size()), VT::Long, w * 1000003, 0, ""});
+  }
+  cases.push_back({"TDEL", VT::Text, 0, 0, "del\x7f and a / slash"});
+  cases.push_back({"TMID", VT::Text, 0, 0, "first 龙 then \xe9\x80 cut"});
+
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveDict("REPLACED", DictData{"剑", "UI/Item/a", "", std::make_shared<EquipItem>()});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    saveCase(s, c);
+    const char* type = c.type == VT::Int     ? "int"
+                       : c.type == VT::Long  ? "long"
+                       : c.type == VT::Float ? "float"
+                                             : "text";
+    const std::string line =
+        nlohmann::json(c.key).dump() + ":{\"t\":\"" + type + "\",\"v\":" + jsonValueText(c) + "}";
+    EXPECT_NE(s.serialize().find("\n" + line), std::string::npos) << line;
+    expectCase(s, c);
+    // Over a record of another type, nothing of the record stays.
+    s.SaveDict("REPLACED", DictData{"剑", "UI/Item/a", "", std::make_shared<EquipItem>()});
+    saveCase(s, ScalarCase{"REPLACED", c.type, c.whole, c.real, c.text});
+    expectCase(s, ScalarCase{"REPLACED", c.type, c.whole, c.real, c.text});
+    EXPECT_THROW(s.LoadDict("REPLACED"), SaveError);
+  }
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  SaveStore back(sink());
+  back.open(dir_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    expectCase(back, c);
+  }
+  EXPECT_TRUE(logged_.empty());
+}
+
 }  // namespace
 }  // namespace bv

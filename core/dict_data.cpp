@@ -29,8 +29,11 @@ nlohmann::json dictToJson(const DictData& entry) {
 }
 
 nlohmann::json dictToShortJson(const DictData& entry) {
-  nlohmann::json j = dictToJson(entry);
-  if (entry.item) j["item"] = equipToShortJson(*entry.item);
+  nlohmann::json j = nlohmann::json::object();
+  j["name"] = entry.name;
+  j["image"] = entry.image;
+  j["desc"] = entry.desc;
+  j["item"] = entry.item ? equipToShortJson(*entry.item) : nlohmann::json(nullptr);
   return j;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include "equipment/equip_fields.h"
 #include "equipment/equip_item_json.h"
 
 namespace bv {
@@ -765,6 +767,9 @@ void SaveStore::hand(Snapshot snapshot) {
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.waiting) {
     ++snapshots_replaced_;
+    // The replaced snapshot's buffer serves a later one: while the writer is busy, every flush
+    // replaces the one before it, and would otherwise allocate a file-sized buffer each time.
+    if (w.waiting->bytes.capacity() > w.spare.capacity()) w.spare.swap(w.waiting->bytes);
   } else if (!w.writing) {
     FolderWrites::get().begin(snapshot.folder_key);
   }
@@ -1030,6 +1035,163 @@ void textLine(std::string& out, std::string_view key, std::string_view value) {
   out += '}';
 }
 
+// Appends `s` quoted and escaped as the JSON writer writes it (UTF-8 kept as it is, the
+// control characters escaped); false, with part of it appended, when `s` is not UTF-8.
+bool appendQuoted(std::string& out, std::string_view s) {
+  if (!validUtf8(s)) return false;
+  out += '"';
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + from, i - from);
+    from = i + 1;
+    switch (c) {
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default: {
+        static const char* digits = "0123456789abcdef";
+        const char code[] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 15]};
+        out.append(code, sizeof code);
+      }
+    }
+  }
+  out.append(s.data() + from, s.size() - from);
+  out += '"';
+  return true;
+}
+
+// A float as the stored record writes it: the JSON writer's shortest digits, or the names of
+// the values that are not finite.
+void appendRecordFloat(std::string& out, float v) {
+  if (std::isnan(v)) {
+    out += "\"NaN\"";
+  } else if (std::isinf(v)) {
+    out += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  } else {
+    std::array<char, 64> digits;
+    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(),
+                                           static_cast<double>(v));
+    out.append(digits.data(), end);
+  }
+}
+
+// The fields of a record in the order the JSON writer puts an object's members: by name.
+struct RecordField {
+  enum Kind { Text, Int, Float, Flag } kind;
+  std::size_t at;  // its place in equip_fields' table of its kind
+  std::string_view key;
+};
+
+const std::vector<RecordField>& recordFieldsByName() {
+  static const std::vector<RecordField> fields = [] {
+    namespace ef = equip_fields;
+    std::vector<RecordField> all;
+    for (std::size_t i = 0; i < std::size(ef::kTexts); ++i)
+      all.push_back({RecordField::Text, i, ef::kTexts[i].key});
+    for (std::size_t i = 0; i < std::size(ef::kInts); ++i)
+      all.push_back({RecordField::Int, i, ef::kInts[i].key});
+    for (std::size_t i = 0; i < std::size(ef::kFloats); ++i)
+      all.push_back({RecordField::Float, i, ef::kFloats[i].key});
+    for (std::size_t i = 0; i < std::size(ef::kFlags); ++i)
+      all.push_back({RecordField::Flag, i, ef::kFlags[i].key});
+    std::sort(all.begin(), all.end(),
+              [](const RecordField& a, const RecordField& b) { return a.key < b.key; });
+    return all;
+  }();
+  return fields;
+}
+
+// Appends the short stored form of a record (the fields that differ from a new one), to the
+// bytes the JSON writer gives for equipToShortJson; false when a text is not UTF-8, which
+// only the JSON path (with its marker) writes.
+bool appendShortRecord(std::string& out, const EquipItem& item) {
+  namespace ef = equip_fields;
+  static const EquipItem fresh;
+  out += '{';
+  bool first = true;
+  auto name = [&out, &first](std::string_view key) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += key;
+    out += "\":";
+  };
+  for (const RecordField& f : recordFieldsByName()) {
+    switch (f.kind) {
+      case RecordField::Text: {
+        const auto member = ef::kTexts[f.at].member;
+        if (item.*member == fresh.*member) break;
+        name(f.key);
+        if (!appendQuoted(out, item.*member)) return false;
+        break;
+      }
+      case RecordField::Int: {
+        const auto member = ef::kInts[f.at].member;
+        if (item.*member == fresh.*member) break;
+        name(f.key);
+        char digits[16];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, item.*member).ptr);
+        break;
+      }
+      case RecordField::Float: {
+        const auto member = ef::kFloats[f.at].member;
+        if (std::bit_cast<uint32_t>(item.*member) == std::bit_cast<uint32_t>(fresh.*member)) break;
+        name(f.key);
+        appendRecordFloat(out, item.*member);
+        break;
+      }
+      case RecordField::Flag: {
+        const auto member = ef::kFlags[f.at].member;
+        if (item.*member == fresh.*member) break;
+        name(f.key);
+        out += item.*member ? "true" : "false";
+        break;
+      }
+    }
+  }
+  out += '}';
+  return true;
+}
+
+// The stored form of a collection entry, its item short, as dictToShortJson gives it; false
+// when a text is not UTF-8.
+bool appendShortDict(std::string& out, const DictData& entry) {
+  out += "{\"desc\":";
+  if (!appendQuoted(out, entry.desc)) return false;
+  out += ",\"image\":";
+  if (!appendQuoted(out, entry.image)) return false;
+  out += ",\"item\":";
+  if (!entry.item) {
+    out += "null";
+  } else if (!appendShortRecord(out, *entry.item)) {
+    return false;
+  }
+  out += ",\"name\":";
+  if (!appendQuoted(out, entry.name)) return false;
+  out += '}';
+  return true;
+}
+
 }  // namespace
 
 bool SaveStore::room(Map::const_iterator at, std::size_t line_size, std::string_view key,
@@ -1118,18 +1280,43 @@ void SaveStore::SaveString(std::string_view key, std::string_view value) {
   putScalar(key, ValueType::Text, 0, 0, value);
 }
 
+bool SaveStore::unchanged(std::string_view key, ValueType type, const std::string& line) const {
+  auto it = entries_.find(key);
+  return it != entries_.end() && !it->second.raw && it->second.type == type &&
+         it->second.line == line;
+}
+
 void SaveStore::SaveEquip(std::string_view key, const EquipItem& item) {
+  std::string& line = line_scratch_;
+  line.clear();
+  appendLineHead(line, key, ValueType::Equip);
+  if (appendShortRecord(line, item)) {
+    line += '}';
+  } else {
+    line = makeLine(key, ValueType::Equip, equipToShortJson(item));
+  }
+  // The same record again: no copy of it is made.
+  if (unchanged(key, ValueType::Equip, line)) return;
   Entry e;
   e.type = ValueType::Equip;
-  e.line = makeLine(key, e.type, equipToShortJson(item));
+  e.line = line;
   e.item = std::make_shared<const EquipItem>(item);
   put(key, std::move(e));
 }
 
 void SaveStore::SaveDict(std::string_view key, const DictData& entry) {
+  std::string& line = line_scratch_;
+  line.clear();
+  appendLineHead(line, key, ValueType::Dict);
+  if (appendShortDict(line, entry)) {
+    line += '}';
+  } else {
+    line = makeLine(key, ValueType::Dict, dictToShortJson(entry));
+  }
+  if (unchanged(key, ValueType::Dict, line)) return;
   Entry e;
   e.type = ValueType::Dict;
-  e.line = makeLine(key, e.type, dictToShortJson(entry));
+  e.line = line;
   DictData copy = entry;
   if (copy.item) copy.item = std::make_shared<EquipItem>(*copy.item);
   e.dict = std::make_shared<const DictData>(std::move(copy));

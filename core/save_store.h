@@ -236,6 +236,8 @@ class SaveStore {
   // into `out`, replacing what it held and reusing its room.
   void unsealedInto(std::string& out) const;
   bool put(std::string_view key, Entry entry);
+  // Whether the key already holds a readable value of this type with this line.
+  bool unchanged(std::string_view key, ValueType type, const std::string& line) const;
   // put() for an Int, Long, Float or Text value whose line is in line_scratch_.
   bool putScalar(std::string_view key, ValueType type, int64_t whole, float real,
                  std::string_view text);

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/dict_data.h"
 #include "engine/random.h"
 #include "equipment/equip_item_json.h"
 #include "tests/core/save_folder_fixture.h"
@@ -1167,6 +1168,89 @@ TEST_F(SaveStoreTest, ANumberOrTextIsStoredAsTheJsonWriterWritesIt) {
     SCOPED_TRACE(c.key);
     expectCase(back, c);
   }
+  EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(SaveStoreTest, ARecordOrAnEntryIsStoredAsTheJsonWriterWritesIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct RecordCase {
+    const char* name;
+    std::function<void(EquipItem&)> change;
+  };
+  const RecordCase records[] = {
+      {"a new record", [](EquipItem&) {}},
+      {"every field", [](EquipItem& e) { e = everyFieldItem(0); }},
+      {"every field again", [](EquipItem& e) { e = everyFieldItem(5); }},
+      {"texts to escape",
+       [](EquipItem& e) {
+         e.name = "a \"quoted\" \\ name";
+         e.desc = std::string("line\nbreak\ttab\r\b\f\x01\x1f\x7f / 龙 🐉 end") + '\0';
+         e.seal = "\u3000攻击无视护甲・耐性％";
+       }},
+      {"floats that are not plain",
+       [=](EquipItem& e) {
+         e.damage = nan;
+         e.armor = inf;
+         e.shield = -inf;
+         e.speed = -0.0f;
+         e.hit = std::numeric_limits<float>::denorm_min();
+         e.max_hp = FLT_MAX;
+         e.crit_rate = 0.1f;
+         e.auto_heal = 1e20f;
+         e.avoid = 1e-7f;
+         e.dmglimit = 16777216.0f;
+         e.crit_dmg_rate = 100.0f;
+       }},
+      {"ints and flags",
+       [](EquipItem& e) {
+         e.index = std::numeric_limits<int32_t>::min();
+         e.mix_num = -1;
+         e.rank = std::numeric_limits<int32_t>::max();
+         e.twohand = !e.twohand;
+         e.isEquip = !e.isEquip;
+       }},
+  };
+  SaveStore s(sink());
+  s.open(dir_);
+  auto expectLine = [&](const std::string& key, const char* type, const nlohmann::json& value) {
+    const std::string line =
+        nlohmann::json(key).dump() + ":{\"t\":\"" + type + "\",\"v\":" + value.dump() + "}";
+    EXPECT_NE(s.serialize().find("\n" + line), std::string::npos) << line;
+  };
+  int n = 0;
+  for (const auto& c : records) {
+    SCOPED_TRACE(c.name);
+    EquipItem item;
+    c.change(item);
+    const std::string key = "ITEM" + std::to_string(++n);
+    s.SaveEquip(key, item);
+    expectLine(key, "equip", equipToShortJson(item));
+    const DictData entries[] = {
+        {item.name, "UI/Item/a \"b\"", "一把剑\n第二行", nullptr},
+        {"龙之剑", item.image, item.desc, std::make_shared<EquipItem>(item)}};
+    for (const DictData& entry : entries) {
+      const std::string dict_key = "DICT" + std::to_string(++n);
+      s.SaveDict(dict_key, entry);
+      nlohmann::json expected = dictToJson(entry);
+      if (entry.item) expected["item"] = equipToShortJson(*entry.item);
+      expectLine(dict_key, "dict", expected);
+    }
+  }
+  // A text that is not UTF-8 goes by its marker, and reads back byte for byte.
+  EquipItem odd;
+  odd.name = "\xff\xfe\xc3 half";
+  s.SaveEquip("ODD", odd);
+  s.SaveDict("ODDDICT", DictData{"龙", "\xc3", "", std::make_shared<EquipItem>(odd)});
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  SaveStore back(sink());
+  back.open(dir_);
+  EXPECT_TRUE(back.lastOpen().raw_keys.empty());
+  EXPECT_EQ(back.LoadEquip("ODD")->name, odd.name);
+  EXPECT_EQ(back.LoadDict("ODDDICT").image, "\xc3");
+  EXPECT_EQ(back.LoadDict("ODDDICT").item->name, odd.name);
+  EXPECT_EQ(back.serialize(), s.serialize());
   EXPECT_TRUE(logged_.empty());
 }
 

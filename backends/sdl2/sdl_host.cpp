@@ -76,12 +76,12 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // An offscreen run never needs a sound card. (Set before any thread starts: the font lookup
   // reads the environment.)
   if (offscreen_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-  // The font (the longest: fontconfig reads all of its configuration, then the face is
-  // opened) and the layouts are read on other cores while SDL, the sound and the engine start
-  // here. The font thread is the only user of the font library until fonts() joins it.
+  // The font (the longest: fontconfig reads all of its configuration, and the face is opened)
+  // and the layouts are read on other cores while SDL, the sound and the engine start here.
+  // Nothing here uses the font library until fonts() has joined the font's thread.
   // (SDL keeps a thread's error text until the thread lets it go; the font keeps its own copy.)
   fontThread_ = std::jthread([this] {
-    fonts_ = std::make_unique<FontSet>(findCjkFont(options_.fontFile));
+    fonts_ = openCjkFont(options_.fontFile);
     SDL_TLSCleanup();
   });
   if (options_.readLayoutsAhead)

@@ -157,8 +157,8 @@ class SdlHost {
   Log hostLog_;
   ForwardingVideoShell video_{hostLog_};
   std::unique_ptr<MixerAudio> audio_;
-  // Found (fontconfig reads all of its configuration) and opened on a thread of its own while
-  // the rest starts: nothing else uses the font library until fonts() has joined it.
+  // Found (fontconfig reads all of its configuration) and opened on threads of their own while
+  // the rest starts: nothing else uses the font library until fonts() has joined them.
   std::unique_ptr<FontSet> fonts_;
   std::jthread fontThread_;
   bool fontsLogged_ = false;

@@ -13,6 +13,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -127,15 +128,30 @@ struct FreeBytes {
   void operator()(unsigned char* p) const { std::free(p); }
 };
 
+// One strip's rows, deflate state and output. Everything it needs is taken on the calling
+// thread, before the helpers start: they only compute, and memory freed by earlier frames is
+// used again instead of each helper thread's heap taking fresh pages. Never moved once begun:
+// the deflate state points back at its z_stream.
 struct Strip {
   int firstRow = 0, endRow = 0;
+  z_stream z{};
+  bool begun = false;
+  std::unique_ptr<unsigned char, FreeBytes> batch;
+  int batchRows = 0;
   // Taken with malloc and never cleared: pages deflate does not reach stay out of memory.
   std::unique_ptr<unsigned char, FreeBytes> out;
-  size_t size = 0;
+  size_t room = 0, size = 0;
   uLong adler = 1;  // Adler-32 of no bytes
   uLong crc = 0;    // CRC-32 of the compressed bytes
   size_t rawSize = 0;
   bool ok = false;
+
+  Strip() = default;
+  Strip(const Strip&) = delete;
+  Strip& operator=(const Strip&) = delete;
+  ~Strip() {
+    if (begun) deflateEnd(&z);
+  }
 };
 
 // Copies rows [first, end) as PNG rows: filter byte 0, then R, G, B, A per pixel.
@@ -159,27 +175,36 @@ void packRows(const SDL_Surface* s, int first, int end, unsigned char* to) {
   }
 }
 
-void deflateStrip(const SDL_Surface* s, Strip& strip, bool last) {
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+bool prepareStrip(const SDL_Surface* s, Strip& strip) {
+  if (deflateInit2(&strip.z, 1, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return false;
+  strip.begun = true;
   const size_t stride = rowBytes(s->w);
   const int rows = strip.endRow - strip.firstRow;
   strip.rawSize = stride * static_cast<size_t>(rows);
-  const int batchRows = std::clamp(static_cast<int>(kBatchBytes / stride), 1, rows);
-  std::unique_ptr<unsigned char, FreeBytes> batch(
-      static_cast<unsigned char*>(std::malloc(stride * static_cast<size_t>(batchRows))));
+  strip.batchRows = std::clamp(static_cast<int>(kBatchBytes / stride), 1, rows);
+  strip.batch.reset(
+      static_cast<unsigned char*>(std::malloc(stride * static_cast<size_t>(strip.batchRows))));
   // Room for the worst case and the flush's marker, so deflate does not run short.
-  size_t room = deflateBound(&z, static_cast<uLong>(strip.rawSize)) + 64;
-  strip.out.reset(static_cast<unsigned char*>(std::malloc(room)));
-  bool ok = batch && strip.out;
+  strip.room = deflateBound(&strip.z, static_cast<uLong>(strip.rawSize)) + 64;
+  strip.out.reset(static_cast<unsigned char*>(std::malloc(strip.room)));
+  return strip.batch && strip.out;
+}
+
+void deflateStrip(const SDL_Surface* s, Strip& strip, bool last) {
+  z_stream& z = strip.z;
+  const size_t stride = rowBytes(s->w);
+  const int batchRows = strip.batchRows;
+  size_t& room = strip.room;
+  bool ok = true;
   z.next_out = strip.out.get();
   z.avail_out = static_cast<uInt>(room);
   for (int y = strip.firstRow; ok && y < strip.endRow; y += batchRows) {
     const int end = std::min(y + batchRows, strip.endRow);
-    packRows(s, y, end, batch.get());
+    packRows(s, y, end, strip.batch.get());
     const size_t n = stride * static_cast<size_t>(end - y);
-    strip.adler = adler32(strip.adler, batch.get(), static_cast<uInt>(n));
-    z.next_in = batch.get();
+    strip.adler = adler32(strip.adler, strip.batch.get(), static_cast<uInt>(n));
+    z.next_in = strip.batch.get();
     z.avail_in = static_cast<uInt>(n);
     const int flush = end < strip.endRow ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
     for (;;) {
@@ -205,7 +230,6 @@ void deflateStrip(const SDL_Surface* s, Strip& strip, bool last) {
     }
   }
   strip.size = room - z.avail_out;
-  deflateEnd(&z);
   if (!ok) return;
   strip.crc = crc32(0, strip.out.get(), static_cast<uInt>(strip.size));
   strip.ok = true;
@@ -241,28 +265,37 @@ bool writeChunk(std::FILE* f, const char type[4], const unsigned char* head, siz
          std::fwrite(end, 1, 4, f) == 4;
 }
 
-// Compresses `s` in strips. False, with nothing written, when the strips cannot be made.
-bool compressStrips(SDL_Surface* s, std::vector<Strip>& strips) {
+// Rows per strip: the picture's rows shared out evenly, the last strip perhaps shorter.
+int rowsPerStrip(const SDL_Surface* s) {
   const int n = screenshotPngStrips(s->w, s->h);
-  const int perStrip = (s->h + n - 1) / n;
-  for (int y = 0; y < s->h; y += perStrip) {
-    Strip& strip = strips.emplace_back();
-    strip.firstRow = y;
-    strip.endRow = std::min(y + perStrip, s->h);
+  return (s->h + n - 1) / n;
+}
+
+// Compresses `s` in strips, one for each `rowsPerStrip` rows. False, with nothing written,
+// when the strips cannot be made.
+bool compressStrips(SDL_Surface* s, std::vector<Strip>& strips) {
+  const int perStrip = rowsPerStrip(s);
+  for (size_t i = 0; i < strips.size(); ++i) {
+    strips[i].firstRow = static_cast<int>(i) * perStrip;
+    strips[i].endRow = std::min(strips[i].firstRow + perStrip, s->h);
+    if (!prepareStrip(s, strips[i])) return false;
   }
+  // Every thread, the calling one too, takes the next strip nobody has taken yet, so on a
+  // busy machine whose helpers wait for a core the calling thread simply does more of them.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < strips.size();)
+      deflateStrip(s, strips[i], i + 1 == strips.size());
+  };
   std::vector<std::thread> helpers;
-  size_t started = 1;  // the calling thread takes the first strip
-  for (; started < strips.size(); ++started) {
+  for (size_t i = 1; i < strips.size(); ++i) {
     try {
-      helpers.emplace_back(deflateStrip, s, std::ref(strips[started]),
-                           started + 1 == strips.size());
+      helpers.emplace_back(work);
     } catch (const std::system_error&) {
-      break;  // no more threads to be had: the calling thread does the rest
+      break;  // no more threads to be had: those there are do the rest
     }
   }
-  deflateStrip(s, strips[0], strips.size() == 1);
-  for (size_t i = started; i < strips.size(); ++i)
-    deflateStrip(s, strips[i], i + 1 == strips.size());
+  work();
   for (std::thread& t : helpers) t.join();
   return std::all_of(strips.begin(), strips.end(), [](const Strip& st) { return st.ok; });
 }
@@ -331,7 +364,8 @@ bool writeScreenshotPng(SDL_Surface* s, const std::string& path, std::string& er
 #ifdef BV_SCREENSHOT_LIBPNG
   if (s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s) && s->w > 0 &&
       s->h > 0) {
-    std::vector<Strip> strips;
+    const int perStrip = rowsPerStrip(s);
+    std::vector<Strip> strips(static_cast<size_t>((s->h + perStrip - 1) / perStrip));
     // Out of memory or threads for the strips: the single-threaded writer still has a go.
     if (!compressStrips(s, strips)) return writeWithLibpng(s, path, error);
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -342,7 +342,9 @@ void Engine::runFrameSteps() {
   todo.reserve(list.size());
   for (Object* o : list)
     for (auto& c : o->components())
-      if (c->created_) todo.emplace_back(o, c.get());
+      // Most components (pictures, texts, buttons) have no frame step: once started, and once
+      // their empty step has shown it, they are passed over.
+      if (c->created_ && !(c->frameless_ && c->started_)) todo.emplace_back(o, c.get());
   for (auto& [ref, comp] : todo) {
     Component* c = comp;
     // An earlier step may have hidden or destroyed this one.

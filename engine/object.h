@@ -28,7 +28,9 @@ class Component {
   virtual void onCreate() {}
   virtual void onShow() {}
   virtual void onStart() {}
-  virtual void onFrame() {}
+  // The frame step. This default, which does nothing, marks its component as having no frame
+  // step of its own, and the engine stops calling it.
+  virtual void onFrame() { frameless_ = true; }
   virtual void onHide() {}
   virtual void onDestroy() {}
 
@@ -60,6 +62,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool shown_ = false;
+  bool frameless_ = false;
 };
 
 // A weak reference to an object that knows when the object is gone.

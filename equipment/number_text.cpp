@@ -1,8 +1,10 @@
 #include "equipment/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,16 +12,67 @@
 
 namespace bv {
 
-std::string generalText(float v) {
+namespace {
+
+// The general form of a number from its exact significant digits (at least eight, no sign,
+// the first one not zero) and the decimal exponent of the first: the seventh digit rounded
+// halves away from zero, trailing zeros dropped. Built in place: the texts are short, so
+// the result is the only string made.
+std::string generalForm(bool negative, std::string_view exact, int exponent) {
+  constexpr int kDigits = 7;
+  char digits[kDigits + 1] = {};
+  for (int i = 0; i < kDigits; ++i) digits[i] = exact[static_cast<size_t>(i)];
+  if (exact[kDigits] >= '5') {
+    int i = kDigits;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits[0] = '1';
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  int count = kDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+
+  // The longest form: a sign, "0.", four zeros and seven digits.
+  char out[32];
+  int n = 0;
+  if (negative) out[n++] = '-';
+  if (exponent >= kDigits || exponent < -4) {
+    out[n++] = digits[0];
+    if (count > 1) {
+      out[n++] = '.';
+      for (int i = 1; i < count; ++i) out[n++] = digits[i];
+    }
+    const int mag = exponent < 0 ? -exponent : exponent;
+    out[n++] = 'E';
+    out[n++] = exponent < 0 ? '-' : '+';
+    if (mag < 10) out[n++] = '0';
+    n = static_cast<int>(std::to_chars(out + n, out + sizeof out, mag).ptr - out);
+  } else if (exponent < 0) {
+    out[n++] = '0';
+    out[n++] = '.';
+    for (int i = 0; i < -exponent - 1; ++i) out[n++] = '0';
+    for (int i = 0; i < count; ++i) out[n++] = digits[i];
+  } else {
+    const int intDigits = exponent + 1;
+    for (int i = 0; i < std::max(count, intDigits); ++i) {
+      if (i == intDigits) out[n++] = '.';
+      out[n++] = i < count ? digits[i] : '0';
+    }
+  }
+  return std::string(out, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+std::string generalTextExact(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0.0f) return "0";
-  // A whole number of at most seven digits (every damage, heal and gold text) reads as the
-  // integer it is; the exact expansion below would give the same digits at far greater cost.
-  if (std::fabs(v) < 1e7f && v == std::trunc(v)) return std::to_string(static_cast<int32_t>(v));
   // Every float has a finite decimal expansion of at most 112 significant digits; asking for
-  // more digits than that gives the exact value, padded with zeros. The seventh digit is then
-  // rounded by hand, halves away from zero, as the game has always shown its numbers.
+  // more digits than that gives the exact value, padded with zeros.
   std::array<char, 160> buf{};
   auto res =
       std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, 120);
@@ -27,48 +80,30 @@ std::string generalText(float v) {
   const bool negative = exact.front() == '-';
   const size_t first = negative ? 1 : 0;
   const size_t ePos = exact.find('e');
-  std::string digits;
+  std::array<char, 128> digits{};
+  size_t count = 0;
   for (size_t i = first; i < ePos; ++i)
-    if (exact[i] != '.') digits += exact[i];
+    if (exact[i] != '.') digits[count++] = exact[i];
   int exponent = 0;
   std::from_chars(exact.data() + ePos + (exact[ePos + 1] == '+' ? 2 : 1),
                   exact.data() + exact.size(), exponent);
+  return generalForm(negative, std::string_view(digits.data(), count), exponent);
+}
 
-  constexpr size_t kDigits = 7;
-  const bool up = digits[kDigits] >= '5';
-  digits.resize(kDigits);
-  if (up) {
-    size_t i = kDigits;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++exponent;
-    } else {
-      ++digits[i - 1];
-    }
+std::string generalText(float v) {
+  const float mag = std::fabs(v);
+  // A whole number of at most seven digits (every damage, heal and gold text) reads as the
+  // integer it is; the exact expansion would give the same digits at far greater cost.
+  if (mag < 1e7f && v == std::trunc(v)) return std::to_string(static_cast<int32_t>(v));
+  // From 1E+07 every float is a whole number, and below 2^64 its exact digits are those of
+  // the integer it holds (a hero's health, a late enemy's damage).
+  if (mag >= 1e7f && mag < 18446744073709551616.0f) {
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(mag));
+    const auto count = static_cast<size_t>(res.ptr - digits);
+    return generalForm(v < 0, std::string_view(digits, count), static_cast<int>(count) - 1);
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  std::string out = negative ? "-" : "";
-  if (exponent >= static_cast<int>(kDigits) || exponent < -4) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    const int mag = exponent < 0 ? -exponent : exponent;
-    out += exponent < 0 ? "E-" : "E+";
-    if (mag < 10) out += '0';
-    out += std::to_string(mag);
-  } else if (exponent < 0) {
-    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  } else {
-    const size_t intDigits = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= intDigits) {
-      out += digits + std::string(intDigits - digits.size(), '0');
-    } else {
-      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
-    }
-  }
-  return out;
+  return generalTextExact(v);
 }
 
 namespace {

@@ -13,6 +13,9 @@ namespace bv {
 // decimal point; exponent form (1.234568E+07, 1E-06) from 1E+07 up and below 0.0001.
 // Negative zero reads "0"; non-finite values read "NaN", "Infinity", "-Infinity".
 std::string generalText(float v);
+// The same text, always read from the float's exact decimal expansion: what generalText's
+// quicker paths for whole numbers must agree with.
+std::string generalTextExact(float v);
 
 // The plain form: a number text rewritten without exponent and with exactly the digits it
 // carries (1.234568E+07 -> 12345680, 1E-06 -> 0.000001, 12.5 -> 12.5). Texts without "E" are

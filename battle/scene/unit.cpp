@@ -198,9 +198,17 @@ std::vector<std::string> Unit::risingTexts() const {
 
 void Unit::refreshHp() {
   if (!battle || battle->hp() <= 0) return;
+  const float hp = battle->hp();
   const float max = battle->hp_max();
-  txtHp->setText(generalText(battle->hp()) + "/" + generalText(max));
-  imgHp->setFillAmount(battle->hp() / max);
+  // The text is written again only when a number it shows changed (or something else wrote
+  // over it): two numbers formatted every frame were a good part of a fight's frame.
+  if (hp != shownHp_ || max != shownMax_ || txtHp->text() != shownHpText_) {
+    shownHp_ = hp;
+    shownMax_ = max;
+    shownHpText_ = generalText(hp) + "/" + generalText(max);
+    txtHp->setText(shownHpText_);
+  }
+  imgHp->setFillAmount(hp / max);
 }
 
 void Unit::showText(const std::string& said, const std::string& material) {

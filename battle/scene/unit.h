@@ -56,6 +56,10 @@ class Unit : public eng::Component {
   // The older texts still rising, oldest first.
   std::vector<eng::ObjectRef> trail_;
   float textHomeY_ = 0.0f;
+  // The numbers the hit-point text was last written from, and that text.
+  float shownHp_ = 0.0f;
+  float shownMax_ = 0.0f;
+  std::string shownHpText_;
   eng::Object* marksRow_ = nullptr;
 };
 

@@ -96,6 +96,39 @@ TEST_F(LifecycleTest, ComponentAddedDuringStartIsStartedBeforeItsFirstFrame) {
   EXPECT_EQ(late[2], "Late:start");
 }
 
+// Components without a frame step of their own are passed over by the frame steps once they
+// have run their first; they are still started once, in tree order with the rest, whether
+// shown from the start, shown later or added between frames, and the steps of the others
+// keep their order.
+TEST_F(LifecycleTest, ComponentsWithoutAFrameStepStartInOrderAndLeaveTheStepsAsTheyWere) {
+  struct StartOnly : eng::Component {
+    std::shared_ptr<Journal> j;
+    std::string name;
+    StartOnly(std::shared_ptr<Journal> jj, std::string n) : j(std::move(jj)), name(std::move(n)) {}
+    void onStart() override { j->push_back(name + ":start"); }
+  };
+  eng.loadScene("Main");
+  host.at("Root/A").add<StartOnly>(journal, "S1");
+  host.at("Root/B/C").add<StartOnly>(journal, "S2");
+  journal->clear();
+  host.step();
+  EXPECT_EQ(*journal, (Journal{"Root:start", "A:start", "S1:start", "D:start", "Root:frame",
+                               "A:frame", "D:frame"}));
+  journal->clear();
+  host.step();
+  EXPECT_EQ(*journal, (Journal{"Root:frame", "A:frame", "D:frame"}));
+  host.at("Root/B").setActive(true);
+  host.at("Root/A").add<StartOnly>(journal, "S3");
+  journal->clear();
+  host.step();
+  EXPECT_EQ(*journal, (Journal{"S3:start", "B:start", "C:start", "S2:start", "Root:frame",
+                               "A:frame", "B:frame", "C:frame", "D:frame"}));
+  journal->clear();
+  host.frames(2);
+  EXPECT_EQ(*journal, (Journal{"Root:frame", "A:frame", "B:frame", "C:frame", "D:frame",
+                               "Root:frame", "A:frame", "B:frame", "C:frame", "D:frame"}));
+}
+
 TEST_F(LifecycleTest, VisibleNeedsSelfAndEveryAncestorActiveAndNotDestroyed) {
   struct Case {
     const char* what;
@@ -292,9 +325,12 @@ TEST(AppEvents, EachChangeIsHeardOnceInOrderAndAFailingListenerIsIsolated) {
   std::vector<std::string> heard;
   auto name = [](eng::AppEvent ev) {
     switch (ev) {
-      case eng::AppEvent::EnterBackground: return "bg";
-      case eng::AppEvent::EnterForeground: return "fg";
-      case eng::AppEvent::LowMemory: return "low";
+      case eng::AppEvent::EnterBackground:
+        return "bg";
+      case eng::AppEvent::EnterForeground:
+        return "fg";
+      case eng::AppEvent::LowMemory:
+        return "low";
     }
     return "?";
   };

@@ -107,6 +107,23 @@ TEST(GeneralText, RoundsTheExactValueHalfAwayFromZero) {
   }
 }
 
+// Whole numbers from 1E+07 up are written from the integer they hold: the text must be the one
+// the exact expansion gives, over the whole range of that path (both signs, its two ends and
+// the floats just past them) and for random floats anywhere.
+TEST(GeneralText, WholeNumbersReadAsTheExactExpansionDoes) {
+  const uint32_t from = std::bit_cast<uint32_t>(1e7f) - 2;
+  const uint32_t to = std::bit_cast<uint32_t>(18446744073709551616.0f) + 2;
+  std::vector<uint32_t> patterns;
+  for (uint32_t b = from; b <= to; b += 1237) patterns.push_back(b);
+  for (uint32_t b = from; b <= from + 64; ++b) patterns.push_back(b);
+  for (uint32_t b = to - 64; b <= to; ++b) patterns.push_back(b);
+  eng::SeededRandom rnd(7);
+  for (int i = 0; i < 20000; ++i) patterns.push_back(rnd.nextU32());
+  for (const uint32_t b : patterns)
+    for (const float v : {std::bit_cast<float>(b), -std::bit_cast<float>(b)})
+      ASSERT_EQ(generalText(v), generalTextExact(v)) << "bits " << b;
+}
+
 TEST(ChangeDataToD, PlainForms) {
   struct Case {
     const char* in;

@@ -62,6 +62,41 @@ TEST(HeroView, HitPointsAndExperienceFollowTheHero) {
   EXPECT_FLOAT_EQ(c.imgHp->fillAmount(), 0.4625f);
 }
 
+// The hit-point text is written only when what it shows changes: after every frame it reads
+// what the numbers of that frame give, whether the health, the maximum or both moved (back to
+// earlier values too), and a text written over by something else is put right.
+TEST(HeroView, HitPointTextFollowsEveryChangeOfTheNumbers) {
+  BattleWorld bw;
+  bw.start();
+  Character& c = *bw.battle().chara;
+  c.battle = fighter(true, {{&EquipItem::max_hp, 20}});
+  EquipItem& worn = *c.battle->equips.front();
+  struct Step {
+    float hp;
+    float maxBonus;  // the worn record's own maximum health
+    bool overwrite;  // the text is written over before the frame
+    const char* text;
+  };
+  const Step steps[] = {
+      {55.5f, 20, false, "55.5/120"},
+      {55.5f, 20, false, "55.5/120"},
+      {40, 20, false, "40/120"},
+      {40, 80, false, "40/180"},
+      {55.5f, 20, false, "55.5/120"},
+      {55.5f, 20, true, "55.5/120"},
+      {2.1e9f, 2.1e9f, false, "2.1E+09/2.1E+09"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.text);
+    worn.max_hp = st.maxBonus;
+    c.battle->set_hp(st.hp);
+    if (st.overwrite) c.txtHp->setText("?");
+    bw.host().step();
+    EXPECT_EQ(c.txtHp->text(), st.text);
+    EXPECT_FLOAT_EQ(c.imgHp->fillAmount(), c.battle->hp() / c.battle->hp_max());
+  }
+}
+
 TEST(EnemyView, ShowsItsCombatant) {
   BattleWorld bw;
   bw.start();

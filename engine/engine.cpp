@@ -130,7 +130,7 @@ void Engine::createAndShowPending() {
       Component* c = batch[i];
       if (c->shown_ || !c->object().visible()) continue;
       c->shown_ = true;
-      if (!c->started_) startsPending_ = true;
+      if (!c->started_) noteShownUnstarted(c);
       guard(&c->object(), "shown", [c] { c->onShow(); });
     }
   }
@@ -318,15 +318,84 @@ void Engine::handleEvent(const InputEvent& e) {
   }
 }
 
+namespace {
+
+// How many components one start pass takes from its list; more than that and the pass walks
+// the scene, which is then cheaper than ordering them.
+constexpr size_t kFewStarts = 16;
+
+// The chain from the scene root down to `o`, root first.
+void chainOf(Object* o, std::vector<Object*>& out) {
+  out.clear();
+  for (; o; o = o->parent()) out.push_back(o);
+  std::reverse(out.begin(), out.end());
+}
+
+}  // namespace
+
+void Engine::noteShownUnstarted(Component* c) {
+  if (startsOverflow_) return;
+  if (startsPending_.size() >= kFewStarts) {
+    startsOverflow_ = true;
+    startsPending_.clear();
+    return;
+  }
+  startsPending_.emplace_back(&c->object(), c);
+}
+
 void Engine::runStarts() {
-  if (!startsPending_) return;
-  startsPending_ = false;
-  std::vector<Object*> list;
-  for (auto& r : roots_) collectVisible(r.get(), list);
+  if (startsPending_.empty() && !startsOverflow_) return;
   std::vector<std::pair<ObjectRef, Component*>> todo;
-  for (Object* o : list)
-    for (auto& c : o->components())
-      if (c->created_ && c->shown_ && !c->started_) todo.emplace_back(o, c.get());
+  if (startsOverflow_) {
+    startsOverflow_ = false;
+    startsPending_.clear();
+    std::vector<Object*> list;
+    for (auto& r : roots_) collectVisible(r.get(), list);
+    for (Object* o : list)
+      for (auto& c : o->components())
+        if (c->created_ && c->shown_ && !c->started_) todo.emplace_back(o, c.get());
+  } else {
+    // The few noted components still waiting on a shown object, in the order the walk of
+    // the scene would find them: objects in tree order, each object's components in order.
+    todo.swap(startsPending_);
+    std::erase_if(todo, [](const std::pair<ObjectRef, Component*>& p) {
+      const Component* c = p.second;
+      return !p.first || !p.first->visible() || !c->created_ || !c->shown_ || c->started_;
+    });
+    std::vector<Object*> ca, cb;
+    auto place = [&](Object* a, Object* b) {
+      if (a == b) return 0;
+      chainOf(a, ca);
+      chainOf(b, cb);
+      size_t i = 0;
+      while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+      if (i == ca.size()) return -1;  // a holds b
+      if (i == cb.size()) return 1;
+      auto index = [&](Object* o) {
+        if (o->parent()) return o->siblingIndex();
+        for (size_t k = 0; k < roots_.size(); ++k)
+          if (roots_[k].get() == o) return k;
+        return roots_.size();
+      };
+      return index(ca[i]) < index(cb[i]) ? -1 : 1;
+    };
+    auto slot = [](Object* o, const Component* c) {
+      const auto& cs = o->components();
+      for (size_t k = 0; k < cs.size(); ++k)
+        if (cs[k].get() == c) return k;
+      return cs.size();
+    };
+    std::stable_sort(todo.begin(), todo.end(), [&](const auto& x, const auto& y) {
+      Object* a = x.first.get();
+      Object* b = y.first.get();
+      if (const int p = place(a, b); p != 0) return p < 0;
+      return slot(a, x.second) < slot(b, y.second);
+    });
+    // A component shown, hidden and shown again was noted twice.
+    todo.erase(std::unique(todo.begin(), todo.end(),
+                           [](const auto& x, const auto& y) { return x.second == y.second; }),
+               todo.end());
+  }
   for (auto& [ref, comp] : todo) {
     Component* c = comp;
     if (!ref || !c->shown_ || c->started_) continue;

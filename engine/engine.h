@@ -158,7 +158,8 @@ class Engine {
   // Every drop zone of the scene, shown or not, in the order they are updated.
   const std::vector<DropZone*>& dropZones() const { return zones_; }
   void noteAnimating(int delta) { animatingCount_ += delta; }
-  void noteShownUnstarted() { startsPending_ = true; }
+  // A component was shown before it has started: the next start pass starts it.
+  void noteShownUnstarted(Component* c);
 
   // Visits every visible object in drawing order (parents before children, siblings in order).
   void forEachVisible(const std::function<void(Object&)>& fn) const;
@@ -222,8 +223,10 @@ class Engine {
   std::vector<Object*> toDestroy_;
   int animatingCount_ = 0;
   bool dirty_ = true;
-  // Set whenever a component is shown before it has started; the start pass runs only then.
-  bool startsPending_ = true;
+  // The components shown before they had started, for the next start pass; a long list (a
+  // scene being built) makes the pass walk the whole scene instead.
+  std::vector<std::pair<ObjectRef, Component*>> startsPending_;
+  bool startsOverflow_ = true;
 };
 
 }  // namespace eng

@@ -160,7 +160,7 @@ void Object::propagateVisibility(bool parentVisible) {
     if (!vis && !c->shown_ && engine_->scheduler().count() > 0) engine_->scheduler().stopOwner(c);
     if (!c->created_ || c->shown_ == vis) continue;
     c->shown_ = vis;
-    if (vis && !c->started_) engine_->noteShownUnstarted();
+    if (vis && !c->started_) engine_->noteShownUnstarted(c);
     if (vis) {
       engine_->guard(this, "shown", [c] { c->onShow(); });
     } else {

@@ -32,8 +32,10 @@ int32_t clampToInt32(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// A whole number's plain text is its decimal digits: the plain form of an integer text is the
+// text itself.
 std::string plain(int64_t v) {
-  return GameManager::ChangeDataToD(std::to_string(v));
+  return std::to_string(v);
 }
 
 // A number with its sign in front ("+12", "-5"). Built by appending: GCC 12 reports a false
@@ -242,16 +244,17 @@ Unit* viewOf(const eng::ObjectRef& ref) {
   return o->get<Unit>();
 }
 
-// The two views of a blow, looked up again after every wait: a view that went meanwhile ends
-// the blow.
+// The two views of a blow, checked again after every wait: a view that went meanwhile ends
+// the blow. An object never loses a component while it lives, so a view found once stays
+// the one its object carries.
 struct BlowViews {
   eng::ObjectRef attackerRef;
   eng::ObjectRef targetRef;
   Unit* attacker = nullptr;
   Unit* target = nullptr;
   bool alive() {
-    attacker = viewOf(attackerRef);
-    target = viewOf(targetRef);
+    attacker = attackerRef ? (attacker ? attacker : viewOf(attackerRef)) : nullptr;
+    target = targetRef ? (target ? target : viewOf(targetRef)) : nullptr;
     return attacker && target;
   }
 };

@@ -129,6 +129,35 @@ TEST_F(LifecycleTest, ComponentsWithoutAFrameStepStartInOrderAndLeaveTheStepsAsT
                                "Root:frame", "A:frame", "B:frame", "C:frame", "D:frame"}));
 }
 
+// Components shown between frames start in tree order (objects in drawing order, each
+// object's components in the order added) however they came to be shown, whether few or
+// many, and one hidden again before the frame does not start.
+TEST_F(LifecycleTest, ComponentsShownBetweenFramesStartInTreeOrder) {
+  for (const int perObject : {1, 12}) {
+    SCOPED_TRACE(perObject);
+    eng.loadScene("Main");
+    host.step();
+    journal->clear();
+    // Added from the last object of the tree to the first, then the hidden branch shown.
+    Journal expected;
+    for (const char* path : {"Root/D", "Root/A", "Root"})
+      for (int k = 0; k < perObject; ++k)
+        host.at(path).add<Probe>(journal, std::string(path) + std::to_string(k));
+    host.at("Root/B/C").add<Probe>(journal, "Late");
+    host.at("Root/B").setActive(true);
+    host.at("Root/D").add<Probe>(journal, "DLast");
+    host.at("Root/D").addChild("E")->add<Probe>(journal, "E");
+    host.at("Root/D/E").setActive(false);
+    for (int k = 0; k < perObject; ++k) expected.push_back("Root" + std::to_string(k) + ":start");
+    for (int k = 0; k < perObject; ++k) expected.push_back("Root/A" + std::to_string(k) + ":start");
+    for (const char* name : {"B:start", "C:start", "Late:start"}) expected.push_back(name);
+    for (int k = 0; k < perObject; ++k) expected.push_back("Root/D" + std::to_string(k) + ":start");
+    expected.push_back("DLast:start");
+    host.step();
+    EXPECT_EQ(only(*journal, "start"), expected);
+  }
+}
+
 TEST_F(LifecycleTest, VisibleNeedsSelfAndEveryAncestorActiveAndNotDestroyed) {
   struct Case {
     const char* what;

@@ -174,6 +174,30 @@ TEST(ChangeDataToD, PlainOfGeneralForm) {
   }
 }
 
+// A whole number's decimal text is already plain: it comes back as it is, so the fight's gold,
+// heal and poison texts are written from their digits alone.
+TEST(ChangeDataToD, LeavesTheTextOfAWholeNumberAsItIs) {
+  std::vector<int64_t> values = {0,
+                                 1,
+                                 -1,
+                                 9,
+                                 10,
+                                 -10,
+                                 100,
+                                 1000000,
+                                 2147483647,
+                                 -2147483648LL,
+                                 std::numeric_limits<int64_t>::max(),
+                                 std::numeric_limits<int64_t>::min()};
+  eng::SeededRandom rnd(11);
+  for (int i = 0; i < 2000; ++i) {
+    const uint64_t bits = (static_cast<uint64_t>(rnd.nextU32()) << 32) | rnd.nextU32();
+    values.push_back(static_cast<int64_t>(bits >> (i % 64)));
+    values.push_back(-static_cast<int64_t>(bits >> (i % 64 + 1)));
+  }
+  for (const int64_t v : values) ASSERT_EQ(ChangeDataToD(std::to_string(v)), std::to_string(v));
+}
+
 TEST(ChangeDataToD, RejectsTextsThatAreNotNumbers) {
   const char* bad[] = {"",    "   ",   "abc",  "1.2.3", "E5",    "1E",      "1E+",       "12 5",
                        "--1", "1,000", "0x10", "1e-06", "1E+5x", "1E99999", "Infinityx", "."};

@@ -17,7 +17,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -30,8 +29,8 @@ namespace {
 
 // A strip below this many bytes of rows costs more in starting a thread than it saves.
 constexpr size_t kLeastStripBytes = 256 * 1024;
-// A full screen in eight strips takes about an eighth of its time on a phone's big cores;
-// more strips would only add threads that wait for a core.
+// Eight strips at most: a full screen is then written in about an eighth of its time where
+// the cores are free, and more strips would only add threads waiting for a core.
 constexpr int kMostStrips = 8;
 #ifdef BV_SCREENSHOT_LIBPNG
 // Each strip's deflate state is kept small, about 100 KiB instead of zlib's 260 KiB, so that

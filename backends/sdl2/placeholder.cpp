@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/stand_in.h"
@@ -320,11 +322,9 @@ class Canvas {
   void fill(Shape shape, Rgba c) { fills_.push_back({std::move(shape), c}); }
 
   // The whole picture, or when `rows` is given, a picture of those rows of it (row i of the
-  // result is row rows[i] of the whole picture).
-  SDL_Surface* toSurface(const std::vector<int>& rows = {}) {
+  // result is row rows[i] of the whole picture), as ARGB pixels `pitch` bytes a row apart.
+  void toPixels(void* pixels, int pitch, const std::vector<int>& rows = {}) {
     const int outH = rows.empty() ? h_ : static_cast<int>(rows.size());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, outH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
     // A band of 16 rows of a full-width picture is 180 KB of working colours; it is kept from
     // one picture to the next, so making a picture does not fault in fresh pages for it.
     constexpr int kBand = 16;
@@ -334,7 +334,8 @@ class Canvas {
       px_.assign(static_cast<size_t>(w_) * static_cast<size_t>(bottom - top), Rgba{0, 0, 0, 0});
       for (const auto& [shape, c] : fills_) raster(shape, c, top, bottom, rows);
       for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                static_cast<ptrdiff_t>(y) * pitch);
         const Rgba* p = &px_[static_cast<size_t>(y - top) * w_];
         // Runs of one colour (the flat insides of panels) are converted once.
         Rgba last{-1, -1, -1, -1};
@@ -353,7 +354,6 @@ class Canvas {
         }
       }
     }
-    return s;
   }
 
  private:
@@ -516,24 +516,82 @@ void drawCreature(Canvas& c, const Unit& u, bool boss, Rgba body) {
   }
 }
 
-void writeNumber(SDL_Surface* s, TTF_Font* font, const std::string& label, bool bottomRight) {
-  if (!font || label.empty()) return;
-  SDL_Color white{255, 255, 255, 255}, shadow{0, 0, 0, 200};
-  SDL_Surface* sh = TTF_RenderUTF8_Blended(font, label.c_str(), shadow);
-  SDL_Surface* fg = TTF_RenderUTF8_Blended(font, label.c_str(), white);
-  if (sh && fg) {
-    int margin = std::max(2, s->w / 24);
-    SDL_Rect at{bottomRight ? s->w - fg->w - margin : (s->w - fg->w) / 2, s->h - fg->h - margin / 2,
-                fg->w, fg->h};
-    SDL_Rect sat{at.x + 2, at.y + 2, at.w, at.h};
-    SDL_BlitSurface(sh, nullptr, s, &sat);
-    SDL_BlitSurface(fg, nullptr, s, &at);
+// The number written on the stand-in: the picture's number, a boss treasure's "B" number, a
+// monster's; none on frames, slots and panels.
+std::string numberOf(const PlaceholderInfo& info) {
+  char num[16] = "";
+  switch (info.kind) {
+    case K::Weapon:
+    case K::Shield:
+    case K::Armour:
+    case K::Accessory:
+    case K::Carried:
+    case K::Material:
+      std::snprintf(num, sizeof num, info.bossItem ? "B%02d" : "%03d", info.number);
+      break;
+    case K::Monster:
+    case K::Boss:
+      std::snprintf(num, sizeof num, "#%d", info.number);
+      break;
+    case K::Portrait:
+      std::snprintf(num, sizeof num, "%d", info.number);
+      break;
+    case K::RankFrame:
+    case K::EmptySlot:
+    case K::Panel:
+      break;
   }
-  SDL_FreeSurface(sh);
-  SDL_FreeSurface(fg);
+  return num;
 }
 
 }  // namespace
+
+PlaceholderLabel::~PlaceholderLabel() {
+  SDL_FreeSurface(text_);
+  SDL_FreeSurface(shadow_);
+}
+
+PlaceholderLabel::PlaceholderLabel(PlaceholderLabel&& o) noexcept
+    : text_(std::exchange(o.text_, nullptr)),
+      shadow_(std::exchange(o.shadow_, nullptr)),
+      bottomRight_(o.bottomRight_) {}
+
+PlaceholderLabel& PlaceholderLabel::operator=(PlaceholderLabel&& o) noexcept {
+  if (this != &o) {
+    SDL_FreeSurface(text_);
+    SDL_FreeSurface(shadow_);
+    text_ = std::exchange(o.text_, nullptr);
+    shadow_ = std::exchange(o.shadow_, nullptr);
+    bottomRight_ = o.bottomRight_;
+  }
+  return *this;
+}
+
+PlaceholderLabel placeholderLabel(std::string_view path, TTF_Font* font, PlaceholderRows rows) {
+  PlaceholderLabel l;
+  // A short picture is a plain panel: nothing is written on it.
+  if (!font || rows.tile > 0) return l;
+  const PlaceholderInfo info = classifyPlaceholder(path);
+  const std::string label = numberOf(info);
+  if (label.empty()) return l;
+  SDL_Color white{255, 255, 255, 255}, shadow{0, 0, 0, 200};
+  l.shadow_ = TTF_RenderUTF8_Blended(font, label.c_str(), shadow);
+  l.text_ = TTF_RenderUTF8_Blended(font, label.c_str(), white);
+  l.bottomRight_ = info.kind != K::Portrait;
+  if (l.empty()) l = PlaceholderLabel{};  // both or nothing
+  return l;
+}
+
+void writePlaceholderLabel(SDL_Surface* s, PlaceholderLabel& l) {
+  if (!s || l.empty()) return;
+  SDL_Surface* fg = l.text_;
+  int margin = std::max(2, s->w / 24);
+  SDL_Rect at{l.bottomRight_ ? s->w - fg->w - margin : (s->w - fg->w) / 2,
+              s->h - fg->h - margin / 2, fg->w, fg->h};
+  SDL_Rect sat{at.x + 2, at.y + 2, at.w, at.h};
+  SDL_BlitSurface(l.shadow_, nullptr, s, &sat);
+  SDL_BlitSurface(fg, nullptr, s, &at);
+}
 
 uint32_t placeholderHash(std::string_view s) {
   return standInHash(s);
@@ -630,10 +688,29 @@ PlaceholderRows placeholderRows(std::string_view path, int w, int h) {
   return rows;
 }
 
-SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font,
-                             PlaceholderRows rows) {
+SDL_Surface* newPlaceholderSurface(int w, int h, PlaceholderRows rows) {
   w = std::max(w, 4);
   h = std::max(h, 4);
+  return SDL_CreateRGBSurfaceWithFormat(0, w, rows.tile > 0 ? rows.keptHeight() : h, 32,
+                                        SDL_PIXELFORMAT_ARGB8888);
+}
+
+SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font,
+                             PlaceholderRows rows) {
+  PlaceholderLabel label = placeholderLabel(path, font, rows);
+  SDL_Surface* s = newPlaceholderSurface(w, h, rows);
+  if (!s) return nullptr;
+  drawPlaceholder(path, w, h, rows, s);
+  writePlaceholderLabel(s, label);
+  return s;
+}
+
+void drawPlaceholder(std::string_view path, int w, int h, PlaceholderRows rows, SDL_Surface* into) {
+  w = std::max(w, 4);
+  h = std::max(h, 4);
+  const int outH = rows.tile > 0 ? rows.keptHeight() : h;
+  if (!into || into->w != w || into->h != outH || into->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return;
   PlaceholderInfo info = classifyPlaceholder(path);
   uint32_t hash = placeholderHash(path);
   float hue = static_cast<float>(hash % 360);
@@ -641,7 +718,6 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
   float W = static_cast<float>(w), H = static_cast<float>(h);
   float side = std::min(W, H);
   Unit u{(W - side) / 2, (H - side) / 2, side};
-  char num[16] = "";
 
   switch (info.kind) {
     case K::Weapon:
@@ -657,7 +733,6 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
                      roundRect(u.X(0.1f), u.Y(0.1f), u.X(0.9f), u.Y(0.9f), u.L(0.1f))),
                Rgba{0.95f, 0.78f, 0.2f, 1});
       drawSlotGlyph(c, u, info.kind);
-      std::snprintf(num, sizeof num, info.bossItem ? "B%02d" : "%03d", info.number);
       break;
     case K::RankFrame: {
       int rank = std::clamp(info.number, 1, 5);
@@ -690,7 +765,6 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.1f)),
              info.kind == K::Boss ? Rgba{0.3f, 0.06f, 0.08f, 1} : hsv(hue, 0.35f, 0.3f));
       drawCreature(c, u, info.kind == K::Boss, hsv(hue, 0.6f, 0.85f));
-      std::snprintf(num, sizeof num, "#%d", info.number);
       break;
     case K::Portrait:
       c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f)),
@@ -699,7 +773,6 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
       c.fill(both(circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f)),
                   roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))),
              hsv(hue + 180, 0.25f, 0.95f));
-      std::snprintf(num, sizeof num, "%d", info.number);
       break;
     case K::Panel: {
       float r = panelRadius(side);
@@ -728,27 +801,19 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
   // Its rows alike are drawn once and copied: over the whole picture, or over the short one
   // of `rows`, whose middle rows are all alike too.
   if (PlaceholderRows alike = panelRowsAlike(path, w, h, 1); alike.tile > 0) {
-    const int outH = rows.tile > 0 ? rows.keptHeight() : h;
-    SDL_Surface* few = c.toSurface(keptRows(alike));
-    SDL_Surface* s =
-        few ? SDL_CreateRGBSurfaceWithFormat(0, w, outH, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (s) {
-      for (int y = 0; y < outH; ++y) {
-        const int from = y < alike.margin          ? y
-                         : y < outH - alike.margin ? alike.margin
-                                                   : y - (outH - alike.keptHeight());
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                    static_cast<const uint8_t*>(few->pixels) + from * few->pitch,
-                    static_cast<size_t>(w) * 4);
-      }
+    std::vector<uint32_t> few(static_cast<size_t>(w) * static_cast<size_t>(alike.keptHeight()));
+    c.toPixels(few.data(), w * 4, keptRows(alike));
+    for (int y = 0; y < outH; ++y) {
+      const int from = y < alike.margin          ? y
+                       : y < outH - alike.margin ? alike.margin
+                                                 : y - (outH - alike.keptHeight());
+      std::memcpy(static_cast<uint8_t*>(into->pixels) + static_cast<ptrdiff_t>(y) * into->pitch,
+                  &few[static_cast<size_t>(from) * static_cast<size_t>(w)],
+                  static_cast<size_t>(w) * 4);
     }
-    SDL_FreeSurface(few);
-    return s;
+    return;
   }
-  if (rows.tile > 0) return c.toSurface(keptRows(rows));
-  SDL_Surface* s = c.toSurface();
-  if (s) writeNumber(s, font, num, info.kind != K::Portrait);
-  return s;
+  c.toPixels(into->pixels, into->pitch, rows.tile > 0 ? keptRows(rows) : std::vector<int>{});
 }
 
 }  // namespace eng

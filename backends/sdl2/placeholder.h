@@ -64,4 +64,41 @@ PlaceholderRows placeholderRows(std::string_view spritePath, int w, int h);
 SDL_Surface* makePlaceholder(std::string_view spritePath, int w, int h, TTF_Font* numberFont,
                              PlaceholderRows rows = {});
 
+// The same in steps, so that many stand-ins can be drawn side by side on other threads: the
+// font serves one caller at a time and is used only by placeholderLabel, and SDL's surfaces are
+// made and freed only by the caller.
+//
+// The number a stand-in carries, written in white over a dark shadow; empty for pictures
+// without one (and for short pictures, which are plain panels).
+class PlaceholderLabel {
+ public:
+  PlaceholderLabel() = default;
+  ~PlaceholderLabel();
+  PlaceholderLabel(PlaceholderLabel&& o) noexcept;
+  PlaceholderLabel& operator=(PlaceholderLabel&& o) noexcept;
+  PlaceholderLabel(const PlaceholderLabel&) = delete;
+  PlaceholderLabel& operator=(const PlaceholderLabel&) = delete;
+  bool empty() const { return !text_ || !shadow_; }
+
+ private:
+  friend PlaceholderLabel placeholderLabel(std::string_view, TTF_Font*, PlaceholderRows);
+  friend void writePlaceholderLabel(SDL_Surface*, PlaceholderLabel&);
+  SDL_Surface* text_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;
+  bool bottomRight_ = true;
+};
+// Renders the label of the stand-in for a path with `numberFont` (may be null: no label).
+PlaceholderLabel placeholderLabel(std::string_view spritePath, TTF_Font* numberFont,
+                                  PlaceholderRows rows = {});
+// A new, unfilled surface of the size the stand-in for w x h (kept as `rows`) needs; null when
+// it cannot be made.
+SDL_Surface* newPlaceholderSurface(int w, int h, PlaceholderRows rows = {});
+// Draws the stand-in (without its label) on a surface from newPlaceholderSurface for the same
+// w, h and rows. It calls nothing of SDL's, so stand-ins on surfaces of their own may be drawn
+// on several threads at once.
+void drawPlaceholder(std::string_view spritePath, int w, int h, PlaceholderRows rows,
+                     SDL_Surface* into);
+// Writes a label on the stand-in drawn on `s` (an SDL blit: one caller at a time).
+void writePlaceholderLabel(SDL_Surface* s, PlaceholderLabel& label);
+
 }  // namespace eng

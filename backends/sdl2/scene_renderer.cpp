@@ -7,11 +7,15 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 
 #include "backends/sdl2/placeholder.h"
@@ -378,13 +382,16 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const Mater
       materials_(materials),
       assetsDir_(std::move(assetsDir)),
       log_(log),
-      pictures_({assetsDir_, std::move(artDir)}) {}
+      pictures_({assetsDir_, std::move(artDir)}),
+      standInThreads_(std::clamp(std::thread::hardware_concurrency(), 1u, kStandInThreads)) {}
 
 SceneRenderer::~SceneRenderer() {
   dropCaches();
 }
 
 void SceneRenderer::dropCaches() {
+  for (StandIn& s : standIns_) SDL_FreeSurface(s.surf);
+  standIns_.clear();
   for (auto& [k, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto& [k, t] : texts_)
@@ -432,6 +439,17 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   st.id = ++nextId_;
   st.lastUsed = pass_;
   SDL_Surface* surf = nullptr;
+  const auto made = [&](SDL_Surface* from) {
+    if (gray) grayOut(from);
+    tintSurface(from, tint);
+    st.w = from->w;
+    st.h = st.rows.tile > 0 ? standH : from->h;
+    st.bytes = static_cast<size_t>(from->w) * static_cast<size_t>(from->h) * 4;
+    st.opaqueCorner = opaqueCorner(from, st.rows, st.h);
+    st.core = opaqueCore(from, st.rows, st.h);
+    st.tex = uploadPicture(r_, from, target_ != nullptr);
+    SDL_FreeSurface(from);
+  };
   if (exists) {
     if (SDL_Surface* raw = IMG_Load(file.c_str())) {
       surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -440,26 +458,98 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
       log_.warning("picture " + file + " does not load: " + IMG_GetError());
     }
   }
-  if (!surf) {
-    st.placeholder = true;
-    st.square = square;
-    st.rows = placeholderRows(path, standW, standH);
-    // The number on a square stand-in keeps its share of the picture at any size.
-    int numberPx = square ? std::max(8, (26 * standW + 64) / 128) : 20;
-    surf = makePlaceholder(path, standW, standH, fonts_.at(numberPx), st.rows);
-  }
   if (surf) {
-    if (gray) grayOut(surf);
-    tintSurface(surf, tint);
-    st.w = surf->w;
-    st.h = st.rows.tile > 0 ? standH : surf->h;
-    st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
-    st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
-    st.core = opaqueCore(surf, st.rows, st.h);
-    st.tex = uploadPicture(r_, surf, target_ != nullptr);
-    SDL_FreeSurface(surf);
+    made(surf);
+    return sprites_[key] = st;
   }
-  return sprites_[key] = st;
+  // A stand-in: its size is known now, its pixels are drawn before the pass draws, with the
+  // other stand-ins first seen in it.
+  st.placeholder = true;
+  st.square = square;
+  st.rows = placeholderRows(path, standW, standH);
+  StandIn job;
+  job.path = path;
+  job.w = standW;
+  job.h = standH;
+  job.rows = st.rows;
+  job.gray = gray;
+  job.tint = tint;
+  // The number on a square stand-in keeps its share of the picture at any size.
+  int numberPx = square ? std::max(8, (26 * standW + 64) / 128) : 20;
+  job.label = placeholderLabel(path, fonts_.at(numberPx), st.rows);
+  job.surf = newPlaceholderSurface(standW, standH, st.rows);
+  if (job.surf) {
+    st.w = job.surf->w;
+    st.h = st.rows.tile > 0 ? standH : job.surf->h;
+    st.bytes = static_cast<size_t>(job.surf->w) * static_cast<size_t>(job.surf->h) * 4;
+  }
+  SpriteTex& kept = sprites_[key] = st;
+  if (job.surf) {
+    job.st = &kept;
+    standIns_.push_back(std::move(job));
+  }
+  return kept;
+}
+
+void SceneRenderer::makeStandIns() {
+  if (standIns_.empty()) return;
+  // Each stand-in is drawn on its own surface, so the drawings share nothing but SDL itself:
+  // its few calls (the labels' blits) are made one at a time.
+  std::mutex sdl;
+  auto make = [&sdl](StandIn& s) {
+    try {
+      drawPlaceholder(s.path, s.w, s.h, s.rows, s.surf);
+      {
+        std::lock_guard<std::mutex> one(sdl);
+        writePlaceholderLabel(s.surf, s.label);
+      }
+      if (s.gray) grayOut(s.surf);
+      tintSurface(s.surf, s.tint);
+      const int wholeH = s.rows.tile > 0 ? s.h : s.surf->h;
+      s.opaqueCorner = opaqueCorner(s.surf, s.rows, wholeH);
+      s.core = opaqueCore(s.surf, s.rows, wholeH);
+      s.made = true;
+    } catch (...) {
+      s.made = false;  // out of memory: shown as nothing, like a picture that does not load
+    }
+  };
+  // The largest first, so that the threads finish close together.
+  std::vector<size_t> order(standIns_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return standIns_[a].st->bytes > standIns_[b].st->bytes;
+  });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < order.size();) make(standIns_[order[i]]);
+  };
+  std::vector<std::thread> helpers;
+  const size_t threads = std::min<size_t>(standInThreads_, standIns_.size());
+  if (threads >= 2) {
+    try {
+      helpers.reserve(threads - 1);
+      for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+      // No more threads to be had: those started and this one share the work.
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+
+  // The textures, in the order the stand-ins were asked for.
+  for (StandIn& s : standIns_) {
+    SpriteTex& st = *s.st;
+    if (s.made) {
+      st.opaqueCorner = s.opaqueCorner;
+      st.core = s.core;
+      st.tex = uploadPicture(r_, s.surf, target_ != nullptr);
+    } else {
+      st.w = st.h = 0;
+      st.bytes = 0;
+    }
+    SDL_FreeSurface(s.surf);
+  }
+  standIns_.clear();
 }
 
 const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) {
@@ -1171,25 +1261,25 @@ void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
     if (p.alpha <= 0.0f) return;
     SDL_FRect r = toF(vp.toWindow(p.rect));
     Drawn d{&o, img, txt, p.alpha, p.scale, r, {}, {}, {0, 0, 0, 0}, true};
-    if (img) {
-      d.look = look(o, *img, r, p.alpha, p.scale);
-      const ImageLook& l = d.look;
-      if (l.a > 0 && l.st && l.st->tex && l.src.w > 0) {
-        d.box = touched(l.dst);
-        d.exact = unscaled(l.dst, l.src.w, l.src.h);
-      }
-    }
-    if (txt) {
-      d.text = textLook(o, *txt, r, p.alpha, p.scale, vp);
-      const TextLook& t = d.text;
-      if (t.tt && t.a > 0) {
-        d.box = unite(d.box, touched(t.dst));
-        d.exact = d.exact && unscaled(t.dst, t.tt->w, t.tt->h);
-      }
-      if (t.caret) d.box = unite(d.box, touched(t.caretAt));
-    }
+    if (img) d.look = look(o, *img, r, p.alpha, p.scale);
+    if (txt) d.text = textLook(o, *txt, r, p.alpha, p.scale, vp);
     drawn_.push_back(d);
   });
+  // Every stand-in this pass needs is drawn before the pass looks at any texture.
+  makeStandIns();
+  for (Drawn& d : drawn_) {
+    const ImageLook& l = d.look;
+    if (d.img && l.a > 0 && l.st && l.st->tex && l.src.w > 0) {
+      d.box = touched(l.dst);
+      d.exact = unscaled(l.dst, l.src.w, l.src.h);
+    }
+    const TextLook& t = d.text;
+    if (d.txt && t.tt && t.a > 0) {
+      d.box = unite(d.box, touched(t.dst));
+      d.exact = d.exact && unscaled(t.dst, t.tt->w, t.tt->h);
+    }
+    if (d.txt && t.caret) d.box = unite(d.box, touched(t.caretAt));
+  }
 
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(r_, &outW, &outH);

@@ -16,6 +16,7 @@
 // surface directly, blended four pixels at a time with the renderer's own arithmetic.
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -81,6 +82,10 @@ class SceneRenderer {
   size_t cachedSprites() const { return sprites_.size(); }
   // The bytes the cached textures hold.
   size_t cachedBytes() const;
+  // How many threads draw the stand-ins first seen in one pass (1: all on the caller's); by
+  // default as many as the processor runs at once, at most kStandInThreads.
+  void makeStandInsOn(unsigned threads) { standInThreads_ = std::max(1u, threads); }
+  static constexpr unsigned kStandInThreads = 8;
   // From this size on, a texture not drawn in the latest pass is let go at its end.
   static constexpr size_t kLargeTextureBytes = 256 * 1024;
 
@@ -158,6 +163,21 @@ class SceneRenderer {
     size_t bytes() const { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
   };
   using TextKey = std::tuple<std::string, int, uint32_t, int, int, int, uint32_t>;
+  // A stand-in first seen in this pass: its size and how it is kept are known at once (what
+  // placing it needs), its pixels are drawn with the others' before the pass draws.
+  struct StandIn {
+    SpriteTex* st = nullptr;
+    std::string path;
+    int w = 0, h = 0;
+    PlaceholderRows rows;
+    bool gray = false;
+    Color tint;
+    PlaceholderLabel label;  // rendered when it was asked for: the font serves one at a time
+    SDL_Surface* surf = nullptr;
+    bool made = false;
+    int opaqueCorner = -1;
+    SDL_Rect core{0, 0, 0, 0};
+  };
 
   ImageLook look(Object& o, const Image& img, const SDL_FRect& r, float alpha, float scale);
   void drawImage(const Image& img, const ImageLook& l);
@@ -191,6 +211,9 @@ class SceneRenderer {
   const SpriteTex& solid(Color c, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
                       Color rim);
+  // Draws the waiting stand-ins, side by side when there are several, and makes their
+  // textures.
+  void makeStandIns();
   void evictTexts();
   void evictSprites();
   void dropUnshownLarge();
@@ -204,6 +227,8 @@ class SceneRenderer {
   PictureSearch pictures_;
   std::map<TextKey, TextTex> texts_;
   std::vector<Drawn> drawn_;
+  std::vector<StandIn> standIns_;
+  unsigned standInThreads_;
   uint64_t pass_ = 0;
   uint64_t nextId_ = 0;
   // The last pass, for drawing only what changed since.

@@ -492,6 +492,106 @@ TEST_F(HiddenScreenTest, LetsGoOfItsBigTexturesAndLooksTheSameShownAgain) {
   EXPECT_EQ(scene->cachedBytes(), bytesShown);
 }
 
+// The stand-ins first seen in a pass are drawn side by side on several threads before the pass
+// draws; the picture must be the one a single thread draws, pixel for pixel, for every kind of
+// stand-in: numbered, greyed, tinted, kept short, stretched, and one asked for twice.
+TEST(StandInThreads, DrawTheSamePictureAsOneThread) {
+  test::useOffscreenSdl();
+  SdlHost::Options o;
+  o.assetsDir = test::sourceAssets();
+  o.offscreen = true;
+  SdlHost host(o);
+  host.engine().log().setEcho(false);
+  Engine& e = host.engine();
+  e.beginBuild();
+  Object* root = e.createRoot("Root");
+  root->rect = {0, 0, kRefWidth, kRefHeight};
+  struct Piece {
+    const char* sprite;
+    Rect at;
+    const char* material;
+    Color color;
+  };
+  const Piece pieces[] = {
+      {"UI/Panel/bgMenuPanel", {0, 0, kRefWidth, kRefHeight}, "", {}},
+      {"UI/Panel/bgTopBar", {0, 0, kRefWidth, 96}, "", {}},
+      {"UI/Item/item001", {20, 120, 100, 100}, "", {}},
+      {"UI/Item/item006", {130, 120, 100, 100}, "Materical/Gray", {}},
+      {"UI/Item/item009", {240, 120, 100, 100}, "", {255, 120, 60, 200}},
+      {"UI/Item/Boss/ItemB002", {350, 120, 140, 100}, "", {}},
+      {"UI/UI/NewlyIncreasedAt0826/Xing3ZhuangBei", {500, 120, 100, 100}, "", {}},
+      {"UI/UI/NewlyIncreasedAt0826/GeneralEquipment", {610, 120, 100, 100}, "", {}},
+      {"UI/Enemy/Monster/Enemy038", {20, 240, 300, 300}, "", {}},
+      {"UI/Enemy/Boss/Boss009", {340, 240, 300, 300}, "Materical/Gray", {}},
+      {"UI/Head/Head3", {20, 560, 160, 160}, "", {}},
+      {"UI/Panel/btnSealLock", {200, 560, 300, 120}, "", {}},
+      {"UI/Item/item001", {520, 560, 100, 100}, "", {}},  // the same stand-in again
+      {"UI/Panel/bgNotice", {40, 760, 640, 480}, "", {255, 255, 255, 230}},
+  };
+  for (size_t i = 0; i < std::size(pieces); ++i) {
+    const Piece& p = pieces[i];
+    Object* obj = root->addChild("piece" + std::to_string(i));
+    obj->rect = p.at;
+    auto* img = obj->add<Image>();
+    img->setSprite(p.sprite);
+    img->setMaterial(p.material);
+    img->setColor(p.color);
+  }
+  e.endBuild();
+  host.step();
+
+  struct Output {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    std::unique_ptr<SceneRenderer> scene;
+    ~Output() {
+      scene.reset();
+      SDL_DestroyRenderer(renderer);
+      SDL_FreeSurface(surface);
+    }
+    std::vector<uint32_t> draw(const Engine& e) {
+      scene->draw(e, Viewport::fit(720, 1280));
+      SDL_RenderFlush(renderer);
+      std::vector<uint32_t> px(static_cast<size_t>(720 * 1280));
+      for (int y = 0; y < 1280; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * 720],
+                    static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch, 720 * 4);
+      return px;
+    }
+  };
+  Output one, many;
+  for (Output* out : {&one, &many}) {
+    ASSERT_NE(out->renderer, nullptr);
+    out->scene = std::make_unique<SceneRenderer>(out->renderer, host.fonts(), host.materials(),
+                                                 test::sourceAssets(), e.log());
+  }
+  one.scene->makeStandInsOn(1);
+  many.scene->makeStandInsOn(4);
+  const std::vector<uint32_t> alone = one.draw(e), together = many.draw(e);
+
+  // Every distinct stand-in was made, once, and the picture shows them.
+  EXPECT_EQ(one.scene->cachedSprites(), std::size(pieces) - 1);
+  EXPECT_EQ(many.scene->cachedSprites(), one.scene->cachedSprites());
+  EXPECT_EQ(many.scene->cachedBytes(), one.scene->cachedBytes());
+  const uint32_t monster = alone[static_cast<size_t>(390) * 720 + 170];
+  const uint32_t boss = alone[static_cast<size_t>(390) * 720 + 490];
+  EXPECT_NE(monster, alone[static_cast<size_t>(700) * 720 + 700]) << "the monster is drawn";
+  const auto grey = [](uint32_t p) {
+    return ((p >> 16) & 0xFF) == ((p >> 8) & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+  };
+  EXPECT_FALSE(grey(monster));
+  EXPECT_TRUE(grey(boss)) << "the greyed boss";
+
+  size_t differ = 0;
+  for (size_t i = 0; i < alone.size(); ++i) differ += alone[i] != together[i];
+  EXPECT_EQ(differ, 0u) << "pixels drawn differently on several threads";
+
+  // Drawn again from what both made, the pictures stay the same.
+  host.engine().markDirty();
+  EXPECT_EQ(many.draw(e), together);
+}
+
 // A frame written to a PNG reads back pixel for pixel, half-transparent pixels and all, and the
 // frame itself is left as it was (it is drawn on again at the next pass); a file that cannot be
 // written says so and leaves nothing behind.

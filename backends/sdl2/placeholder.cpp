@@ -554,7 +554,8 @@ PlaceholderLabel::~PlaceholderLabel() {
 PlaceholderLabel::PlaceholderLabel(PlaceholderLabel&& o) noexcept
     : text_(std::exchange(o.text_, nullptr)),
       shadow_(std::exchange(o.shadow_, nullptr)),
-      bottomRight_(o.bottomRight_) {}
+      bottomRight_(o.bottomRight_),
+      plain_(o.plain_) {}
 
 PlaceholderLabel& PlaceholderLabel::operator=(PlaceholderLabel&& o) noexcept {
   if (this != &o) {
@@ -563,6 +564,7 @@ PlaceholderLabel& PlaceholderLabel::operator=(PlaceholderLabel&& o) noexcept {
     text_ = std::exchange(o.text_, nullptr);
     shadow_ = std::exchange(o.shadow_, nullptr);
     bottomRight_ = o.bottomRight_;
+    plain_ = o.plain_;
   }
   return *this;
 }
@@ -578,19 +580,69 @@ PlaceholderLabel placeholderLabel(std::string_view path, TTF_Font* font, Placeho
   l.shadow_ = TTF_RenderUTF8_Blended(font, label.c_str(), shadow);
   l.text_ = TTF_RenderUTF8_Blended(font, label.c_str(), white);
   l.bottomRight_ = info.kind != K::Portrait;
-  if (l.empty()) l = PlaceholderLabel{};  // both or nothing
+  if (l.empty()) return PlaceholderLabel{};  // both or nothing
+  // The font's pictures of a text are ARGB with their alpha in each pixel: blending them a row
+  // at a time gives the blit's pixels.
+  const auto plain = [](SDL_Surface* p) {
+    Uint8 a = 0, r = 0, g = 0, b = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    return p->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(p) &&
+           SDL_GetSurfaceAlphaMod(p, &a) == 0 && a == 255 &&
+           SDL_GetSurfaceColorMod(p, &r, &g, &b) == 0 && r == 255 && g == 255 && b == 255 &&
+           SDL_GetSurfaceBlendMode(p, &mode) == 0 && mode == SDL_BLENDMODE_BLEND &&
+           !SDL_HasColorKey(p);
+  };
+  l.plain_ = plain(l.text_) && plain(l.shadow_);
   return l;
 }
 
-void writePlaceholderLabel(SDL_Surface* s, PlaceholderLabel& l) {
-  if (!s || l.empty()) return;
+namespace {
+
+// Blends all of `from` over `to` at (x, y), cut to `to`'s edges as SDL's blit cuts it.
+void blendAt(SDL_Surface* to, const SDL_Surface* from, int x, int y,
+             void (*blendRow)(uint32_t*, const uint32_t*, int)) {
+  int sx = 0, sy = 0, w = from->w, h = from->h;
+  if (x < 0) {
+    sx = -x;
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    sy = -y;
+    h += y;
+    y = 0;
+  }
+  w = std::min(w, to->w - x);
+  h = std::min(h, to->h - y);
+  for (int row = 0; row < h; ++row)
+    blendRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to->pixels) +
+                                         static_cast<ptrdiff_t>(y + row) * to->pitch) +
+                 x,
+             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from->pixels) +
+                                               static_cast<ptrdiff_t>(sy + row) * from->pitch) +
+                 sx,
+             w);
+}
+
+}  // namespace
+
+bool writePlaceholderLabel(SDL_Surface* s, const PlaceholderLabel& l,
+                           void (*blendRow)(uint32_t*, const uint32_t*, int)) {
+  if (!s || l.empty()) return true;
   SDL_Surface* fg = l.text_;
   int margin = std::max(2, s->w / 24);
   SDL_Rect at{l.bottomRight_ ? s->w - fg->w - margin : (s->w - fg->w) / 2,
               s->h - fg->h - margin / 2, fg->w, fg->h};
   SDL_Rect sat{at.x + 2, at.y + 2, at.w, at.h};
+  if (blendRow) {
+    if (!l.plain_ || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
+    blendAt(s, l.shadow_, sat.x, sat.y, blendRow);
+    blendAt(s, fg, at.x, at.y, blendRow);
+    return true;
+  }
   SDL_BlitSurface(l.shadow_, nullptr, s, &sat);
   SDL_BlitSurface(fg, nullptr, s, &at);
+  return true;
 }
 
 uint32_t placeholderHash(std::string_view s) {

@@ -64,9 +64,9 @@ PlaceholderRows placeholderRows(std::string_view spritePath, int w, int h);
 SDL_Surface* makePlaceholder(std::string_view spritePath, int w, int h, TTF_Font* numberFont,
                              PlaceholderRows rows = {});
 
-// The same in steps, so that many stand-ins can be drawn side by side on other threads: the
-// font serves one caller at a time and is used only by placeholderLabel, and SDL's surfaces are
-// made and freed only by the caller.
+// The same in steps, so that many stand-ins can be drawn side by side on other threads while
+// the caller goes on: the font serves one caller at a time and is used only by
+// placeholderLabel, and SDL's surfaces are made and freed only by the caller.
 //
 // The number a stand-in carries, written in white over a dark shadow; empty for pictures
 // without one (and for short pictures, which are plain panels).
@@ -82,10 +82,12 @@ class PlaceholderLabel {
 
  private:
   friend PlaceholderLabel placeholderLabel(std::string_view, TTF_Font*, PlaceholderRows);
-  friend void writePlaceholderLabel(SDL_Surface*, PlaceholderLabel&);
+  friend bool writePlaceholderLabel(SDL_Surface*, const PlaceholderLabel&,
+                                    void (*)(uint32_t*, const uint32_t*, int));
   SDL_Surface* text_ = nullptr;
   SDL_Surface* shadow_ = nullptr;
   bool bottomRight_ = true;
+  bool plain_ = false;  // plain ARGB pictures, their alpha in each pixel, blended as they are
 };
 // Renders the label of the stand-in for a path with `numberFont` (may be null: no label).
 PlaceholderLabel placeholderLabel(std::string_view spritePath, TTF_Font* numberFont,
@@ -98,7 +100,11 @@ SDL_Surface* newPlaceholderSurface(int w, int h, PlaceholderRows rows = {});
 // on several threads at once.
 void drawPlaceholder(std::string_view spritePath, int w, int h, PlaceholderRows rows,
                      SDL_Surface* into);
-// Writes a label on the stand-in drawn on `s` (an SDL blit: one caller at a time).
-void writePlaceholderLabel(SDL_Surface* s, PlaceholderLabel& label);
+// Writes a label on the stand-in drawn on `s`: with SDL's blit (one caller at a time), or with
+// `blendRow` (which blends a row of pixels over another as that blit does) without calling SDL.
+// False when given `blendRow` for pictures it cannot blend that way: nothing is written then,
+// and the label is left to the blit.
+bool writePlaceholderLabel(SDL_Surface* s, const PlaceholderLabel& label,
+                           void (*blendRow)(uint32_t* dst, const uint32_t* src, int n) = nullptr);
 
 }  // namespace eng

@@ -7,14 +7,16 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <exception>
 #include <thread>
 #include <unordered_map>
 
@@ -108,7 +110,9 @@ namespace {
 // of panels) is mapped once.
 template <class F>
 void mapPixels(SDL_Surface* s, F f) {
-  SDL_LockSurface(s);
+  // The stand-ins' own surfaces need no lock, so making them calls nothing of SDL's.
+  const bool lock = SDL_MUSTLOCK(s);
+  if (lock) SDL_LockSurface(s);
   uint32_t in = 0, out = f(0u);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
@@ -120,7 +124,7 @@ void mapPixels(SDL_Surface* s, F f) {
       row[x] = out;
     }
   }
-  SDL_UnlockSurface(s);
+  if (lock) SDL_UnlockSurface(s);
 }
 
 }  // namespace
@@ -375,6 +379,77 @@ void blendRow(uint32_t*, const uint32_t*, int) {}
 
 // ---- SceneRenderer
 
+// The stand-ins of one pass and the threads that draw them. Each is drawn on its own surface
+// and calls nothing of SDL's (the caller goes on with SDL meanwhile): its label is blended a row
+// at a time the way SDL's blit blends it, or, where this build cannot, left to the caller.
+struct SceneRenderer::StandInBatch {
+  std::mutex m;
+  std::condition_variable more;
+  std::deque<StandIn> jobs;  // its elements stay where they are while more come
+  size_t taken = 0;
+  bool closed = false;  // no more will come this pass
+  std::vector<std::thread> helpers;
+
+  ~StandInBatch() { stop(); }
+
+  // The next stand-in waiting to be drawn; null when none is (and, for a helper that waits,
+  // none will come).
+  StandIn* take(bool wait) {
+    std::unique_lock<std::mutex> lock(m);
+    if (wait) more.wait(lock, [this] { return taken < jobs.size() || closed; });
+    return taken < jobs.size() ? &jobs[taken++] : nullptr;
+  }
+  void help() {
+    while (StandIn* s = take(true)) draw(*s);
+  }
+  // Lets the helpers finish what is waiting and waits for them.
+  void close() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      closed = true;
+    }
+    more.notify_all();
+    while (StandIn* s = take(false)) draw(*s);
+    for (std::thread& t : helpers) t.join();
+    helpers.clear();
+  }
+  // Ready for the next pass.
+  void reset() {
+    jobs.clear();
+    taken = 0;
+    closed = false;
+  }
+  void stop() {
+    close();
+    for (StandIn& s : jobs) SDL_FreeSurface(s.surf);
+    reset();
+  }
+
+  static void draw(StandIn& s) {
+    try {
+      drawPlaceholder(s.path, s.w, s.h, s.rows, s.surf);
+      if (!blendsLikeTheRenderer() ||
+          !writePlaceholderLabel(
+              s.surf, s.label, static_cast<void (*)(uint32_t*, const uint32_t*, int)>(&blendRow))) {
+        s.state = StandIn::State::Drawn;
+        return;
+      }
+      finish(s);
+    } catch (...) {
+      s.state = StandIn::State::Failed;  // out of memory: shown as nothing
+    }
+  }
+  // Grey, tint and the opaque parts, once the label is on.
+  static void finish(StandIn& s) {
+    if (s.gray) grayOut(s.surf);
+    tintSurface(s.surf, s.tint);
+    const int wholeH = s.rows.tile > 0 ? s.h : s.surf->h;
+    s.opaqueCorner = opaqueCorner(s.surf, s.rows, wholeH);
+    s.core = opaqueCore(s.surf, s.rows, wholeH);
+    s.state = StandIn::State::Made;
+  }
+};
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
                              std::string assetsDir, Log& log, std::string artDir)
     : r_(renderer),
@@ -383,6 +458,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const Mater
       assetsDir_(std::move(assetsDir)),
       log_(log),
       pictures_({assetsDir_, std::move(artDir)}),
+      standIns_(std::make_unique<StandInBatch>()),
       standInThreads_(std::clamp(std::thread::hardware_concurrency(), 1u, kStandInThreads)) {}
 
 SceneRenderer::~SceneRenderer() {
@@ -390,8 +466,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::dropCaches() {
-  for (StandIn& s : standIns_) SDL_FreeSurface(s.surf);
-  standIns_.clear();
+  standIns_->stop();
   for (auto& [k, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto& [k, t] : texts_)
@@ -486,60 +561,42 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   SpriteTex& kept = sprites_[key] = st;
   if (job.surf) {
     job.st = &kept;
-    standIns_.push_back(std::move(job));
+    queueStandIn(std::move(job));
   }
   return kept;
 }
 
-void SceneRenderer::makeStandIns() {
-  if (standIns_.empty()) return;
-  // Each stand-in is drawn on its own surface, so the drawings share nothing but SDL itself:
-  // its few calls (the labels' blits) are made one at a time.
-  std::mutex sdl;
-  auto make = [&sdl](StandIn& s) {
+void SceneRenderer::queueStandIn(StandIn job) {
+  StandInBatch& b = *standIns_;
+  size_t queued = 0;
+  {
+    std::lock_guard<std::mutex> lock(b.m);
+    b.jobs.push_back(std::move(job));
+    queued = b.jobs.size() - b.taken;
+  }
+  b.more.notify_one();
+  // A stand-in alone in its pass is drawn by the caller; from the second on, a helper starts
+  // for each one waiting, up to the threads allowed.
+  if (b.jobs.size() >= 2 && queued > 0 && b.helpers.size() + 1 < standInThreads_) {
     try {
-      drawPlaceholder(s.path, s.w, s.h, s.rows, s.surf);
-      {
-        std::lock_guard<std::mutex> one(sdl);
-        writePlaceholderLabel(s.surf, s.label);
-      }
-      if (s.gray) grayOut(s.surf);
-      tintSurface(s.surf, s.tint);
-      const int wholeH = s.rows.tile > 0 ? s.h : s.surf->h;
-      s.opaqueCorner = opaqueCorner(s.surf, s.rows, wholeH);
-      s.core = opaqueCore(s.surf, s.rows, wholeH);
-      s.made = true;
-    } catch (...) {
-      s.made = false;  // out of memory: shown as nothing, like a picture that does not load
-    }
-  };
-  // The largest first, so that the threads finish close together.
-  std::vector<size_t> order(standIns_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-    return standIns_[a].st->bytes > standIns_[b].st->bytes;
-  });
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < order.size();) make(standIns_[order[i]]);
-  };
-  std::vector<std::thread> helpers;
-  const size_t threads = std::min<size_t>(standInThreads_, standIns_.size());
-  if (threads >= 2) {
-    try {
-      helpers.reserve(threads - 1);
-      for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+      b.helpers.emplace_back([&b] { b.help(); });
     } catch (const std::exception&) {
-      // No more threads to be had: those started and this one share the work.
+      // No more threads to be had: those there are and the caller share the work.
     }
   }
-  work();
-  for (std::thread& t : helpers) t.join();
+}
 
-  // The textures, in the order the stand-ins were asked for.
-  for (StandIn& s : standIns_) {
+void SceneRenderer::makeStandIns() {
+  StandInBatch& b = *standIns_;
+  if (b.jobs.empty()) return;
+  b.close();
+  for (StandIn& s : b.jobs) {
+    if (s.state == StandIn::State::Drawn) {
+      writePlaceholderLabel(s.surf, s.label);
+      StandInBatch::finish(s);
+    }
     SpriteTex& st = *s.st;
-    if (s.made) {
+    if (s.state == StandIn::State::Made) {
       st.opaqueCorner = s.opaqueCorner;
       st.core = s.core;
       st.tex = uploadPicture(r_, s.surf, target_ != nullptr);
@@ -549,7 +606,7 @@ void SceneRenderer::makeStandIns() {
     }
     SDL_FreeSurface(s.surf);
   }
-  standIns_.clear();
+  b.reset();
 }
 
 const SceneRenderer::SpriteTex& SceneRenderer::solid(Color c, int pxW, int pxH) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -164,7 +165,7 @@ class SceneRenderer {
   };
   using TextKey = std::tuple<std::string, int, uint32_t, int, int, int, uint32_t>;
   // A stand-in first seen in this pass: its size and how it is kept are known at once (what
-  // placing it needs), its pixels are drawn with the others' before the pass draws.
+  // placing it needs); its pixels are drawn on a helper thread while the pass goes on.
   struct StandIn {
     SpriteTex* st = nullptr;
     std::string path;
@@ -174,7 +175,8 @@ class SceneRenderer {
     Color tint;
     PlaceholderLabel label;  // rendered when it was asked for: the font serves one at a time
     SDL_Surface* surf = nullptr;
-    bool made = false;
+    // Drawn: all but the label, which is left to SDL's blit on the caller's thread.
+    enum class State { Waiting, Drawn, Made, Failed } state = State::Waiting;
     int opaqueCorner = -1;
     SDL_Rect core{0, 0, 0, 0};
   };
@@ -211,8 +213,10 @@ class SceneRenderer {
   const SpriteTex& solid(Color c, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
                       Color rim);
-  // Draws the waiting stand-ins, side by side when there are several, and makes their
-  // textures.
+  // Hands a stand-in to the helpers; from the second of a pass on, helper threads start.
+  void queueStandIn(StandIn job);
+  // Waits for the stand-ins of this pass (drawing those still waiting) and makes their
+  // textures, in the order they were asked for.
   void makeStandIns();
   void evictTexts();
   void evictSprites();
@@ -227,7 +231,8 @@ class SceneRenderer {
   PictureSearch pictures_;
   std::map<TextKey, TextTex> texts_;
   std::vector<Drawn> drawn_;
-  std::vector<StandIn> standIns_;
+  struct StandInBatch;
+  std::unique_ptr<StandInBatch> standIns_;
   unsigned standInThreads_;
   uint64_t pass_ = 0;
   uint64_t nextId_ = 0;

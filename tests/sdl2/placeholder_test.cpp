@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
+#include "backends/sdl2/font.h"
 #include "backends/sdl2/scene_renderer.h"
 #include "engine/stand_in.h"
+#include "tests/sdl2/sdl_test_env.h"
 
 namespace eng {
 namespace {
@@ -274,6 +277,57 @@ TEST(PlaceholderTest, ATallPanelKeptShortHoldsTheWholePicturesRows) {
     SDL_FreeSurface(whole);
     SDL_FreeSurface(kept);
   }
+}
+
+// A stand-in drawn in steps, its number blended a row at a time off the main thread, is the one
+// drawn whole with SDL's blit, pixel for pixel: numbers at the edge of small pictures (cut
+// there), boss treasures, monsters, faces.
+TEST(PlaceholderTest, ANumberBlendedRowByRowIsTheBlitsNumber) {
+  if (!blendsLikeTheRenderer()) GTEST_SKIP() << "this build leaves the numbers to SDL's blit";
+  test::useOffscreenSdl();
+  FontSet fonts(findCjkFont());
+  ASSERT_TRUE(fonts.ok()) << fonts.error();
+  struct Case {
+    const char* path;
+    int side, fontPx;
+  };
+  const Case cases[] = {
+      {"UI/Item/item019", 100, 20},
+      {"UI/Item/item019", 8, 8},
+      {"UI/Item/item001", 12, 30},
+      {"UI/Item/Boss/ItemB002", 140, 29},
+      {"UI/Enemy/Monster/Enemy038", 300, 61},
+      {"UI/Enemy/Boss/Boss009", 64, 13},
+      {"UI/Head/Head3", 160, 33},
+      {"UI/Head/Head3", 10, 40},
+  };
+  const auto rowBlend = static_cast<void (*)(uint32_t*, const uint32_t*, int)>(&blendRow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.side));
+    SDL_Surface* whole = makePlaceholder(c.path, c.side, c.side, fonts.at(c.fontPx));
+    ASSERT_NE(whole, nullptr);
+    PlaceholderLabel label = placeholderLabel(c.path, fonts.at(c.fontPx));
+    ASSERT_FALSE(label.empty());
+    SDL_Surface* steps = newPlaceholderSurface(c.side, c.side);
+    ASSERT_NE(steps, nullptr);
+    drawPlaceholder(c.path, c.side, c.side, {}, steps);
+    SDL_Surface* bare = SDL_ConvertSurface(steps, steps->format, 0);
+    ASSERT_TRUE(writePlaceholderLabel(steps, label, rowBlend));
+    int differ = 0, labelled = 0;
+    for (int y = 0; y < whole->h; ++y)
+      for (int x = 0; x < whole->w; ++x) {
+        differ += pixel(whole, x, y) != pixel(steps, x, y);
+        labelled += pixel(bare, x, y) != pixel(steps, x, y);
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(labelled, 0) << "the number is on the picture";
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(steps);
+    SDL_FreeSurface(bare);
+  }
+  // Frames, slots and panels carry no number.
+  for (const char* path : {"UI/UI/NewlyIncreasedAt0826/Xing3ZhuangBei", "UI/Panel/bgMenuPanel"})
+    EXPECT_TRUE(placeholderLabel(path, fonts.at(20)).empty()) << path;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "backends/sdl2/placeholder.h"
 #include "engine/ui.h"
@@ -262,6 +263,25 @@ SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable) {
   return t;
 }
 
+SDL_Texture* lockedPicture(SDL_Renderer* r, int w, int h, const PlaceholderRows& rows,
+                           SDL_Surface*& pixels, bool& spare) {
+  w = std::max(w, 4);
+  h = rows.tile > 0 ? rows.keptHeight() : std::max(h, 4);
+  spare = w % 4 == 0;  // as uploadPicture pads it
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     w + (spare ? 1 : 0), h);
+  if (!t) return nullptr;
+  void* at = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t, nullptr, &at, &pitch) == 0) {
+    pixels = SDL_CreateRGBSurfaceWithFormatFrom(at, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (pixels) return t;
+    SDL_UnlockTexture(t);
+  }
+  SDL_DestroyTexture(t);
+  return nullptr;
+}
+
 #if defined(__SSE2__)
 bool blendsLikeTheRenderer() {
   return true;
@@ -421,7 +441,10 @@ struct SceneRenderer::StandInBatch {
   }
   void stop() {
     close();
-    for (StandIn& s : jobs) SDL_FreeSurface(s.surf);
+    for (StandIn& s : jobs) {
+      SDL_FreeSurface(s.surf);
+      if (s.tex) SDL_DestroyTexture(s.tex);
+    }
     reset();
   }
 
@@ -446,6 +469,12 @@ struct SceneRenderer::StandInBatch {
     const int wholeH = s.rows.tile > 0 ? s.h : s.surf->h;
     s.opaqueCorner = opaqueCorner(s.surf, s.rows, wholeH);
     s.core = opaqueCore(s.surf, s.rows, wholeH);
+    if (s.spare)
+      for (int y = 0; y < s.surf->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.surf->pixels) +
+                                                static_cast<ptrdiff_t>(y) * s.surf->pitch);
+        row[s.surf->w] = row[s.surf->w - 1];
+      }
     s.state = StandIn::State::Made;
   }
 };
@@ -552,7 +581,8 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   // The number on a square stand-in keeps its share of the picture at any size.
   int numberPx = square ? std::max(8, (26 * standW + 64) / 128) : 20;
   job.label = placeholderLabel(path, fonts_.at(numberPx), st.rows);
-  job.surf = newPlaceholderSurface(standW, standH, st.rows);
+  if (target_) job.tex = lockedPicture(r_, standW, standH, st.rows, job.surf, job.spare);
+  if (!job.tex) job.surf = newPlaceholderSurface(standW, standH, st.rows);
   if (job.surf) {
     st.w = job.surf->w;
     st.h = st.rows.tile > 0 ? standH : job.surf->h;
@@ -599,11 +629,18 @@ void SceneRenderer::makeStandIns() {
     if (s.state == StandIn::State::Made) {
       st.opaqueCorner = s.opaqueCorner;
       st.core = s.core;
-      st.tex = uploadPicture(r_, s.surf, target_ != nullptr);
+      if (s.tex) {
+        SDL_UnlockTexture(s.tex);
+        SDL_SetTextureBlendMode(s.tex, SDL_BLENDMODE_BLEND);
+        st.tex = std::exchange(s.tex, nullptr);
+      } else {
+        st.tex = uploadPicture(r_, s.surf, target_ != nullptr);
+      }
     } else {
       st.w = st.h = 0;
       st.bytes = 0;
     }
+    if (s.tex) SDL_DestroyTexture(s.tex);
     SDL_FreeSurface(s.surf);
   }
   b.reset();

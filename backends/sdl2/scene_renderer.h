@@ -83,10 +83,12 @@ class SceneRenderer {
   size_t cachedSprites() const { return sprites_.size(); }
   // The bytes the cached textures hold.
   size_t cachedBytes() const;
-  // How many threads draw the stand-ins first seen in one pass (1: all on the caller's); by
-  // default as many as the processor runs at once, at most kStandInThreads.
+  // How many threads draw the stand-ins first seen in one pass, the caller's included (1: all
+  // on the caller's); by default as many as the processor runs at once, at most
+  // kStandInThreads: a screen's first pass has a dozen or two, and more threads than four
+  // only cost their start.
   void makeStandInsOn(unsigned threads) { standInThreads_ = std::max(1u, threads); }
-  static constexpr unsigned kStandInThreads = 8;
+  static constexpr unsigned kStandInThreads = 4;
   // From this size on, a texture not drawn in the latest pass is let go at its end.
   static constexpr size_t kLargeTextureBytes = 256 * 1024;
 
@@ -175,6 +177,11 @@ class SceneRenderer {
     Color tint;
     PlaceholderLabel label;  // rendered when it was asked for: the font serves one at a time
     SDL_Surface* surf = nullptr;
+    // Where the software renderer keeps its pixels, the stand-in is drawn straight into its
+    // texture, locked meanwhile (`surf` then shows the texture's pixels); `spare` is the copy
+    // of the last column that uploadPicture adds.
+    SDL_Texture* tex = nullptr;
+    bool spare = false;
     // Drawn: all but the label, which is left to SDL's blit on the caller's thread.
     enum class State { Waiting, Drawn, Made, Failed } state = State::Waiting;
     int opaqueCorner = -1;
@@ -276,6 +283,11 @@ SDL_Rect opaqueCore(const SDL_Surface* s, const PlaceholderRows& rows, int whole
 // inside the picture's own size; blending on. A `readable` one can be locked to read its
 // pixels (the software renderer hands out the picture itself).
 SDL_Texture* uploadPicture(SDL_Renderer* r, SDL_Surface* s, bool readable = false);
+// A readable picture's texture (as uploadPicture makes it) for a stand-in of w x h kept as
+// `rows`, locked to be drawn into through `pixels`, a surface over its pixels (freed by the
+// caller, after unlocking the texture). Null when it cannot be had.
+SDL_Texture* lockedPicture(SDL_Renderer* r, int w, int h, const PlaceholderRows& rows,
+                           SDL_Surface*& pixels, bool& spare);
 // Blends `n` ARGB8888 pixels over `dst` with SDL's software blend for x86 (each channel
 // s * a / 256 + d * (255 - a) / 256, truncated, the alpha s * 255 / 256 + d * (255 - a) / 256;
 // an opaque pixel is copied, a clear one leaves it alone). Whether this build blends that way.

@@ -543,17 +543,6 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   st.id = ++nextId_;
   st.lastUsed = pass_;
   SDL_Surface* surf = nullptr;
-  const auto made = [&](SDL_Surface* from) {
-    if (gray) grayOut(from);
-    tintSurface(from, tint);
-    st.w = from->w;
-    st.h = st.rows.tile > 0 ? standH : from->h;
-    st.bytes = static_cast<size_t>(from->w) * static_cast<size_t>(from->h) * 4;
-    st.opaqueCorner = opaqueCorner(from, st.rows, st.h);
-    st.core = opaqueCore(from, st.rows, st.h);
-    st.tex = uploadPicture(r_, from, target_ != nullptr);
-    SDL_FreeSurface(from);
-  };
   if (exists) {
     if (SDL_Surface* raw = IMG_Load(file.c_str())) {
       surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -563,11 +552,19 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
     }
   }
   if (surf) {
-    made(surf);
+    if (gray) grayOut(surf);
+    tintSurface(surf, tint);
+    st.w = surf->w;
+    st.h = st.rows.tile > 0 ? standH : surf->h;
+    st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
+    st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
+    st.core = opaqueCore(surf, st.rows, st.h);
+    st.tex = uploadPicture(r_, surf, target_ != nullptr);
+    SDL_FreeSurface(surf);
     return sprites_[key] = st;
   }
-  // A stand-in: its size is known now, its pixels are drawn before the pass draws, with the
-  // other stand-ins first seen in it.
+  // A stand-in: its size is known now (all that placing it needs); its pixels are drawn on a
+  // helper thread while the pass goes on, and its texture is made before the pass draws.
   st.placeholder = true;
   st.square = square;
   st.rows = placeholderRows(path, standW, standH);

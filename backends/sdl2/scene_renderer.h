@@ -10,6 +10,9 @@
 // that screen's round corners let it show, and a picture is left out wherever the opaque
 // middle of a later one hides it.
 //
+// A screen's first pass makes a dozen or two stand-ins: they are drawn on a few helper threads
+// while the pass goes on placing the rest, and only their textures are made on the caller's.
+//
 // On an output that keeps its pixels between passes (the software renderer on a surface of its
 // own), a pass redraws only where something looks different from the last one: what moved,
 // changed, appeared or went away; and pictures and texts copied pixel for pixel are put on that

@@ -22,6 +22,9 @@
 //      moves, and draws only when something changed; a frame's delta is at most 1 s.
 //  [x] Offscreen: software renderer on a surface, PNG after N frames or after an input
 //      script (script.h); an idle loop without a window for measurements.
+//  [x] Start-up on several cores: the font lookup and face, the layout files (for the game's
+//      own start, readLayoutsAhead) and the offscreen frame are made on threads of their own
+//      while SDL, the sound and the engine start; whoever needs one first waits for it.
 //  [ ] Not done: several fingers, gamepads, window icon, audio fades.
 #include <chrono>
 #include <memory>

@@ -123,7 +123,7 @@ void Engine::createAndShowPending() {
       if (!owners[i]) continue;
       Component* c = batch[i];
       c->created_ = true;
-      guard(&c->object(), "created", [c] { c->onCreate(); });
+      guarded(&c->object(), "created", [c] { c->onCreate(); });
     }
     for (size_t i = 0; i < batch.size(); ++i) {
       if (!owners[i]) continue;
@@ -131,23 +131,18 @@ void Engine::createAndShowPending() {
       if (c->shown_ || !c->object().visible()) continue;
       c->shown_ = true;
       if (!c->started_) noteShownUnstarted(c);
-      guard(&c->object(), "shown", [c] { c->onShow(); });
+      guarded(&c->object(), "shown", [c] { c->onShow(); });
     }
   }
 }
 
 bool Engine::guard(const Object* where, const char* what, const std::function<void()>& fn) {
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& e) {
-    log_.error(std::string(what) + " failed on " + (where ? where->path() : std::string("engine")) +
-               ": " + e.what());
-  } catch (...) {
-    log_.error(std::string(what) + " failed on " + (where ? where->path() : std::string("engine")) +
-               ": unknown error");
-  }
-  return false;
+  return guarded(where, what, fn);
+}
+
+void Engine::logFailure(const Object* where, const char* what, const char* error) {
+  log_.error(std::string(what) + " failed on " + (where ? where->path() : std::string("engine")) +
+             ": " + error);
 }
 
 int Engine::addAppListener(std::function<void(AppEvent)> fn) {
@@ -400,7 +395,7 @@ void Engine::runStarts() {
     Component* c = comp;
     if (!ref || !c->shown_ || c->started_) continue;
     c->started_ = true;
-    guard(ref.get(), "started", [c] { c->onStart(); });
+    guarded(ref.get(), "started", [c] { c->onStart(); });
   }
 }
 
@@ -422,10 +417,10 @@ void Engine::runFrameSteps() {
     if (!c->started_) {
       // Added or shown after this frame's start steps ran: start it before its first step.
       c->started_ = true;
-      guard(o, "started", [c] { c->onStart(); });
+      guarded(o, "started", [c] { c->onStart(); });
       if (!ref || !c->shown_) continue;
     }
-    guard(o, "frame step", [c] { c->onFrame(); });
+    guarded(o, "frame step", [c] { c->onFrame(); });
   }
 }
 
@@ -519,7 +514,7 @@ void Engine::flushDestroyed() {
         stack.pop_back();
         for (auto& c : cur->components()) {
           scheduler_.stopOwner(c.get());
-          if (c->created_) guard(cur, "destroyed", [&] { c->onDestroy(); });
+          if (c->created_) guarded(cur, "destroyed", [&] { c->onDestroy(); });
         }
         // Children pushed last-first, so they are told in tree order.
         for (size_t i = cur->childCount(); i-- > 0;) stack.push_back(cur->child(i));

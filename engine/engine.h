@@ -3,6 +3,7 @@
 // time and isolates errors. Platform-free: a backend feeds it input and real time, and draws
 // what it holds.
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,6 +145,20 @@ class Engine {
 
   // Runs fn; an exception ends that operation alone and is logged with the object's path.
   bool guard(const Object* where, const char* what, const std::function<void()>& fn);
+  // The same for a callable of any type, without wrapping it in a std::function: for the
+  // calls made for every component of every frame.
+  template <class F>
+  bool guarded(const Object* where, const char* what, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      logFailure(where, what, e.what());
+    } catch (...) {
+      logFailure(where, what, "unknown error");
+    }
+    return false;
+  }
 
   // Idle support for the backend: whether anything moves on its own right now, and how long
   // (real seconds) until the next scheduled wake.
@@ -158,6 +173,10 @@ class Engine {
   // Every drop zone of the scene, shown or not, in the order they are updated.
   const std::vector<DropZone*>& dropZones() const { return zones_; }
   void noteAnimating(int delta) { animatingCount_ += delta; }
+  // Counts renames and moves of objects: a path worked out before is still right while the
+  // count is the same.
+  void noteRenamed() { ++namingEpoch_; }
+  uint64_t namingEpoch() const { return namingEpoch_; }
   // A component was shown before it has started: the next start pass starts it.
   void noteShownUnstarted(Component* c);
 
@@ -167,6 +186,7 @@ class Engine {
  private:
   friend class Object;
   friend class Component;
+  void logFailure(const Object* where, const char* what, const char* error);
   void createAndShowPending();
   void componentAdded(Component* c);
   void handleEvent(const InputEvent& e);
@@ -222,6 +242,7 @@ class Engine {
   std::vector<DropZone*> zones_;
   std::vector<Object*> toDestroy_;
   int animatingCount_ = 0;
+  uint64_t namingEpoch_ = 1;
   bool dirty_ = true;
   // The components shown before they had started, for the next start pass; a long list (a
   // scene being built) makes the pass walk the whole scene instead.

@@ -46,6 +46,11 @@ Object::~Object() {
   for (auto& c : components_) engine_->scheduler().stopOwner(c.get());
 }
 
+void Object::setName(std::string n) {
+  name_ = std::move(n);
+  engine_->noteRenamed();
+}
+
 std::string Object::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
@@ -76,6 +81,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
   if (newParent && (newParent == this || newParent->isDescendantOf(this))) return;
   bool wasVisible = visible();
   Rect world = worldRect();
+  engine_->noteRenamed();
   std::unique_ptr<Object> self = detach();
   parent_ = newParent;
   auto& siblings = newParent ? newParent->children_ : engine_->roots_;
@@ -162,10 +168,10 @@ void Object::propagateVisibility(bool parentVisible) {
     c->shown_ = vis;
     if (vis && !c->started_) engine_->noteShownUnstarted(c);
     if (vis) {
-      engine_->guard(this, "shown", [c] { c->onShow(); });
+      engine_->guarded(this, "shown", [c] { c->onShow(); });
     } else {
       engine_->scheduler().stopOwner(c);
-      engine_->guard(this, "hidden", [c] { c->onHide(); });
+      engine_->guarded(this, "hidden", [c] { c->onHide(); });
     }
   }
   if (!vis) engine_->objectHidden(this);

@@ -88,7 +88,7 @@ class Object {
 
   Engine& engine() const { return *engine_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   std::string path() const;
 
   // Tree.

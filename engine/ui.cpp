@@ -426,8 +426,13 @@ void AudioSource::configure(const nlohmann::json& d) {
   if (d.contains("loop")) loop = d["loop"].get<bool>();
 }
 
-std::string AudioSource::sourceName() const {
-  return object().path();
+const std::string& AudioSource::sourceName() const {
+  const uint64_t epoch = engine().namingEpoch();
+  if (nameEpoch_ != epoch || name_.empty()) {
+    name_ = object().path();
+    nameEpoch_ = epoch;
+  }
+  return name_;
 }
 
 void AudioSource::play() {

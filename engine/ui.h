@@ -1,6 +1,7 @@
 #pragma once
 // The UI elements the screens are made of: images, texts, buttons, a single-line text input,
 // localized texts, animators, drop zones, colliders and audio sources.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -209,8 +210,13 @@ class AudioSource : public Component {
   void resume();
   void stop();
   bool isPlaying() const;
-  // The device-level name: the object's path, unique in the scene.
-  std::string sourceName() const;
+  // The device-level name: the object's path, unique in the scene. Kept until an object is
+  // renamed or moved, since every sound played and every "is it playing" asks for it.
+  const std::string& sourceName() const;
+
+ private:
+  mutable std::string name_;
+  mutable uint64_t nameEpoch_ = 0;
 };
 
 }  // namespace eng

@@ -65,7 +65,8 @@ void Battle::onCreate() {
 }
 
 bool Battle::viewsAlive() const {
-  return unitOf(charaObj_) && unitOf(enemyObj_) && chara && enemy && chara->battle && enemy->battle;
+  // The views are components of those objects: alive while their objects are.
+  return charaObj_ && enemyObj_ && chara && enemy && chara->battle && enemy->battle;
 }
 
 void Battle::destroyViews() {
@@ -291,10 +292,6 @@ void regenerateOn(Unit& who, const std::string& hue) {
 }
 
 }  // namespace
-
-Unit* Battle::unitOf(const eng::ObjectRef& ref) {
-  return viewOf(ref);
-}
 
 // One blow, step by step; the rules of each step are in battle/blow.h. A stunned attacker
 // loses its blow: the stun mark is cleared (as paralysis is) and the blow takes no draws,

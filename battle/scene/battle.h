@@ -80,7 +80,6 @@ class Battle : public eng::Component {
   bool viewsAlive() const;
   void writeLevelBar();
   void saveHeroProgress();
-  static Unit* unitOf(const eng::ObjectRef& ref);
 
   bool awaitingFloor_ = false;
   bool inBlow_ = false;

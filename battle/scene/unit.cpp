@@ -65,9 +65,7 @@ size_t codePointPrefix(const std::string& s, size_t count, size_t& total) {
 constexpr const char* kRise = "txtEnemyChange";
 
 // Whether a floating text is still on its way up (written, and its rise not over).
-bool stillRising(const eng::Object& o) {
-  const auto* a = o.get<eng::Animator>();
-  const auto* t = o.get<eng::Text>();
+bool stillRising(const eng::Animator* a, const eng::Text* t) {
   return a && t && a->running() && a->current() == kRise && !t->text().empty();
 }
 
@@ -100,6 +98,7 @@ void Unit::onCreate() {
   imgHp->setFillAmount(1.0f);
   txtReHp->setText("");
   textHomeY_ = txtReHp->object().rect.y;
+  newestRise_ = txtReHp->object().get<eng::Animator>();
   marksRow_ = o.findDeep("marks");
   refreshMarks();
 }
@@ -152,7 +151,7 @@ float Unit::stackBand(float timeScale, float line) {
   return static_cast<float>(stackCap(timeScale) - 1) * line + 0.2f * line;
 }
 
-eng::ObjectRef Unit::spawnTrail() {
+Unit::Trail Unit::spawnTrail() {
   eng::Object& newest = txtReHp->object();
   eng::Object* parent = newest.parent();
   eng::Object* copy = parent->addChild("txtReHpTrail");
@@ -169,30 +168,31 @@ eng::ObjectRef Unit::spawnTrail() {
   t->outlineColor = txtReHp->outlineColor;
   t->setText(txtReHp->text());
   auto* a = copy->add<eng::Animator>();
-  const auto* from = newest.get<eng::Animator>();
-  a->playFrom(kRise, from ? from->elapsed() : 0.0);
-  return copy;
+  a->playFrom(kRise, newestRise_ ? newestRise_->elapsed() : 0.0);
+  return Trail{copy, t, a};
 }
 
 void Unit::dropFinishedTrail() {
-  std::vector<eng::ObjectRef> live;
-  for (eng::ObjectRef& r : trail_) {
-    eng::Object* o = r.get();
+  // Kept in place, in order: most frames nothing has finished and nothing moves.
+  size_t kept = 0;
+  for (Trail& r : trail_) {
+    eng::Object* o = r.object.get();
     if (!o) continue;
-    if (stillRising(*o)) {
-      live.push_back(r);
+    if (stillRising(r.rise, r.text)) {
+      if (&trail_[kept] != &r) trail_[kept] = std::move(r);
+      ++kept;
     } else {
       o->destroy();
     }
   }
-  trail_ = std::move(live);
+  trail_.resize(kept);
 }
 
 std::vector<std::string> Unit::risingTexts() const {
   std::vector<std::string> out;
-  for (const eng::ObjectRef& r : trail_)
-    if (eng::Object* o = r.get(); o && stillRising(*o)) out.push_back(o->get<eng::Text>()->text());
-  if (stillRising(txtReHp->object())) out.push_back(txtReHp->text());
+  for (const Trail& r : trail_)
+    if (r.object && stillRising(r.rise, r.text)) out.push_back(r.text->text());
+  if (stillRising(newestRise_, txtReHp)) out.push_back(txtReHp->text());
   return out;
 }
 
@@ -216,28 +216,26 @@ void Unit::showText(const std::string& said, const std::string& material) {
       ShownText::japanese(engine()) ? ShownText::of(engine()).term(said) : said;
   dropFinishedTrail();
   eng::Object& newest = txtReHp->object();
-  if (stillRising(newest)) trail_.push_back(spawnTrail());
+  if (stillRising(newestRise_, txtReHp)) trail_.push_back(spawnTrail());
   // Past the cap the two oldest texts become one line, so nothing shown is lost.
   const size_t cap = static_cast<size_t>(stackCap(engine().timeScale()));
   while (trail_.size() + 1 > cap && trail_.size() >= 2) {
-    eng::Object* oldest = trail_[0].get();
-    eng::Object* next = trail_[1].get();
-    auto* into = next->get<eng::Text>();
-    into->setText(oldest->get<eng::Text>()->text() + " " + into->text());
-    oldest->destroy();
+    eng::Text* into = trail_[1].text;
+    into->setText(trail_[0].text->text() + " " + into->text());
+    trail_[0].object->destroy();
     trail_.erase(trail_.begin());
   }
   // The new text starts one line above the highest text still rising.
   const float line = static_cast<float>(txtReHp->size) * 1.3f;
   float y = textHomeY_;
-  for (const eng::ObjectRef& r : trail_)
-    if (const eng::Object* o = r.get()) y = std::min(y, o->rect.y + o->animOffset.y - line);
+  for (const Trail& r : trail_)
+    if (const eng::Object* o = r.object.get()) y = std::min(y, o->rect.y + o->animOffset.y - line);
   // The texts still rising drift up as they go; a stack that would climb past its band is
   // moved down as a whole, in order, so it never covers the screen above the combatant.
   const float top = textHomeY_ - stackBand(engine().timeScale(), line);
   if (y < top) {
-    for (const eng::ObjectRef& r : trail_)
-      if (eng::Object* o = r.get()) {
+    for (const Trail& r : trail_)
+      if (eng::Object* o = r.object.get()) {
         o->rect.y += top - y;
         o->markDirty();
       }
@@ -246,7 +244,7 @@ void Unit::showText(const std::string& said, const std::string& material) {
   newest.rect.y = y;
   txtReHp->color = materialColor(material);
   txtReHp->setText(text);
-  if (auto* a = newest.get<eng::Animator>()) a->play(kRise);
+  if (newestRise_) newestRise_->play(kRise);
   newest.markDirty();
 }
 

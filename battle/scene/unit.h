@@ -49,12 +49,21 @@ class Unit : public eng::Component {
   void refreshMarks();
 
  private:
-  // A copy of the newest text that goes on rising from where it is.
-  eng::ObjectRef spawnTrail();
   void dropFinishedTrail();
 
+  // A copy of an older text still rising, with its parts.
+  struct Trail {
+    eng::ObjectRef object;
+    eng::Text* text = nullptr;
+    eng::Animator* rise = nullptr;
+  };
+  // A copy of the newest text that goes on rising from where it is.
+  Trail spawnTrail();
+
   // The older texts still rising, oldest first.
-  std::vector<eng::ObjectRef> trail_;
+  std::vector<Trail> trail_;
+  // The newest text's animator.
+  eng::Animator* newestRise_ = nullptr;
   float textHomeY_ = 0.0f;
   // The numbers the hit-point text was last written from, and that text.
   float shownHp_ = 0.0f;

@@ -1,12 +1,14 @@
 #include "core/save_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -462,6 +464,20 @@ SaveError::SaveError(std::string key, const std::string& problem)
 
 namespace {
 
+// This process's id, as getpid() gives it, without a system call each time: the store asks at
+// every frame and every flush whether its writer thread is its own. A fork's child takes its own
+// id before fork() returns; where that cannot be arranged, the kernel is asked every time.
+std::atomic<pid_t> g_process_id{0};
+
+pid_t processId() {
+  static const bool tracked = [] {
+    g_process_id.store(::getpid(), std::memory_order_relaxed);
+    return ::pthread_atfork(nullptr, nullptr,
+                            [] { g_process_id.store(::getpid(), std::memory_order_relaxed); }) == 0;
+  }();
+  return tracked ? g_process_id.load(std::memory_order_relaxed) : ::getpid();
+}
+
 struct LockRegistry {
   std::mutex mutex;
   std::map<std::string, std::weak_ptr<SaveFolderLock>> held;
@@ -509,7 +525,7 @@ class FolderWrites {
  private:
   // The writers counted before a fork stayed in the parent.
   void forgetAfterFork() {
-    const pid_t now = ::getpid();
+    const pid_t now = processId();
     if (pid_ == now) return;
     pid_ = now;
     busy_.clear();
@@ -517,7 +533,7 @@ class FolderWrites {
   std::mutex mutex_;
   std::condition_variable idle_;
   std::map<std::string, int> busy_;
-  pid_t pid_ = ::getpid();
+  pid_t pid_ = processId();
 };
 
 }  // namespace
@@ -576,11 +592,16 @@ SaveFolderLock::~SaveFolderLock() {
 
 // ---- the writer thread
 
+// Where a store's snapshots go: one for each open(), shared by the snapshots handed meanwhile.
+struct SaveStore::Target {
+  fs::path folder;
+  std::string folder_key;  // as FolderWrites counts it
+};
+
 // The bytes of one Sync and where they go.
 struct SaveStore::Snapshot {
   std::string bytes;  // the whole file but its checksum, which the writer fills in
-  fs::path folder;
-  std::string folder_key;
+  std::shared_ptr<const Target> target;
   bool durable = true;
   uint64_t serial = 0;
 };
@@ -671,7 +692,7 @@ struct SaveStore::Writer {
   uint32_t temp_serial = 0;
   std::string spare;  // a written snapshot's buffer, for the next one
   // The process whose thread this is: after a fork the child has none.
-  pid_t pid = ::getpid();
+  pid_t pid = processId();
   // No thread could be started: each snapshot is written where it is handed over.
   bool inline_writes = false;
   std::thread thread;
@@ -686,7 +707,7 @@ struct SaveStore::Writer {
     bool ok = false;
     try {
       sealFrame(job.bytes);
-      ok = writeSnapshot(job.folder, job.bytes, job.durable, temp_serial, problem);
+      ok = writeSnapshot(job.target->folder, job.bytes, job.durable, temp_serial, problem);
     } catch (const std::exception& e) {
       problem = e.what();  // out of memory, say: a failed write like any other
     }
@@ -703,7 +724,7 @@ struct SaveStore::Writer {
       last_written = job.serial;
     }
     if (!waiting) {
-      FolderWrites::get().end(job.folder_key);
+      FolderWrites::get().end(job.target->folder_key);
       idle.notify_all();
     }
   }
@@ -730,7 +751,7 @@ SaveStore::~SaveStore() {
 SaveStore::Writer& SaveStore::writer() {
   // A store inherited through fork(): the writer thread stayed in the parent, and its state
   // may be half-changed. Left alone, never touched or freed here.
-  if (writer_ && writer_->pid != ::getpid()) (void)writer_.release();
+  if (writer_ && writer_->pid != processId()) (void)writer_.release();
   if (writer_) return *writer_;
   writer_ = std::make_unique<Writer>();
   Writer* w = writer_.get();
@@ -745,7 +766,7 @@ SaveStore::Writer& SaveStore::writer() {
 
 void SaveStore::stopWriter() {
   if (!writer_) return;
-  if (writer_->pid != ::getpid()) {
+  if (writer_->pid != processId()) {
     (void)writer_.release();
     return;
   }
@@ -771,7 +792,7 @@ void SaveStore::hand(Snapshot snapshot) {
     // replaces the one before it, and would otherwise allocate a file-sized buffer each time.
     if (w.waiting->bytes.capacity() > w.spare.capacity()) w.spare.swap(w.waiting->bytes);
   } else if (!w.writing) {
-    FolderWrites::get().begin(snapshot.folder_key);
+    FolderWrites::get().begin(snapshot.target->folder_key);
   }
   w.waiting = std::move(snapshot);
   if (w.inline_writes) {
@@ -794,13 +815,13 @@ void SaveStore::holdWriter(bool held) {
 }
 
 void SaveStore::drain() {
-  if (!writer_ || writer_->pid != ::getpid()) return;
+  if (!writer_ || writer_->pid != processId()) return;
   std::unique_lock<std::mutex> lock(writer_->mutex);
   writer_->idle.wait(lock, [&] { return writer_->idleNow(); });
 }
 
 void SaveStore::poll() {
-  if (!writer_ || writer_->pid != ::getpid()) return;
+  if (!writer_ || writer_->pid != processId()) return;
   std::vector<std::string> lines;
   uint64_t finished = 0;
   bool ok = true;
@@ -1721,6 +1742,7 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   // Another store of this process may still be writing here: its last Sync is what to read,
   // and its temporary file is not a stale one.
   folder_key_ = folderKey(folder);
+  target_ = std::make_shared<const Target>(Target{folder_, folder_key_});
   FolderWrites::get().waitIdle(folder_key_);
   SaveFolderLock::Result locked = SaveFolderLock::Result::Unavailable;
   std::string lock_problem;
@@ -1803,7 +1825,7 @@ bool SaveStore::Sync() {
     main_untrusted_ = false;
   }
   std::string bytes;
-  if (writer_ && writer_->pid == ::getpid()) {
+  if (writer_ && writer_->pid == processId()) {
     std::lock_guard<std::mutex> guard(writer_->mutex);
     bytes.swap(writer_->spare);
   }
@@ -1814,7 +1836,7 @@ bool SaveStore::Sync() {
     sync_failing_ = true;
     return false;
   }
-  hand(Snapshot{std::move(bytes), folder_, folder_key_, durable_, ++files_written_});
+  hand(Snapshot{std::move(bytes), target_, durable_, ++files_written_});
   dirty_ = false;
   return true;
 }

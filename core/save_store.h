@@ -255,6 +255,7 @@ class SaveStore {
   void adopt(Map loaded);
   bool moveAside(const std::filesystem::path& path, std::filesystem::path& moved_to);
   void removeStaleTemps();
+  struct Target;
   struct Snapshot;
   struct Writer;
   // Hands a snapshot to the writer, replacing one still waiting, and starts the writer first
@@ -281,6 +282,7 @@ class SaveStore {
   OpenReport last_open_;
   // The folder as the process-wide count of folders being written knows it.
   std::string folder_key_;
+  std::shared_ptr<const Target> target_;  // folder_ and folder_key_, for the snapshots
   std::unique_ptr<Writer> writer_;
   // Snapshots are numbered by filesWritten() as it stands once they are handed over.
   uint64_t files_written_ = 0;

@@ -179,14 +179,16 @@ eng::Clock& GameData::clock() {
 
 int32_t GameData::LoadInt(std::string_view path) {
   SaveStore& s = store();
-  if (s.KeyExists(path)) return s.LoadInt(path);
+  int32_t value = 0;
+  if (s.LoadIntIfPresent(path, value)) return value;
   s.SaveInt(path, 0);
   return 0;
 }
 
 int64_t GameData::LoadLong(std::string_view path) {
   SaveStore& s = store();
-  if (s.KeyExists(path)) return s.LoadLong(path);
+  int64_t value = 0;
+  if (s.LoadLongIfPresent(path, value)) return value;
   s.SaveLong(path, 0);
   return 0;
 }

@@ -913,7 +913,11 @@ std::vector<int32_t> SaveStore::numberedKeys(std::string_view prefix,
 const SaveStore::Entry& SaveStore::find(std::string_view key, ValueType want) const {
   auto it = entries_.find(key);
   if (it == entries_.end()) throw SaveError(std::string(key), "has no value");
-  const Entry& e = it->second;
+  return checked(key, it->second, want);
+}
+
+const SaveStore::Entry& SaveStore::checked(std::string_view key, const Entry& e,
+                                           ValueType want) const {
   if (e.raw && e.typed && e.type == want)
     throw SaveError(std::string(key), std::string("holds a ") + typeName(want) +
                                           " value that cannot be read; it is kept as written");
@@ -923,6 +927,20 @@ const SaveStore::Entry& SaveStore::find(std::string_view key, ValueType want) co
     throw SaveError(std::string(key),
                     std::string("holds a ") + typeName(e.type) + " value, not a " + typeName(want));
   return e;
+}
+
+bool SaveStore::LoadIntIfPresent(std::string_view key, int32_t& value) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  value = static_cast<int32_t>(checked(key, it->second, ValueType::Int).whole);
+  return true;
+}
+
+bool SaveStore::LoadLongIfPresent(std::string_view key, int64_t& value) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  value = checked(key, it->second, ValueType::Long).whole;
+  return true;
 }
 
 int32_t SaveStore::LoadInt(std::string_view key) const {
@@ -961,16 +979,19 @@ std::size_t fileSize(std::size_t entries, std::size_t line_bytes) {
 // Printable ASCII with no quote and no backslash is written as it is between quotes, as the JSON
 // writer would write it; the game's keys nearly all are, and a fight stores a dozen a floor.
 bool plainText(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  for (char c : s) {
+    // One comparison for the range 0x20..0x7e.
+    if (static_cast<unsigned char>(c - 0x20) >= 0x5f || c == '"' || c == '\\') return false;
+  }
+  return true;
 }
 
 // The key as the JSON writer quotes it, appended to `out`.
 void appendKeyText(std::string& out, std::string_view key) {
   if (plainText(key)) {
-    out += '"';
-    out += key;
-    out += '"';
+    out.push_back('"');
+    out.append(key);
+    out.push_back('"');
     return;
   }
   try {
@@ -980,12 +1001,22 @@ void appendKeyText(std::string& out, std::string_view key) {
   }
 }
 
+// What follows the key in an entry's line, up to its value: :{"t":"type","v":
+std::string_view typeHead(SaveStore::ValueType type) {
+  using VT = SaveStore::ValueType;
+  static const std::array<std::string, 6> heads = [] {
+    std::array<std::string, 6> all;
+    for (VT t : {VT::Int, VT::Long, VT::Float, VT::Text, VT::Equip, VT::Dict})
+      all[static_cast<std::size_t>(t)] = std::string(":{\"t\":\"") + typeName(t) + "\",\"v\":";
+    return all;
+  }();
+  return heads[static_cast<std::size_t>(type)];
+}
+
 // The start of an entry's line, up to its value: "key":{"t":"type","v":
 void appendLineHead(std::string& out, std::string_view key, SaveStore::ValueType type) {
   appendKeyText(out, key);
-  out += ":{\"t\":\"";
-  out += typeName(type);
-  out += "\",\"v\":";
+  out.append(typeHead(type));
 }
 
 // A value written by the JSON writer, markers and all, appended to `out`.

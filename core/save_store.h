@@ -128,6 +128,10 @@ class SaveStore {
   std::string LoadString(std::string_view key) const;
   ItemPtr LoadEquip(std::string_view key) const;  // a fresh record each time
   DictData LoadDict(std::string_view key) const;  // with a fresh record of its own
+  // LoadInt and LoadLong for a key that may be absent: false when it is, with one look-up of
+  // the key where KeyExists and a load take two. They throw as the loads do.
+  bool LoadIntIfPresent(std::string_view key, int32_t& value) const;
+  bool LoadLongIfPresent(std::string_view key, int64_t& value) const;
 
   // Each replaces any value under the key, in memory, with a copy of the value as it is now.
   // A change that would make the file larger than kMaxFileBytes is refused and logged.
@@ -232,6 +236,8 @@ class SaveStore {
   using RawNotes = std::vector<std::pair<std::string, std::string>>;
 
   const Entry& find(std::string_view key, ValueType want) const;
+  // find() for an entry known to be there.
+  const Entry& checked(std::string_view key, const Entry& e, ValueType want) const;
   // The bytes serialize() gives but with the checksum left as zeros (sealFrame fills it in),
   // into `out`, replacing what it held and reusing its room.
   void unsealedInto(std::string& out) const;

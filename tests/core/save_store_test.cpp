@@ -317,6 +317,43 @@ TEST_F(SaveStoreTest, AValueReadsOnlyAsTheTypeItWasSavedWithAndMissingKeysThrow)
   }
 }
 
+TEST_F(SaveStoreTest, AWholeNumberThatMayBeAbsentLoadsWithTheSameErrorsAsItsLoad) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("K_INT", 5);
+  s.SaveLong("K_LONG", int64_t{1} << 40);
+  s.SaveString("K_TEXT", "5");
+  struct Case {
+    const char* key;
+    bool present;
+    bool throws_int, throws_long;
+  };
+  const Case cases[] = {
+      {"K_INT", true, false, true},
+      {"K_LONG", true, true, false},
+      {"K_TEXT", true, true, true},
+      {"ITEM17", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    int32_t whole = -1;
+    int64_t big = -1;
+    if (c.throws_int) {
+      EXPECT_THROW(s.LoadIntIfPresent(c.key, whole), SaveError);
+    } else {
+      EXPECT_EQ(s.LoadIntIfPresent(c.key, whole), c.present);
+      EXPECT_EQ(whole, c.present ? s.LoadInt(c.key) : -1);
+    }
+    if (c.throws_long) {
+      EXPECT_THROW(s.LoadLongIfPresent(c.key, big), SaveError);
+    } else {
+      EXPECT_EQ(s.LoadLongIfPresent(c.key, big), c.present);
+      EXPECT_EQ(big, c.present ? s.LoadLong(c.key) : -1);
+    }
+  }
+  EXPECT_EQ(s.size(), 3u);  // looking never stores
+}
+
 TEST_F(SaveStoreTest, SavingReplacesTheValueAndItsType) {
   SaveStore s(sink());
   s.open(dir_);

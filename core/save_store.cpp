@@ -1037,32 +1037,20 @@ std::string makeLine(std::string_view key, SaveStore::ValueType type, json value
   return line;
 }
 
-// The lines of the values a fight stores every floor are written straight into `out`, to the
-// bytes the JSON writer gives: a whole number in decimal, a finite float by the writer's own
-// shortest digits, a text that needs no escape between quotes.
-void scalarLine(std::string& out, std::string_view key, SaveStore::ValueType type, int64_t whole) {
-  out.clear();
-  appendLineHead(out, key, type);
-  char digits[24];
-  const auto done = std::to_chars(digits, digits + sizeof digits, whole);
-  out.append(digits, done.ptr);
-  out += '}';
+// The values a fight stores every floor are written straight into their lines, to the bytes
+// the JSON writer gives: a whole number in decimal, a finite float by the writer's own shortest
+// digits, a text that needs no escape between quotes.
+std::string_view wholeText(std::array<char, 64>& buf, int64_t whole) {
+  const auto done = std::to_chars(buf.data(), buf.data() + buf.size(), whole);
+  return {buf.data(), static_cast<std::size_t>(done.ptr - buf.data())};
 }
 
-void floatLine(std::string& out, std::string_view key, float value) {
-  out.clear();
-  appendLineHead(out, key, SaveStore::ValueType::Float);
-  if (std::isnan(value)) {
-    out += "\"NaN\"";
-  } else if (std::isinf(value)) {
-    out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  } else {
-    std::array<char, 64> digits;
-    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(),
-                                           static_cast<double>(value));
-    out.append(digits.data(), end);
-  }
-  out += '}';
+std::string_view floatText(std::array<char, 64>& buf, float value) {
+  if (std::isnan(value)) return "\"NaN\"";
+  if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  char* end =
+      nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(value));
+  return {buf.data(), static_cast<std::size_t>(end - buf.data())};
 }
 
 // UTF-8 text with no control character, quote or backslash: what the JSON writer copies as
@@ -1074,17 +1062,16 @@ bool unescapedText(std::string_view s) {
   return validUtf8(s);
 }
 
-void textLine(std::string& out, std::string_view key, std::string_view value) {
+std::string_view textValue(std::string& out, std::string_view key, std::string_view value) {
   out.clear();
-  appendLineHead(out, key, SaveStore::ValueType::Text);
   if (unescapedText(value)) {
-    out += '"';
-    out += value;
-    out += '"';
+    out.push_back('"');
+    out.append(value);
+    out.push_back('"');
   } else {
     appendJsonValue(out, key, std::string(value));
   }
-  out += '}';
+  return out;
 }
 
 // Appends `s` quoted and escaped as the JSON writer writes it (UTF-8 kept as it is, the
@@ -1258,14 +1245,39 @@ bool SaveStore::room(Map::const_iterator at, std::size_t line_size, std::string_
   return false;
 }
 
-bool SaveStore::putScalar(std::string_view key, ValueType type, int64_t whole, float real,
-                          std::string_view text) {
-  const std::string& line = line_scratch_;
+bool SaveStore::putScalar(std::string_view key, ValueType type, std::string_view value,
+                          int64_t whole, float real, std::string_view text) {
   auto it = entries_.find(key);
-  // The same value again changes nothing, as in put().
-  if (it != entries_.end() && !it->second.raw && it->second.type == type && it->second.line == line)
-    return true;
   std::size_t lines = 0;
+  if (it != entries_.end() && !it->second.raw && it->second.type == type && it->second.head > 0) {
+    // The line this store built for the key and type: only the value after its head changes.
+    Entry& e = it->second;
+    const std::string_view old_value =
+        std::string_view(e.line).substr(e.head, e.line.size() - e.head - 1);
+    // The same value again changes nothing, as in put().
+    if (old_value == value) return true;
+    if (!room(it, e.head + value.size() + 1, key, lines)) return false;
+    e.line.resize(e.head);
+    e.line.append(value);
+    e.line.push_back('}');
+    e.whole = whole;
+    e.real = real;
+    e.text.assign(text);
+    line_bytes_ = lines;
+    dirty_ = true;
+    return true;
+  }
+  std::string& line = line_scratch_;
+  line.clear();
+  appendLineHead(line, key, type);
+  const auto head = static_cast<uint32_t>(line.size());
+  line.append(value);
+  line.push_back('}');
+  if (it != entries_.end() && !it->second.raw && it->second.type == type &&
+      it->second.line == line) {
+    it->second.head = head;
+    return true;
+  }
   if (!room(it, line.size(), key, lines)) return false;
   if (it == entries_.end()) {
     Entry e;
@@ -1274,6 +1286,7 @@ bool SaveStore::putScalar(std::string_view key, ValueType type, int64_t whole, f
     e.real = real;
     e.text = std::string(text);
     e.line = line;
+    e.head = head;
     entries_.emplace(std::string(key), std::move(e));
   } else {
     // Assigned field by field, so the entry's strings keep their room.
@@ -1287,6 +1300,7 @@ bool SaveStore::putScalar(std::string_view key, ValueType type, int64_t whole, f
     e.item.reset();
     e.dict.reset();
     e.line.assign(line);
+    e.head = head;
   }
   line_bytes_ = lines;
   dirty_ = true;
@@ -1313,23 +1327,22 @@ bool SaveStore::put(std::string_view key, Entry entry) {
 }
 
 void SaveStore::SaveInt(std::string_view key, int32_t value) {
-  scalarLine(line_scratch_, key, ValueType::Int, value);
-  putScalar(key, ValueType::Int, value, 0, {});
+  std::array<char, 64> buf;
+  putScalar(key, ValueType::Int, wholeText(buf, value), value, 0, {});
 }
 
 void SaveStore::SaveLong(std::string_view key, int64_t value) {
-  scalarLine(line_scratch_, key, ValueType::Long, value);
-  putScalar(key, ValueType::Long, value, 0, {});
+  std::array<char, 64> buf;
+  putScalar(key, ValueType::Long, wholeText(buf, value), value, 0, {});
 }
 
 void SaveStore::SaveFloat(std::string_view key, float value) {
-  floatLine(line_scratch_, key, value);
-  putScalar(key, ValueType::Float, 0, value, {});
+  std::array<char, 64> buf;
+  putScalar(key, ValueType::Float, floatText(buf, value), 0, value, {});
 }
 
 void SaveStore::SaveString(std::string_view key, std::string_view value) {
-  textLine(line_scratch_, key, value);
-  putScalar(key, ValueType::Text, 0, 0, value);
+  putScalar(key, ValueType::Text, textValue(value_scratch_, key, value), 0, 0, value);
 }
 
 bool SaveStore::unchanged(std::string_view key, ValueType type, const std::string& line) const {

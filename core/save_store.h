@@ -228,6 +228,9 @@ class SaveStore {
     std::shared_ptr<const EquipItem> item;
     std::shared_ptr<const DictData> dict;  // its item a copy of its own
     std::string line;                      // the entry's line in the file
+    // Where the value starts in `line` when this store built the line for its key and type
+    // (then only the value changes when the key is saved again as the same type); 0 otherwise.
+    uint32_t head = 0;
   };
   using Map = std::map<std::string, Entry, std::less<>>;
   enum class Failure { None, Missing, Unreadable, Corrupt };
@@ -244,9 +247,9 @@ class SaveStore {
   bool put(std::string_view key, Entry entry);
   // Whether the key already holds a readable value of this type with this line.
   bool unchanged(std::string_view key, ValueType type, const std::string& line) const;
-  // put() for an Int, Long, Float or Text value whose line is in line_scratch_.
-  bool putScalar(std::string_view key, ValueType type, int64_t whole, float real,
-                 std::string_view text);
+  // put() for an Int, Long, Float or Text value whose text in the line is `value`.
+  bool putScalar(std::string_view key, ValueType type, std::string_view value, int64_t whole,
+                 float real, std::string_view text);
   // Whether the file stays within kMaxFileBytes with the entry at `at` (or a new one under
   // `key`) given a line of `line_size` bytes; logs a refusal. `lines` gets the new line bytes.
   bool room(Map::const_iterator at, std::size_t line_size, std::string_view key,
@@ -275,7 +278,8 @@ class SaveStore {
   std::filesystem::path folder_;
   Map entries_;
   std::size_t line_bytes_ = 0;  // the lines of every entry, without their separators
-  std::string line_scratch_;    // where a number's or a text's line is built
+  std::string line_scratch_;    // where a new line is built
+  std::string value_scratch_;   // where a text's value is quoted
   bool dirty_ = true;
   bool sync_failing_ = false;
   // The save failed to load and could not be moved aside: Sync must not rotate it into the

@@ -1177,20 +1177,23 @@ TEST_F(SaveStoreTest, ANumberOrTextIsStoredAsTheJsonWriterWritesIt) {
   cases.push_back({"TDEL", VT::Text, 0, 0, "del\x7f and a / slash"});
   cases.push_back({"TMID", VT::Text, 0, 0, "first 龙 then \xe9\x80 cut"});
 
-  SaveStore s(sink());
-  s.open(dir_);
-  s.SaveDict("REPLACED", DictData{"剑", "UI/Item/a", "", std::make_shared<EquipItem>()});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    saveCase(s, c);
+  auto expectLine = [](const SaveStore& store, const ScalarCase& c) {
     const char* type = c.type == VT::Int     ? "int"
                        : c.type == VT::Long  ? "long"
                        : c.type == VT::Float ? "float"
                                              : "text";
     const std::string line =
         nlohmann::json(c.key).dump() + ":{\"t\":\"" + type + "\",\"v\":" + jsonValueText(c) + "}";
-    EXPECT_NE(s.serialize().find("\n" + line), std::string::npos) << line;
-    expectCase(s, c);
+    EXPECT_NE(store.serialize().find("\n" + line), std::string::npos) << line;
+    expectCase(store, c);
+  };
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveDict("REPLACED", DictData{"剑", "UI/Item/a", "", std::make_shared<EquipItem>()});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    saveCase(s, c);
+    expectLine(s, c);
     // Over a record of another type, nothing of the record stays.
     s.SaveDict("REPLACED", DictData{"剑", "UI/Item/a", "", std::make_shared<EquipItem>()});
     saveCase(s, ScalarCase{"REPLACED", c.type, c.whole, c.real, c.text});
@@ -1204,6 +1207,28 @@ TEST_F(SaveStoreTest, ANumberOrTextIsStoredAsTheJsonWriterWritesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     expectCase(back, c);
+  }
+  // Saved again, values longer and shorter than the last one under the same key: in the store
+  // that wrote the lines, and in one that read them from the file.
+  for (SaveStore* store : {&s, &back}) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      // The next case of the same type, round the end.
+      std::size_t j = (i + 1) % cases.size();
+      while (cases[j].type != cases[i].type) j = (j + 1) % cases.size();
+      ScalarCase again = cases[j];
+      again.key = cases[i].key;
+      SCOPED_TRACE(again.key + " again");
+      saveCase(*store, again);
+      expectLine(*store, again);
+      ScalarCase same_type = again;
+      same_type.key = std::string("AGAIN-") + (again.type == VT::Text ? "T" : "N") +
+                      std::to_string(static_cast<int>(again.type));
+      saveCase(*store, same_type);
+      expectLine(*store, same_type);
+    }
+    ASSERT_TRUE(store->Sync());
+    ASSERT_TRUE(store->wait());
+    EXPECT_EQ(readBytes(mainFile()), store->serialize());
   }
   EXPECT_TRUE(logged_.empty());
 }

@@ -114,6 +114,21 @@ void Engine::componentAdded(Component* c) {
 
 void Engine::createAndShowPending() {
   while (!pendingCreate_.empty()) {
+    if (pendingCreate_.size() == 1) {
+      // One component added outside a build (the usual case at run time): the same steps
+      // as for a batch, without its lists.
+      Component* c = pendingCreate_.back();
+      pendingCreate_.clear();
+      const ObjectRef owner(&c->object());
+      if (!owner) continue;
+      c->created_ = true;
+      guarded(&c->object(), "created", [c] { c->onCreate(); });
+      if (!owner || c->shown_ || !c->object().visible()) continue;
+      c->shown_ = true;
+      if (!c->started_) noteShownUnstarted(c);
+      guarded(&c->object(), "shown", [c] { c->onShow(); });
+      continue;
+    }
     std::vector<Component*> batch;
     batch.swap(pendingCreate_);
     // Every creation step first, then the shown steps of what is visible.
@@ -187,9 +202,9 @@ void Engine::pushInput(InputEvent e) {
 }
 
 void Engine::collectVisible(Object* o, std::vector<Object*>& out) const {
-  if (!o->activeSelf() || o->destroyed()) return;
+  if (!o->active_ || o->destroyed_) return;
   out.push_back(o);
-  for (size_t i = 0; i < o->childCount(); ++i) collectVisible(o->child(i), out);
+  for (const auto& c : o->children_) collectVisible(c.get(), out);
 }
 
 void Engine::forEachVisible(const std::function<void(Object&)>& fn) const {
@@ -380,12 +395,16 @@ void Engine::runStarts() {
         if (cs[k].get() == c) return k;
       return cs.size();
     };
-    std::stable_sort(todo.begin(), todo.end(), [&](const auto& x, const auto& y) {
+    auto before = [&](const auto& x, const auto& y) {
       Object* a = x.first.get();
       Object* b = y.first.get();
       if (const int p = place(a, b); p != 0) return p < 0;
       return slot(a, x.second) < slot(b, y.second);
-    });
+    };
+    // A stable insertion sort: the list is short and usually already in order.
+    for (size_t i = 1; i < todo.size(); ++i)
+      for (size_t j = i; j > 0 && before(todo[j], todo[j - 1]); --j)
+        std::swap(todo[j], todo[j - 1]);
     // A component shown, hidden and shown again was noted twice.
     todo.erase(std::unique(todo.begin(), todo.end(),
                            [](const auto& x, const auto& y) { return x.second == y.second; }),
@@ -401,7 +420,9 @@ void Engine::runStarts() {
 
 void Engine::runFrameSteps() {
   std::vector<Object*> list;
+  list.reserve(lastVisibleCount_);
   for (auto& r : roots_) collectVisible(r.get(), list);
+  lastVisibleCount_ = list.size();
   std::vector<std::pair<ObjectRef, Component*>> todo;
   todo.reserve(list.size());
   for (Object* o : list)

@@ -193,7 +193,7 @@ TEST(ChangeDataToD, LeavesTheTextOfAWholeNumberAsItIs) {
   for (int i = 0; i < 2000; ++i) {
     const uint64_t bits = (static_cast<uint64_t>(rnd.nextU32()) << 32) | rnd.nextU32();
     values.push_back(static_cast<int64_t>(bits >> (i % 64)));
-    values.push_back(-static_cast<int64_t>(bits >> (i % 64 + 1)));
+    values.push_back(-static_cast<int64_t>(bits >> (i % 63 + 1)));
   }
   for (const int64_t v : values) ASSERT_EQ(ChangeDataToD(std::to_string(v)), std::to_string(v));
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1312,6 +1313,74 @@ TEST_F(SaveStoreTest, ARecordOrAnEntryIsStoredAsTheJsonWriterWritesIt) {
   EXPECT_EQ(back.LoadEquip("ODD")->name, odd.name);
   EXPECT_EQ(back.LoadDict("ODDDICT").image, "\xc3");
   EXPECT_EQ(back.LoadDict("ODDDICT").item->name, odd.name);
+  EXPECT_EQ(back.serialize(), s.serialize());
+  EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(SaveStoreTest, EveryFlushOfAStoreThatKeepsChangingWritesWhatItHolds) {
+  // Changes of every kind between flushes, values growing and shrinking, keys coming and going:
+  // each file written is the store's state as serialize() builds it from the entries alone.
+  std::mt19937 draw(20261223);
+  auto pick = [&draw](std::size_t n) { return static_cast<std::size_t>(draw() % n); };
+  std::vector<std::string> keys;
+  for (const char* stem : {"A", "LEVEL", "DROPNAME", "Z", "键", "ENEMYHP", "M"})
+    for (int i = 0; i < 4; ++i) keys.push_back(stem + std::to_string(i * 7));
+  SaveStore s(sink());
+  s.open(dir_);
+  int flushes = 0;
+  for (int step = 0; step < 1500; ++step) {
+    const std::string& key = keys[pick(keys.size())];
+    const std::string text(pick(40), static_cast<char>('a' + pick(26)));
+    switch (pick(8)) {
+      case 0:
+        s.SaveInt(key, static_cast<int32_t>(draw()) >> pick(31));
+        break;
+      case 1:
+        s.SaveLong(key, static_cast<int64_t>(draw()) << pick(31));
+        break;
+      case 2:
+        s.SaveFloat(key, static_cast<float>(draw()) / static_cast<float>(1 + pick(100000)));
+        break;
+      case 3:
+        s.SaveString(key, text);
+        break;
+      case 4: {
+        EquipItem item;
+        item.name = text;
+        item.damage = static_cast<float>(pick(1000));
+        s.SaveEquip(key, item);
+        break;
+      }
+      case 5:
+        s.SaveDict(key, DictData{text, "UI/x", "", nullptr});
+        break;
+      case 6:
+        s.DeleteKey(key);
+        break;
+      default: {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(s.Sync());
+        ASSERT_TRUE(s.wait());
+        ASSERT_EQ(readBytes(mainFile()), s.serialize());
+        ++flushes;
+        break;
+      }
+    }
+    if (step == 700) {
+      // A state read whole from bytes replaces every entry.
+      SaveStore other(sink());
+      other.open(dir_ / "other");
+      other.SaveInt("A0", 1);
+      other.SaveString("Z7", "from elsewhere");
+      std::string error;
+      ASSERT_TRUE(s.loadBytes(other.serialize(), error)) << error;
+    }
+  }
+  EXPECT_GT(flushes, 100);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  SaveStore back(sink());
+  back.open(dir_);
   EXPECT_EQ(back.serialize(), s.serialize());
   EXPECT_TRUE(logged_.empty());
 }

@@ -1288,6 +1288,7 @@ bool SaveStore::putScalar(std::string_view key, ValueType type, std::string_view
     e.line = line;
     e.head = head;
     entries_.emplace(std::string(key), std::move(e));
+    order_known_ = false;
   } else {
     // Assigned field by field, so the entry's strings keep their room.
     Entry& e = it->second;
@@ -1318,6 +1319,7 @@ bool SaveStore::put(std::string_view key, Entry entry) {
   if (!room(it, entry.line.size(), key, lines)) return false;
   if (it == entries_.end()) {
     entries_.emplace(std::string(key), std::move(entry));
+    order_known_ = false;
   } else {
     it->second = std::move(entry);
   }
@@ -1393,6 +1395,7 @@ void SaveStore::DeleteKey(std::string_view key) {
   if (it == entries_.end()) return;
   line_bytes_ -= it->second.line.size();
   entries_.erase(it);
+  order_known_ = false;
   dirty_ = true;
 }
 
@@ -1431,11 +1434,17 @@ void SaveStore::unsealedInto(std::string& out) const {
     p += bytes.size();
   };
   put(frameHeader());
+  if (!order_known_) {
+    lines_in_order_.clear();
+    lines_in_order_.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_) lines_in_order_.push_back(&entry.line);
+    order_known_ = true;
+  }
   bool first = true;
-  for (const auto& [key, entry] : entries_) {
+  for (const std::string* line : lines_in_order_) {
     if (!first) put(",\n");
     first = false;
-    put(entry.line);
+    put(*line);
   }
   put(kTail);
   if (p != end) throw std::logic_error("the save's entries fell short of their counted size");
@@ -1663,6 +1672,7 @@ SaveStore::Failure SaveStore::parse(std::string_view bytes, Map& out, std::strin
 
 void SaveStore::adopt(Map loaded) {
   entries_ = std::move(loaded);
+  order_known_ = false;
   line_bytes_ = 0;
   for (const auto& [key, entry] : entries_) line_bytes_ += entry.line.size();
   dirty_ = true;
@@ -1772,6 +1782,7 @@ SaveStore::OpenReport SaveStore::open(const fs::path& folder) {
   OpenReport report;
   folder_ = folder;
   entries_.clear();
+  order_known_ = false;
   line_bytes_ = 0;
   dirty_ = true;
   sync_failing_ = false;

@@ -279,7 +279,11 @@ class SaveStore {
   Map entries_;
   std::size_t line_bytes_ = 0;  // the lines of every entry, without their separators
   std::string line_scratch_;    // where a new line is built
-  std::string value_scratch_;   // where a text's value is quoted
+  // The entries' lines in the file's order, for a flush to copy without walking the map; made
+  // again whenever a key comes or goes (the lines themselves stay where they are).
+  mutable std::vector<const std::string*> lines_in_order_;
+  mutable bool order_known_ = false;
+  std::string value_scratch_;  // where a text's value is quoted
   bool dirty_ = true;
   bool sync_failing_ = false;
   // The save failed to load and could not be moved aside: Sync must not rotate it into the

@@ -1319,69 +1319,93 @@ TEST_F(SaveStoreTest, ARecordOrAnEntryIsStoredAsTheJsonWriterWritesIt) {
 
 TEST_F(SaveStoreTest, EveryFlushOfAStoreThatKeepsChangingWritesWhatItHolds) {
   // Changes of every kind between flushes, values growing and shrinking, keys coming and going:
-  // each file written is the store's state as serialize() builds it from the entries alone.
+  // each file written holds what a plain map of the same changes holds, and is the store's
+  // state as serialize() builds it.
   std::mt19937 draw(20261223);
   auto pick = [&draw](std::size_t n) { return static_cast<std::size_t>(draw() % n); };
   std::vector<std::string> keys;
   for (const char* stem : {"A", "LEVEL", "DROPNAME", "Z", "键", "ENEMYHP", "M"})
     for (int i = 0; i < 4; ++i) keys.push_back(stem + std::to_string(i * 7));
+  std::map<std::string, ScalarCase> values;
+  std::map<std::string, std::string> records;  // the name of the record under each key
+  auto expectTheFileHoldsTheModel = [&] {
+    SaveStore back([](const std::string&) {});
+    back.open(dir_);
+    std::set<std::string> want;
+    for (const auto& [key, c] : values) want.insert(key);
+    for (const auto& [key, name] : records) want.insert(key);
+    const std::vector<std::string> stored = back.keys();
+    ASSERT_EQ(std::set<std::string>(stored.begin(), stored.end()), want);
+    ASSERT_EQ(stored.size(), want.size());
+    for (const auto& [key, c] : values) expectCase(back, c);
+    for (const auto& [key, name] : records) EXPECT_EQ(back.LoadEquip(key)->name, name) << key;
+  };
   SaveStore s(sink());
   s.open(dir_);
   int flushes = 0;
+  bool reloaded = false;
   for (int step = 0; step < 1500; ++step) {
-    const std::string& key = keys[pick(keys.size())];
+    SCOPED_TRACE(step);
+    const std::string key = keys[pick(keys.size())];
     const std::string text(pick(40), static_cast<char>('a' + pick(26)));
+    ScalarCase c{key, VT::Int, 0, 0, ""};
     switch (pick(8)) {
       case 0:
-        s.SaveInt(key, static_cast<int32_t>(draw()) >> pick(31));
+        c.whole = static_cast<int32_t>(draw()) >> pick(31);
         break;
       case 1:
-        s.SaveLong(key, static_cast<int64_t>(draw()) << pick(31));
+        c.type = VT::Long;
+        c.whole = static_cast<int64_t>(draw()) << pick(31);
         break;
       case 2:
-        s.SaveFloat(key, static_cast<float>(draw()) / static_cast<float>(1 + pick(100000)));
+        c.type = VT::Float;
+        c.real = static_cast<float>(draw()) / static_cast<float>(1 + pick(100000));
         break;
       case 3:
-        s.SaveString(key, text);
+        c.type = VT::Text;
+        c.text = text;
         break;
       case 4: {
         EquipItem item;
         item.name = text;
         item.damage = static_cast<float>(pick(1000));
-        s.SaveEquip(key, item);
-        break;
+        s.SaveEquip("ITEM" + key, item);
+        records["ITEM" + key] = text;
+        continue;
       }
       case 5:
-        s.SaveDict(key, DictData{text, "UI/x", "", nullptr});
-        break;
-      case 6:
         s.DeleteKey(key);
-        break;
-      default: {
-        SCOPED_TRACE(step);
+        values.erase(key);
+        continue;
+      case 6:
+        s.DeleteKey("ITEM" + key);
+        records.erase("ITEM" + key);
+        continue;
+      default:
         ASSERT_TRUE(s.Sync());
         ASSERT_TRUE(s.wait());
         ASSERT_EQ(readBytes(mainFile()), s.serialize());
+        expectTheFileHoldsTheModel();
         ++flushes;
-        break;
-      }
+        continue;
     }
-    if (step == 700) {
+    saveCase(s, c);
+    values[key] = c;
+    if (step >= 700 && !reloaded) {
       // A state read whole from bytes replaces every entry.
-      SaveStore other(sink());
+      reloaded = true;
+      SaveStore other([](const std::string&) {});
       other.open(dir_ / "other");
-      other.SaveInt("A0", 1);
-      other.SaveString("Z7", "from elsewhere");
+      const ScalarCase kept{"Z7", VT::Text, 0, 0, "from elsewhere"};
+      saveCase(other, kept);
       std::string error;
       ASSERT_TRUE(s.loadBytes(other.serialize(), error)) << error;
+      values = {{kept.key, kept}};
+      records.clear();
     }
   }
   EXPECT_GT(flushes, 100);
-  ASSERT_TRUE(s.Sync());
-  ASSERT_TRUE(s.wait());
-  SaveStore back(sink());
-  back.open(dir_);
-  EXPECT_EQ(back.serialize(), s.serialize());
+  EXPECT_TRUE(reloaded);
   EXPECT_TRUE(logged_.empty());
 }
 

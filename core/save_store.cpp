@@ -1440,11 +1440,18 @@ void SaveStore::unsealedInto(std::string& out) const {
     for (const auto& [key, entry] : entries_) lines_in_order_.push_back(&entry.line);
     order_known_ = true;
   }
-  bool first = true;
-  for (const std::string* line : lines_in_order_) {
-    if (!first) put(",\n");
-    first = false;
-    put(*line);
+  // Every line but the first goes after its separator, checked and copied in one step.
+  const std::string* const* at = lines_in_order_.data();
+  const std::string* const* const last = at + lines_in_order_.size();
+  if (at != last) put(**at++);
+  for (; at != last; ++at) {
+    const std::size_t n = (*at)->size();
+    if (n + 2 > static_cast<std::size_t>(end - p))
+      throw std::logic_error("the save's entries outgrew their counted size");
+    p[0] = ',';
+    p[1] = '\n';
+    std::memcpy(p + 2, (*at)->data(), n);
+    p += n + 2;
   }
   put(kTail);
   if (p != end) throw std::logic_error("the save's entries fell short of their counted size");

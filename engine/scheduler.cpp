@@ -68,10 +68,10 @@ void Scheduler::suspendOn(Routine* r, TimeStream stream, double seconds) {
   if (stream == TimeStream::Frame || seconds <= 0.0) {
     r->stream = stream == TimeStream::Frame ? TimeStream::Frame : stream;
     r->frameAsked = engine_.frameCount();
-    frameWaiters_[r->id] = r;
+    frameWaiters_.put(r->id, r);
   } else {
     r->wake = r->cursor + seconds;
-    (stream == TimeStream::Real ? real_ : game_)[{r->wake, r->id}] = r;
+    (stream == TimeStream::Real ? real_ : game_).put({r->wake, r->id}, r);
   }
   r->queued = true;
 }
@@ -138,29 +138,30 @@ void Scheduler::tick(double gameNow, double realNow) {
   // frame (from an input handler, a frame step, or again during this pass) wait for the
   // frame after.
   const uint64_t thisFrame = engine_.frameCount();
-  std::map<uint64_t, Routine*> frame;
-  for (auto it = frameWaiters_.begin(); it != frameWaiters_.end();) {
-    if (it->second->frameAsked < thisFrame) {
-      frame.insert(*it);
-      it = frameWaiters_.erase(it);
+  std::vector<std::pair<uint64_t, Routine*>> frame;
+  auto& waiting = frameWaiters_.items();
+  size_t kept = 0;
+  for (auto& w : waiting) {
+    if (w.second->frameAsked < thisFrame) {
+      frame.push_back(w);
     } else {
-      ++it;
+      waiting[kept++] = w;
     }
   }
+  waiting.resize(kept);
   for (auto& [id, r] : frame) {
     if (routines_.count(id) == 0 || r->killed) continue;
     r->cursor = r->stream == TimeStream::Real ? realNow_ : gameNow_;
     if (r->stream == TimeStream::Frame) r->cursor = gameNow_;
     resume(r);
   }
-  auto drain = [&](std::map<Key, Routine*>& queue, double now) {
+  auto drain = [&](WaitList<Key>& queue, double now) {
     // Bounded so that a routine looping on tiny waits cannot hang the frame.
     for (int guardCount = 0; guardCount < 100000 && !queue.empty(); ++guardCount) {
-      auto it = queue.begin();
       // Times are sums of frame deltas: sixty frames of 1/60 s must reach a 1 s wake.
-      if (it->first.first > now + kTimeSlack) break;
-      Routine* r = it->second;
-      queue.erase(it);
+      if (queue.front().first.first > now + kTimeSlack) break;
+      Routine* r = queue.front().second;
+      queue.popFront();
       r->cursor = r->wake;
       resume(r);
     }
@@ -170,11 +171,11 @@ void Scheduler::tick(double gameNow, double realNow) {
 }
 
 double Scheduler::nextGameWake() const {
-  return game_.empty() ? -1.0 : std::max(0.0, game_.begin()->first.first - gameNow_);
+  return game_.empty() ? -1.0 : std::max(0.0, game_.front().first.first - gameNow_);
 }
 
 double Scheduler::nextRealWake() const {
-  return real_.empty() ? -1.0 : std::max(0.0, real_.begin()->first.first - realNow_);
+  return real_.empty() ? -1.0 : std::max(0.0, real_.front().first.first - realNow_);
 }
 
 }  // namespace eng

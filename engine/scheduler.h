@@ -1,6 +1,7 @@
 #pragma once
 // Runs the timed routines of the game in a deterministic order: by wake time, then by the
 // order the routines were started.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,38 @@ struct Routine {
   bool queued = false;
   bool running = false;
   bool killed = false;
+};
+
+// Waiting routines by key, in key order. Few routines wait at once, so a sorted list is
+// quicker than a tree and takes no memory of its own per wait.
+template <class K>
+class WaitList {
+ public:
+  using Item = std::pair<K, Routine*>;
+  // Puts `r` under `k`, replacing what was there.
+  void put(const K& k, Routine* r) {
+    auto it = lower(k);
+    if (it != items_.end() && it->first == k) {
+      it->second = r;
+    } else {
+      items_.insert(it, Item{k, r});
+    }
+  }
+  void erase(const K& k) {
+    auto it = lower(k);
+    if (it != items_.end() && it->first == k) items_.erase(it);
+  }
+  bool empty() const { return items_.empty(); }
+  const Item& front() const { return items_.front(); }
+  void popFront() { items_.erase(items_.begin()); }
+  std::vector<Item>& items() { return items_; }
+
+ private:
+  typename std::vector<Item>::iterator lower(const K& k) {
+    return std::lower_bound(items_.begin(), items_.end(), k,
+                            [](const Item& a, const K& key) { return a.first < key; });
+  }
+  std::vector<Item> items_;
 };
 
 class Scheduler {
@@ -66,9 +99,9 @@ class Scheduler {
   double gameNow_ = 0.0;
   double realNow_ = 0.0;
   std::unordered_map<uint64_t, std::unique_ptr<Routine>> routines_;
-  std::map<Key, Routine*> game_;
-  std::map<Key, Routine*> real_;
-  std::map<uint64_t, Routine*> frameWaiters_;
+  WaitList<Key> game_;
+  WaitList<Key> real_;
+  WaitList<uint64_t> frameWaiters_;
   std::vector<Routine*> running_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -160,6 +162,26 @@ TEST_F(RoutineTest, ResumeOrderIsWakeTimeThenStartOrder) {
   owner->startRoutine(named("d 0.03", 0.03, trace));
   host.step(0.1);  // all due in one frame
   EXPECT_EQ(trace->steps, (std::vector<std::string>{"b 0.03", "d 0.03", "a 0.05", "c 0.05"}));
+}
+
+// Many waits at once, in scrambled order and with equal wakes, some stopped before they are
+// due: the rest resume by wake time, then by start order, across frames.
+TEST_F(RoutineTest, ManyWaitsResumeInOrderWhenSomeAreStoppedBeforeTheyAreDue) {
+  const double waits[] = {0.07, 0.02, 0.05, 0.02, 0.11, 0.05, 0.01, 0.07, 0.02, 0.13, 0.01, 0.05};
+  std::vector<std::pair<double, int>> expected;
+  for (int i = 0; i < 12; ++i) {
+    // Every third routine belongs to the component that is stopped.
+    eng::Component* who = i % 3 == 2 ? other : owner;
+    who->startRoutine(named(std::to_string(i), waits[i], trace));
+    if (who == owner) expected.emplace_back(waits[i], i);
+  }
+  other->stopRoutines();
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> order;
+  for (const auto& [wait, i] : expected) order.push_back(std::to_string(i));
+  host.step(0.06);
+  host.step(0.1);
+  EXPECT_EQ(trace->steps, order);
 }
 
 TEST_F(RoutineTest, RoutineStartedInsideAnotherInheritsItsLogicalTime) {

@@ -12,16 +12,19 @@ bool Localization::loadFile(const std::string& lang, const std::string& path) {
   if (!j.is_object()) return false;
   for (auto& [k, v] : j.items())
     if (v.is_string()) tables_[lang][k] = v.get<std::string>();
+  ++epoch_;
   return true;
 }
 
 void Localization::set(const std::string& lang, const std::string& key, const std::string& text) {
   tables_[lang][key] = text;
+  ++epoch_;
 }
 
 void Localization::setLanguage(const std::string& lang) {
   if (lang == language_) return;
   language_ = lang;
+  ++epoch_;
   if (onChange_) onChange_();
 }
 

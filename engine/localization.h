@@ -1,5 +1,6 @@
 #pragma once
 // Label tables per language, with named tokens whose values the code sets ("{price}").
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -22,11 +23,15 @@ class Localization {
                             const std::map<std::string, std::string>& args);
   // Called after every language change (the engine refreshes localized texts).
   void setOnChange(std::function<void()> fn) { onChange_ = std::move(fn); }
+  // Counts changes of the tables and of the language: a label read before is still the one
+  // text() gives while the count is the same.
+  uint64_t epoch() const { return epoch_; }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> tables_;
   std::string language_ = "zh";
   std::function<void()> onChange_;
+  uint64_t epoch_ = 1;
 };
 
 }  // namespace eng

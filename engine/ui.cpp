@@ -311,7 +311,13 @@ void LocalizedText::refresh() {
   if (key_.empty()) return;
   auto* t = object().get<Text>();
   if (!t) return;
-  t->setText(Localization::format(engine().localization().text(key_), tokens_));
+  const Localization& loc = engine().localization();
+  if (labelEpoch_ != loc.epoch() || labelKey_ != key_) {
+    label_ = loc.text(key_);
+    labelKey_ = key_;
+    labelEpoch_ = loc.epoch();
+  }
+  t->setText(Localization::format(label_, tokens_));
 }
 
 // ---- Animator

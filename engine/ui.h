@@ -160,6 +160,11 @@ class LocalizedText : public Component {
  private:
   std::string key_;
   std::map<std::string, std::string> tokens_;
+  // The label of `key_` as last read, and the tables' count it was read at: a floor label
+  // rewritten every floor reads its tables once.
+  std::string label_;
+  std::string labelKey_;
+  uint64_t labelEpoch_ = 0;
 };
 
 // Plays named animation states as short tweens of the object's offset, scale and alpha, in

@@ -82,6 +82,7 @@ const Mark kMarks[] = {
     {"markSlow", [](const Battler& b) { return b.slowed; }},
     {"markArmorBreak", [](const Battler& b) { return b.breaked_armor > 0; }},
 };
+static_assert(std::size(kMarks) == Unit::kMarkCount);
 
 constexpr float kMarkGap = 6.0f;
 
@@ -100,6 +101,9 @@ void Unit::onCreate() {
   textHomeY_ = txtReHp->object().rect.y;
   newestRise_ = txtReHp->object().get<eng::Animator>();
   marksRow_ = o.findDeep("marks");
+  // The row's icons are part of the view: found once, not by name every frame.
+  if (marksRow_)
+    for (size_t k = 0; k < std::size(kMarks); ++k) markIcons_[k] = marksRow_->find(kMarks[k].icon);
   refreshMarks();
 }
 
@@ -115,8 +119,9 @@ void Unit::refreshMarks() {
   // Icons fill the row from the left and go on below when the row is full.
   float x = 0.0f;
   float y = 0.0f;
-  for (const Mark& m : kMarks) {
-    eng::Object* icon = marksRow_->find(m.icon);
+  for (size_t k = 0; k < std::size(kMarks); ++k) {
+    const Mark& m = kMarks[k];
+    eng::Object* icon = markIcons_[k].get();
     if (!icon) continue;
     const bool on = battle && m.carried(*battle);
     icon->setActive(on);

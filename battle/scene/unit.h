@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class Unit : public eng::Component {
   static int stackCap(float timeScale);
   // How far above its home the newest text may start: the cap's lines and a little room.
   static float stackBand(float timeScale, float line);
+  // How many status marks a view can show (poison, stun, paralysis, fear, slow, armour break).
+  static constexpr size_t kMarkCount = 6;
   // The status marks shown as icons right now, by icon name in row order.
   std::vector<std::string> shownMarks() const;
   // Plays a state on the figure's animator ("PlayerATK", "BeATK").
@@ -70,6 +73,8 @@ class Unit : public eng::Component {
   float shownMax_ = 0.0f;
   std::string shownHpText_;
   eng::Object* marksRow_ = nullptr;
+  // The status icons of the row, in the order of the marks.
+  std::array<eng::ObjectRef, kMarkCount> markIcons_;
 };
 
 // The hero's view: adds the level and the experience bar, and opens the hero sheet when tapped.

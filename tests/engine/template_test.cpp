@@ -221,6 +221,16 @@ TEST(LocalizedTextTest, TokensAndLanguageChanges) {
   // A key without a label shows the key itself.
   lt->setKey("NoSuchKey");
   EXPECT_EQ(host.text("txtPrice"), "NoSuchKey");
+  // A label read before is read again once the tables change, and a token set again fills
+  // the new one.
+  lt->setKey("Price");
+  EXPECT_EQ(host.text("txtPrice"), "Price: 120 gold");
+  e.localization().set("en", "Price", "Cost: {price}");
+  lt->setToken("price", "121");
+  EXPECT_EQ(host.text("txtPrice"), "Cost: 121");
+  e.localization().set("en", "NoSuchKey", "Found");
+  lt->setKey("NoSuchKey");
+  EXPECT_EQ(host.text("txtPrice"), "Found");
 }
 
 TEST(LocalizationFormatTest, FillsKnownPlaceholdersOnly) {

@@ -419,12 +419,14 @@ void Engine::runStarts() {
 }
 
 void Engine::runFrameSteps() {
+  // The lists of the last frame lend their room to this one.
   std::vector<Object*> list;
-  list.reserve(lastVisibleCount_);
+  list.swap(frameObjects_);
+  list.clear();
   for (auto& r : roots_) collectVisible(r.get(), list);
-  lastVisibleCount_ = list.size();
   std::vector<std::pair<ObjectRef, Component*>> todo;
-  todo.reserve(list.size());
+  todo.swap(frameSteps_);
+  todo.clear();
   for (Object* o : list)
     for (auto& c : o->components())
       // Most components (pictures, texts, buttons) have no frame step: once started, and once
@@ -443,6 +445,10 @@ void Engine::runFrameSteps() {
     }
     guarded(o, "frame step", [c] { c->onFrame(); });
   }
+  todo.clear();
+  frameSteps_.swap(todo);
+  list.clear();
+  frameObjects_.swap(list);
 }
 
 void Engine::addDropZone(DropZone* z) {

@@ -242,8 +242,9 @@ class Engine {
   std::vector<DropZone*> zones_;
   std::vector<Object*> toDestroy_;
   int animatingCount_ = 0;
-  // How many objects the last frame found shown, to size the next frame's list at once.
-  size_t lastVisibleCount_ = 0;
+  // The frame steps' lists, kept from frame to frame for their room.
+  std::vector<Object*> frameObjects_;
+  std::vector<std::pair<ObjectRef, Component*>> frameSteps_;
   uint64_t namingEpoch_ = 1;
   bool dirty_ = true;
   // The components shown before they had started, for the next start pass; a long list (a

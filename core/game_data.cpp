@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "core/app_settings.h"
 #include "engine/engine.h"
 #include "equipment/element.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "equipment/item_catalog.h"

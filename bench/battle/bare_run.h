@@ -1,16 +1,16 @@
 #pragma once
-// A whole run played on the rules alone: the blow's own steps (battle/blow.h) and the fight's
-// (battle/fight.h) in the order the battle scene plays them, with no scene, no views, no save
+// A whole run played on the rules alone: the blow's own steps (battle_rules/blow.h) and the fight's
+// (battle_rules/fight.h) in the order the battle scene plays them, with no scene, no views, no save
 // and no engine. It is the yardstick of what a run costs before any of the game around it,
 // and, played on the same seed, it must reach what the headless game reaches.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "battle/blow.h"
-#include "battle/enemy_generator.h"
-#include "battle/fight.h"
-#include "battle/monster_catalog.h"
+#include "battle_rules/blow.h"
+#include "battle_rules/enemy_generator.h"
+#include "battle_rules/fight.h"
+#include "battle_rules/monster_catalog.h"
 #include "equipment/item_catalog.h"
 #include "equipment/rules.h"
 

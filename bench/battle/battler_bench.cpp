@@ -2,7 +2,7 @@
 // them afresh, since nothing is cached.
 #include <benchmark/benchmark.h>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "engine/random.h"
 #include "equipment/item_catalog.h"
 #include "equipment/rules.h"

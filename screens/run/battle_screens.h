@@ -1,5 +1,5 @@
 #pragma once
-#include "battle/scene/run_screens.h"
+#include "battle_scene/run_screens.h"
 
 namespace bv {
 

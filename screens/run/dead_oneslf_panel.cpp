@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"

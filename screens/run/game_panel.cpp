@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"

@@ -1,6 +1,6 @@
 #include "screens/town/information_panel.h"
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "backends/sdl2/image_files.h"
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "equipment/item_catalog.h"
 #include "tools/art/art_plan.h"
 #include "tools/art/icon_set.h"

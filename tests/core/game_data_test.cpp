@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "core/app_settings.h"
 #include "core/const.h"
 #include "tests/core/world_fixture.h"

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layers, lowest first.
-const char* const kLayers[] = {"engine",   "equipment",    "battle",  "core",
-                               "platform", "battle/scene", "screens", "app"};
+const char* const kLayers[] = {"engine",   "equipment",    "battle_rules", "core",
+                               "platform", "battle_scene", "screens",      "app"};
 
 enum class Kind { Layer, Synth, Backend, Free, Unknown };
 
@@ -43,7 +43,7 @@ Place placeOf(const std::string& path) {
     if (next == std::string::npos) return {Kind::Unknown, -1, path};
     return {Kind::Backend, -1, path.substr(0, next)};
   }
-  // The longest layer folder that holds the path ("battle/scene" before "battle").
+  // The layer folder that holds the path (the longest, should one layer ever sit in another).
   Place best;
   for (int i = 0; i < static_cast<int>(std::size(kLayers)); ++i) {
     const std::string f = kLayers[i];
@@ -171,20 +171,20 @@ TEST(IncludeOrder, LayerRulesAllowOnlyTheOneWay) {
       {"engine/ui.cpp", "engine/object.h", true},
       {"engine/ui.cpp", "equipment/equip_item.h", false},
       {"equipment/workshop.cpp", "engine/random.h", true},
-      {"equipment/workshop.cpp", "battle/battler.h", false},
-      {"battle/battler.cpp", "equipment/rules.h", true},
-      {"battle/battler.cpp", "core/game_data.h", false},
-      {"core/game_manager.cpp", "battle/monster_catalog.h", true},
+      {"equipment/workshop.cpp", "battle_rules/battler.h", false},
+      {"battle_rules/battler.cpp", "equipment/rules.h", true},
+      {"battle_rules/battler.cpp", "core/game_data.h", false},
+      {"core/game_manager.cpp", "battle_rules/monster_catalog.h", true},
       {"core/game_manager.cpp", "platform/desktop_video_shell.h", false},
-      {"core/game_manager.cpp", "battle/scene/battle.h", false},
+      {"core/game_manager.cpp", "battle_scene/battle.h", false},
       {"platform/android_video_bridge.cpp", "core/game_manager.h", true},
-      {"battle/scene/battle.cpp", "core/game_data.h", true},
-      {"battle/scene/battle.cpp", "battle/battler.h", true},
-      {"battle/scene/hud.cpp", "screens/run/game_panel.h", false},
-      {"battle/scene/unit.cpp", "screens/run/ui_manager.h", false},
-      {"battle/enemy_generator.cpp", "battle/scene/battle.h", false},
+      {"battle_scene/battle.cpp", "core/game_data.h", true},
+      {"battle_scene/battle.cpp", "battle_rules/battler.h", true},
+      {"battle_scene/hud.cpp", "screens/run/game_panel.h", false},
+      {"battle_scene/unit.cpp", "screens/run/ui_manager.h", false},
+      {"battle_rules/enemy_generator.cpp", "battle_scene/battle.h", false},
       {"screens/run/ui_manager.cpp", "screens/town/menu_panel.h", true},
-      {"screens/town/menu_panel.cpp", "battle/scene/battle.h", true},
+      {"screens/town/menu_panel.cpp", "battle_scene/battle.h", true},
       {"screens/run/game_panel.cpp", "app/game/game.h", false},
       {"app/main.cpp", "backends/sdl2/sdl_host.h", true},
       {"app/game/game.cpp", "screens/run/ui_manager.h", true},
@@ -241,9 +241,9 @@ TEST(IncludeOrder, FindsPlantedWrongWayIncludes) {
     std::ofstream(root / path) << text;
   };
   write("engine/object.h", "#pragma once\n");
-  write("battle/scene/unit.cpp", "#include \"engine/object.h\"\n#include \"screens/run/ui.h\"\n");
-  write("screens/run/ui.h", "#include \"battle/scene/unit.h\"\n");
-  write("battle/scene/unit.h", "#pragma once\n");
+  write("battle_scene/unit.cpp", "#include \"engine/object.h\"\n#include \"screens/run/ui.h\"\n");
+  write("screens/run/ui.h", "#include \"battle_scene/unit.h\"\n");
+  write("battle_scene/unit.h", "#pragma once\n");
   write("core/store.cpp", "#include <vector>\n#include <SDL.h>\n");
   write("backends/headless/host.cpp", "#include \"local.h\"\n#include \"../../core/store.h\"\n");
   write("backends/headless/local.h", "#pragma once\n");
@@ -255,7 +255,7 @@ TEST(IncludeOrder, FindsPlantedWrongWayIncludes) {
   fs::remove_all(root);
   ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
   EXPECT_EQ(found[0].rfind("backends/headless/host.cpp:2: ../../core/store.h", 0), 0u) << found[0];
-  EXPECT_EQ(found[1].rfind("battle/scene/unit.cpp:2: screens/run/ui.h", 0), 0u) << found[1];
+  EXPECT_EQ(found[1].rfind("battle_scene/unit.cpp:2: screens/run/ui.h", 0), 0u) << found[1];
   EXPECT_EQ(found[2].rfind("core/store.cpp:2: SDL.h", 0), 0u) << found[2];
 }
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "battle/battler.h"
-#include "battle/monster_catalog.h"
+#include "battle_rules/battler.h"
+#include "battle_rules/monster_catalog.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/save_store.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
@@ -17,7 +17,7 @@
 #include "screens/run/dead_panel.h"
 #include "screens/run/full_bag_panel.h"
 #include "screens/run/ui_manager.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing::run_end_world {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/save_store.h"

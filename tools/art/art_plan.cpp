@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "equipment/item_catalog.h"
 
 namespace bv::art {

@@ -6,8 +6,8 @@
 
 #include "app/game/game.h"
 #include "backends/headless/headless.h"
-#include "battle/battler.h"
-#include "battle/scene/battle.h"
+#include "battle_rules/battler.h"
+#include "battle_scene/battle.h"
 #include "core/app_settings.h"
 #include "core/const.h"
 #include "core/game_data.h"

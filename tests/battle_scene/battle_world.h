@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"

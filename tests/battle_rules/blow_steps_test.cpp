@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/blow.h"
+#include "battle_rules/blow.h"
 #include "engine/random.h"
 #include "equipment/rules.h"
 

@@ -1,11 +1,11 @@
-#include "battle/enemy_generator.h"
+#include "battle_rules/enemy_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "engine/random.h"
 #include "equipment/item_catalog.h"
 #include "equipment/rules.h"

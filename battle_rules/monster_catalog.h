@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 
 namespace bv {
 

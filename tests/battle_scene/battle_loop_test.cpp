@@ -13,7 +13,7 @@
 #include "screens/run/game_panel.h"
 #include "screens/run/if_back_panel.h"
 #include "screens/run/ui_manager.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "battle/enemy_generator.h"
+#include "battle_rules/enemy_generator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "equipment/rules.h"
 
 namespace bv {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/random.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/random.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "engine/random.h"
 
 namespace bv::blow {

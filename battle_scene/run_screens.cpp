@@ -1,4 +1,4 @@
-#include "battle/scene/run_screens.h"
+#include "battle_scene/run_screens.h"
 
 namespace bv {
 

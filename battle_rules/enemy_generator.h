@@ -1,5 +1,5 @@
 #pragma once
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 
 namespace bv {
 

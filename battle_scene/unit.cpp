@@ -1,9 +1,9 @@
-#include "battle/scene/unit.h"
+#include "battle_scene/unit.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "battle/scene/run_screens.h"
+#include "battle_scene/run_screens.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"

@@ -1,4 +1,4 @@
-#include "battle/blow.h"
+#include "battle_rules/blow.h"
 
 #include <algorithm>
 #include <cmath>

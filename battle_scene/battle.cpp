@@ -1,14 +1,14 @@
-#include "battle/scene/battle.h"
+#include "battle_scene/battle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "battle/blow.h"
-#include "battle/enemy_generator.h"
-#include "battle/fight.h"
-#include "battle/scene/run_screens.h"
+#include "battle_rules/blow.h"
+#include "battle_rules/enemy_generator.h"
+#include "battle_rules/fight.h"
+#include "battle_scene/run_screens.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
@@ -293,7 +293,7 @@ void regenerateOn(Unit& who, const std::string& hue) {
 
 }  // namespace
 
-// One blow, step by step; the rules of each step are in battle/blow.h. A stunned attacker
+// One blow, step by step; the rules of each step are in battle_rules/blow.h. A stunned attacker
 // loses its blow: the stun mark is cleared (as paralysis is) and the blow takes no draws,
 // cannot be dodged and does no damage and no effects. Regeneration of both combatants and the
 // attacker's poison still run, there is no counter draw, and the turn goes on through ATKPlay
@@ -426,7 +426,7 @@ void Battle::showHeal(int32_t h) {
   screens().playAudio("GetHP");
 }
 
-// A victory: the rules settle it whole (battle/fight.h), then it is shown and saved in its
+// A victory: the rules settle it whole (battle_rules/fight.h), then it is shown and saved in its
 // order: the drop, experience, gold, the victory heal, the collection book, the next floor's
 // enemy, then the floor's end.
 void Battle::victory() {

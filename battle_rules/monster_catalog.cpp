@@ -1,4 +1,4 @@
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 
 #include <algorithm>
 #include <charconv>

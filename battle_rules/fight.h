@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "equipment/equip_item.h"
 
 namespace bv::fight {

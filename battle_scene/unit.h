@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 #include "engine/ui.h"
 
 namespace bv {

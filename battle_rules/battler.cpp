@@ -1,4 +1,4 @@
-#include "battle/battler.h"
+#include "battle_rules/battler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/battler.h"
-#include "battle/fight.h"
-#include "battle/scene/unit.h"
+#include "battle_rules/battler.h"
+#include "battle_rules/fight.h"
+#include "battle_scene/unit.h"
 #include "engine/object.h"
 #include "engine/task.h"
 #include "equipment/equip_item.h"

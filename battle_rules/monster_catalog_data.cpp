@@ -1,6 +1,6 @@
 // The monster catalog's content: every boss and monster with its statistics records, and the
 // boss floors of each mode.
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 
 namespace bv::monsters {
 

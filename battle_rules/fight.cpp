@@ -1,9 +1,9 @@
-#include "battle/fight.h"
+#include "battle_rules/fight.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "battle/enemy_generator.h"
+#include "battle_rules/enemy_generator.h"
 #include "equipment/number_text.h"
 #include "equipment/rules.h"
 

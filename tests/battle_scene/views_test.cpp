@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screens/run/ui_manager.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing {
 namespace {

@@ -1,11 +1,11 @@
-#include "battle/fight.h"
+#include "battle_rules/fight.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "battle/monster_catalog.h"
+#include "battle_rules/monster_catalog.h"
 #include "engine/random.h"
 #include "equipment/item_catalog.h"
 #include "equipment/rules.h"

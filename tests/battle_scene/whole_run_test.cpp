@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/run/ui_manager.h"
-#include "tests/battle/scene/battle_world.h"
+#include "tests/battle_scene/battle_world.h"
 
 namespace bv::testing {
 namespace {

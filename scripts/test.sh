@@ -19,8 +19,16 @@ echo "== sanitizer build (address, undefined) =="
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBV_SANITIZE=ON \
   -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON "${werror[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+  scripts/ctest_summary.sh build-asan asan -j "$jobs" --timeout 600
+
+# The save's writer, the stand-in painters and the sound start threads of their own; a race
+# among them fails here (tools/tsan.supp says what inside SDL is let through, and why).
+echo "== thread sanitizer build =="
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
+  -DBV_SANITIZE_THREAD=ON -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON "${werror[@]}"
+TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+  scripts/ctest_summary.sh build-tsan tsan -j "$jobs" --timeout 600
 
 echo "== release build =="
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBV_WITH_TESTS=ON -DBV_WITH_BENCH=ON "${werror[@]}"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+scripts/ctest_summary.sh build release -j "$jobs" --timeout 600

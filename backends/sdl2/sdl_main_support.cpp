@@ -144,8 +144,4 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
   return rc;
 }
 
-std::string userDataFolder(const char* org, const char* app) {
-  return appDataFolder(org, app);
-}
-
 }  // namespace eng

@@ -44,8 +44,4 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
                std::function<void(SdlHost::Options&)> configure = nullptr,
                std::function<void(Engine&)> atExit = nullptr);
 
-// The app's private per-user folder (SDL's pref path: on Linux ~/.local/share/<org>/<app>, on
-// Android the app's internal storage), or an empty path when the platform has none.
-std::string userDataFolder(const char* org, const char* app);
-
 }  // namespace eng

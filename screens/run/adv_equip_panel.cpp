@@ -1,5 +1,7 @@
 #include "screens/run/adv_equip_panel.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/const.h"
@@ -85,22 +87,49 @@ void AdvEquipPanel::CallBack(const std::string&) {
   std::vector<std::pair<int, ItemPtr>> stash;
   for (int k = 0; k < kSlots; ++k)
     if (ItemPtr item = readStash(k)) stash.emplace_back(k, std::move(item));
+  // Pieces whose slot is free go back on, as the death screen's recovery puts them; the others
+  // go into the bag, with room made for each.
+  int worn = 0;
   for (auto& [slot, item] : stash) {
+    store.DeleteKey(stashKey(slot));
+    if (canWearAgain(*item)) {
+      item->isEquip = true;
+      gd->equips.push_back(item);
+      store.SaveEquip(Const::EQUIP + std::to_string(item->pos), *item);
+      ++worn;
+      continue;
+    }
     if (static_cast<int64_t>(gd->items.size()) >= GameData::bagCount())
       GameData::set_bagCount(GameData::bagCount() + 1);
     item->isEquip = false;
     gd->addToBag(item);
-    store.DeleteKey(stashKey(slot));
   }
   UIManager* ui = UIManager::instance;
   if (ui && ui->menu && ui->menu->btnGetEquip) ui->menu->btnGetEquip->object().setActive(false);
   store.SaveInt(Const::ADVEQUIP, 0);
   object().setActive(false);
+  const int total = static_cast<int>(stash.size());
+  const std::map<std::string, std::string> counts = {{"n", std::to_string(total)},
+                                                     {"worn", std::to_string(worn)},
+                                                     {"bag", std::to_string(total - worn)}};
   if (stash.empty())
     UIManager::showRewardLabel(engine(), "reward.recoveredNone");
+  else if (worn == total)
+    UIManager::showRewardLabel(engine(), "reward.recoveredWorn", counts);
+  else if (worn == 0)
+    UIManager::showRewardLabel(engine(), "reward.recoveredBag", counts);
   else
-    UIManager::showRewardLabel(engine(), "reward.recovered", {{"n", std::to_string(stash.size())}});
+    UIManager::showRewardLabel(engine(), "reward.recoveredSplit", counts);
   run_end::flush();
+}
+
+bool AdvEquipPanel::canWearAgain(const EquipItem& item) {
+  GameData* gd = GameData::instance;
+  if (!gd || item.pos < 0 || item.pos >= kSlots || gd->equip_pos(item.pos)) return false;
+  // The slot rules of the bag: no two-handed weapon beside a shield, and the other way round.
+  if (item.pos == 0 && item.twohand && gd->equip_pos(1)) return false;
+  if (item.pos == 1 && GameData::twohand(gd->equip_pos(0))) return false;
+  return true;
 }
 
 void AdvEquipPanel::openCard(int slot) {

@@ -8,7 +8,8 @@
 
 namespace bv {
 
-// The dead hero's equipment, kept in the stash, won back into the bag for a rewarded video.
+// The dead hero's equipment, kept in the stash, won back for a rewarded video: onto the hero
+// where the slot is free, else into the bag.
 class AdvEquipPanel : public eng::Component {
  public:
   static constexpr int kSlots = 5;
@@ -32,6 +33,9 @@ class AdvEquipPanel : public eng::Component {
   // The stashed record of `slot`, or nullptr when there is none or it cannot be read.
   ItemPtr readStash(int slot);
   void openCard(int slot);
+  // Whether a recovered piece can go back into its slot: the slot is free and the two-hand
+  // rule allows it.
+  static bool canWearAgain(const EquipItem& item);
 };
 
 }  // namespace bv

@@ -108,6 +108,13 @@ void ltemBorder::applyRankFrame(const EquipItem& it, eng::Image& frame) {
   if (const char* s = rankFrame(it.rank)) frame.setSprite(s);
 }
 
+std::string ltemBorder::stars(int rank) {
+  std::string s;
+  if (rank < 1 || rank > 5) return s;
+  for (int k = 0; k < rank; ++k) s += "★";
+  return s;
+}
+
 void ltemBorder::showItem(const ItemPtr& it) {
   if (!it) {
     showEmpty();

@@ -31,6 +31,8 @@ class ltemBorder : public eng::Component {
   static const char* rankFrame(int rank);
   // Sets `frame` to the rank frame of `item`; any other rank leaves the frame as it was.
   static void applyRankFrame(const EquipItem& item, eng::Image& frame);
+  // The rank as stars ("★★★" for rank 3), for notes that name an item; none outside 1 to 5.
+  static std::string stars(int rank);
 
   // Shows `it`: item, picture, rank frame, lock exactly when protected, red mark hidden.
   void showItem(const ItemPtr& it);

@@ -157,6 +157,8 @@ eng::Task SellEquipPanel::sale() {
 
 void SellEquipPanel::removeSelected() {
   GameData* d = GameData::instance;
+  soldCount_ = 0;
+  soldGold_ = 0;
   if (!d) return;
   for (int i = 0; i < 5; ++i) {
     if (!isSelect[static_cast<size_t>(i)]) continue;
@@ -167,7 +169,9 @@ void SellEquipPanel::removeSelected() {
       if (at == d->items.end()) continue;
       d->items.erase(at);
       paid = GameData::goldSum(paid, it->sell_price());
+      ++soldCount_;
     }
+    soldGold_ = GameData::goldSum(soldGold_, paid);
     GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), paid));
     GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), paid));
   }
@@ -192,6 +196,15 @@ void SellEquipPanel::finishSale() {
   if (GameManager::instance) GameManager::instance->coinUpdate();
   if (UIManager::instance && UIManager::instance->bag) UIManager::instance->bag->Sort();
   rebuildLists();
+  // The gold line alone changing is easy to miss: the sale says what it sold and paid.
+  if (soldCount_ > 0) {
+    if (AudioManager::instance) AudioManager::instance->PlayAud("getCoin");
+    UIManager::showRewardLabel(
+        engine(), "reward.soldMany",
+        {{"n", std::to_string(soldCount_)}, {"gold", std::to_string(soldGold_)}});
+  }
+  soldCount_ = 0;
+  soldGold_ = 0;
 }
 
 void SellEquipPanel::completeSale() {

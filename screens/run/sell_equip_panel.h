@@ -56,6 +56,9 @@ class SellEquipPanel : public eng::Component {
   // Runs the steps a closed screen would otherwise never reach.
   void completeSale();
   int saleStep_ = 0;  // 0: idle; otherwise the next step to run
+  // What the sale under way has taken out and paid, for the note at its end.
+  int32_t soldCount_ = 0;
+  int64_t soldGold_ = 0;
 };
 
 }  // namespace bv

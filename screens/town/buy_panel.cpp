@@ -30,6 +30,14 @@ bool shown(const eng::Object* o) {
   return o && o->visible();
 }
 
+// The note of an item just received: its name in the player's language and its stars.
+void announceItem(eng::Engine& engine, const char* key, const EquipItem& item) {
+  const std::string name =
+      ShownText::japanese(engine) ? ShownText::of(engine).itemName(item.name) : item.name;
+  UIManager::showRewardLabel(engine, key,
+                             {{"name", name}, {"stars", ltemBorder::stars(item.rank)}});
+}
+
 // Seconds since the last free item; an unreadable stamp counts as no stamp, so a damaged save
 // cannot lock the offer for good (taking the item writes a fresh stamp).
 std::optional<int64_t> freeEquipElapsed() {
@@ -169,6 +177,9 @@ void BuyPanel::buy(const Tier& tier) {
     gm->coinUpdate();
   }
   GameData::file->Sync();
+  // Gold went and an item came: the player sees and hears which one.
+  if (AudioManager::instance) AudioManager::instance->PlayAud("getItem");
+  announceItem(engine(), "reward.bought", *item);
 }
 
 void BuyPanel::AdvEquipClick() {
@@ -306,9 +317,7 @@ void FreeEquipPanel::CallBack(const std::string&) {
   d->add_dict_item(item);
   if (gm) gm->Sort();
   object().setActive(false);
-  const std::string shownName =
-      ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item->name) : item->name;
-  UIManager::showRewardLabel(engine(), "reward.item", {{"name", shownName}});
+  announceItem(engine(), "reward.item", *item);
   GameData::file->Sync();
 }
 

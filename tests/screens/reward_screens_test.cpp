@@ -3,6 +3,7 @@
 // the video rewards follow the 10-second rule and go only to a screen that is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -439,7 +440,16 @@ TEST(AdvEquip, TheScreenReadsTheStashAgainEachTimeItIsShown) {
   EXPECT_EQ(t.h().sprite(slotPath(3)), "UI/Item/祖传之甲");
 }
 
-TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItem) {
+// The hero already wears something in each stashed slot: the stash goes into the bag.
+void wearAll(SaveStore& s) {
+  for (int pos : {0, 2, 4}) {
+    EquipItem e = piece("新装" + std::to_string(pos), 1, pos);
+    e.isEquip = true;
+    s.SaveEquip(Const::EQUIP + std::to_string(pos), e);
+  }
+}
+
+TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItemWhenTheSlotsAreTaken) {
   struct Case {
     const char* name;
     int bagItems, capacity, capacityAfter;
@@ -452,6 +462,7 @@ TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItem) {
     SCOPED_TRACE(c.name);
     Town t([&](SaveStore& s) {
       fillBag(s, c.bagItems, c.capacity);
+      wearAll(s);
       stash(s, {piece("祖传之剑", 3, 0), piece("祖传之盾", 5, 2), piece("祖传之靴", 1, 4)});
     });
     ASSERT_TRUE(t.h().visible("MenuPanel/btnGetEquip"));
@@ -468,7 +479,9 @@ TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItem) {
       EXPECT_FALSE(it->isEquip);
       EXPECT_EQ(it->index, c.bagItems + i + 1);
     }
-    EXPECT_TRUE(t.data().equips.empty());  // into the bag, not onto the hero
+    ASSERT_EQ(t.data().equips.size(), 3u);  // the hero keeps what he wears
+    for (const ItemPtr& e : t.data().equips) EXPECT_EQ(e->name.substr(0, 6), "新装");
+    EXPECT_EQ(t.h().text("txtReward"), "找回了3件装备：身上已有装备，全部放入背包。");
     EXPECT_FALSE(t.h().visible("AdvEquipPanel"));
     EXPECT_FALSE(t.h().visible("MenuPanel/btnGetEquip"));
     SaveStore disk = t.disk();
@@ -487,6 +500,7 @@ TEST(AdvEquip, TheVideoPutsTheStashIntoTheBagMakingRoomForEachItem) {
 
 TEST(AdvEquip, ADamagedStashRecordHidesItsSlotAndTheOthersAreStillWonBack) {
   Town t([](SaveStore& s) {
+    wearAll(s);
     stash(s, {piece("祖传之剑", 3, 0), piece("祖传之靴", 1, 4)});
     s.SaveString(Const::ADVEQUIP + "2", "坏掉的记录");
   });
@@ -501,6 +515,85 @@ TEST(AdvEquip, ADamagedStashRecordHidesItsSlotAndTheOthersAreStillWonBack) {
   EXPECT_EQ(t.data().items[1]->name, "祖传之靴");
   EXPECT_EQ(GameData::LoadInt(Const::ADVEQUIP), 0);
   EXPECT_FALSE(t.h().visible("AdvEquipPanel"));
+}
+
+TEST(AdvEquip, PiecesWhoseSlotIsFreeGoBackOnAndTheNoteSaysWhereEachWent) {
+  struct Case {
+    const char* name;
+    std::vector<EquipItem> worn;  // before the video
+    std::vector<EquipItem> stashed;
+    std::vector<std::string> wornAfter;  // by slot order
+    std::vector<std::string> bagAfter;
+    const char* note;
+    const char* noteJa;
+  };
+  EquipItem twoHanded = piece("祖传巨斧", 4, 0);
+  twoHanded.twohand = true;
+  const Case cases[] = {
+      {"nothing worn: all back on",
+       {},
+       {piece("祖传之剑", 3, 0), piece("祖传之甲", 5, 2), piece("祖传之靴", 1, 4)},
+       {"祖传之剑", "祖传之甲", "祖传之靴"},
+       {},
+       "找回了3件装备，已重新穿上！",
+       "装備を3個取り戻し、装着し直しました！"},
+      {"one slot taken: that one to the bag",
+       {piece("新甲", 1, 2)},
+       {piece("祖传之剑", 3, 0), piece("祖传之甲", 5, 2)},
+       {"新甲", "祖传之剑"},
+       {"祖传之甲"},
+       "找回了2件装备：1件重新穿上，1件放入背包（该部位已有装备）。",
+       "装備を2個取り戻しました：1個を装着、1個はバッグへ（その部位は装着中）。"},
+      {"a two-handed weapon beside a worn shield goes to the bag",
+       {piece("新盾", 1, 1)},
+       {twoHanded, piece("祖传之靴", 1, 4)},
+       {"新盾", "祖传之靴"},
+       {"祖传巨斧"},
+       "找回了2件装备：1件重新穿上，1件放入背包（该部位已有装备）。",
+       "装備を2個取り戻しました：1個を装着、1個はバッグへ（その部位は装着中）。"},
+  };
+  for (const bool ja : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ja ? " (ja)" : ""));
+      Town t([&](SaveStore& s) {
+        fillBag(s, 0, 40);
+        for (EquipItem e : c.worn) {
+          e.isEquip = true;
+          s.SaveEquip(Const::EQUIP + std::to_string(e.pos), e);
+        }
+        stash(s, c.stashed);
+      });
+      if (ja) t.h().engine().localization().setLanguage("ja");
+      ASSERT_TRUE(t.h().tap("MenuPanel/btnGetEquip"));
+      ASSERT_TRUE(t.h().tap("AdvEquipPanel/frame/btnAdv"));
+      t.answerAfter(10);
+      std::vector<std::string> worn, bag;
+      for (const ItemPtr& e : t.data().equips) {
+        worn.push_back(e->name);
+        EXPECT_TRUE(e->isEquip);
+      }
+      for (const ItemPtr& e : t.data().items) {
+        bag.push_back(e->name);
+        EXPECT_FALSE(e->isEquip);
+      }
+      EXPECT_EQ(worn, c.wornAfter);
+      EXPECT_EQ(bag, c.bagAfter);
+      EXPECT_EQ(t.h().text("txtReward"), ja ? c.noteJa : c.note);
+      // What the hero wears is on disk under its slot, and survives a restart.
+      t.w.restart();
+      std::vector<std::string> wornAgain;
+      for (int p = 0; p < 5; ++p)
+        if (ItemPtr e = t.data().equip_pos(p)) wornAgain.push_back(e->name);
+      std::vector<std::string> sorted = c.wornAfter;
+      std::sort(sorted.begin(), sorted.end());
+      std::sort(wornAgain.begin(), wornAgain.end());
+      EXPECT_EQ(wornAgain, sorted);
+      EXPECT_EQ(t.data().items.size(), c.bagAfter.size());
+      EXPECT_FALSE(t.h().visible("MenuPanel/btnGetEquip"));
+      EXPECT_EQ(GameData::LoadInt(Const::ADVEQUIP), 0);
+      EXPECT_EQ(GameData::bagCount(), 40);
+    }
+  }
 }
 
 // ---- The video rule on both video screens
@@ -540,7 +633,9 @@ TEST_P(VideoAnswer, RecoveryNeedsTenWholeSecondsAndItsScreenShown) {
     ASSERT_TRUE(t.h().tap("AdvEquipPanel/frame/btnClose"));
   }
   t.answerAfter(c.seconds);
-  EXPECT_EQ(t.data().items.size(), c.granted ? 3u : 2u);
+  // With the weapon slot free the sword goes back on the hero.
+  EXPECT_EQ(t.data().items.size(), 2u);
+  EXPECT_EQ(t.data().equip_pos(0) != nullptr, c.granted);
   EXPECT_EQ(GameData::LoadInt(Const::ADVEQUIP), c.granted ? 0 : 1);
   EXPECT_EQ(GameData::file->KeyExists(Const::ADVEQUIP + "0"), !c.granted);
   EXPECT_EQ(t.h().visible("MenuPanel/btnGetEquip"), !c.granted);

@@ -110,6 +110,45 @@ TEST(SellByRank, RanksOneAndTwoSellUnprotectedItemsAndRenumberTheRest) {
   EXPECT_EQ(GameData::file->LoadInt("2"), 0);
 }
 
+TEST(SellByRank, TheSaleSaysHowManyWentAndForHowMuchWithTheGoldSound) {
+  struct Case {
+    const char* lang;
+    std::vector<int> ranks;  // the ranks chosen
+    const char* note;        // {gold} stands for the gold paid; empty: no note at all
+  };
+  const Case cases[] = {
+      {"zh", {0}, "卖出2件装备，获得{gold}金币"},
+      {"ja", {0, 3}, "装備を3個売却：{gold}ゴールド獲得"},
+      {"zh", {2}, ""},  // nothing of rank 3 in the bag: nothing sold, nothing said
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + std::string(" ") + std::to_string(c.ranks.size()));
+    GameWorld w;
+    seed(w, {record("A", 1), record("B", 1), record("P", 1, true), record("C", 4)});
+    w.start();
+    w.engine().localization().setLanguage(c.lang);
+    SellEquipPanel& p = openSale(w);
+    eng::HeadlessHost& h = w.host();
+    for (int r : c.ranks) h.tap("SellEquipPanel/btnSelect" + std::to_string(r));
+    const int64_t gold = p.chosenGold();
+    const size_t sounds = h.audio.clipsPlayed("getCoin").size();
+    p.SellClick();
+    h.frames(3);
+    if (*c.note == '\0') {
+      EXPECT_FALSE(h.visible("txtReward"));
+      EXPECT_EQ(h.audio.clipsPlayed("getCoin").size(), sounds);
+      continue;
+    }
+    ASSERT_GT(gold, 0);
+    std::string want = c.note;
+    want.replace(want.find("{gold}"), 6, std::to_string(gold));
+    ASSERT_TRUE(h.visible("txtReward"));
+    EXPECT_EQ(h.text("txtReward"), want);
+    EXPECT_EQ(h.audio.clipsPlayed("getCoin").size(), sounds + 1);
+    EXPECT_EQ(GameData::coin(), gold);
+  }
+}
+
 TEST(SellByRank, TheStepsRunOneFrameApartAndASecondSellClickIsIgnored) {
   GameWorld w;
   seed(w, {record("A", 1), record("B", 1), record("C", 4)});

@@ -233,6 +233,45 @@ TEST(ShopBuy, APurchaseStoresTheItemUnderTheNewBagSizeWithCounterAndBookEntry) {
   EXPECT_EQ(s.h().text("BuyPanel/txtCoin"), "5350");
 }
 
+TEST(ShopBuy, APurchaseNamesTheItemAndItsStarsWithASoundInEitherLanguage) {
+  for (const bool ja : {false, true}) {
+    for (Purchase& p : purchases()) {
+      SCOPED_TRACE(std::string(p.button) + (ja ? " ja" : ""));
+      ShopWorld s;
+      s.start({.coin = p.price});
+      s.open();
+      eng::Engine& e = s.h().engine();
+      if (ja) e.localization().setLanguage("ja");
+      s.h().useRandom(p.draws);
+      const size_t sounds = s.h().audio.clipsPlayed("getItem").size();
+      ASSERT_TRUE(s.h().tap(std::string("BuyPanel/") + p.button));
+      const ItemPtr& row = GameManager::instance->allEquip.at(p.catalogRow);
+      std::string starText;
+      for (int k = 0; k < row->rank; ++k) starText += "★";
+      const std::string name = ja ? ShownText::of(e).itemName(row->name) : row->name;
+      ASSERT_TRUE(s.h().visible("txtReward"));
+      EXPECT_EQ(s.h().text("txtReward"),
+                (ja ? "購入しました：" : "买到了：") + name + " " + starText);
+      EXPECT_EQ(s.h().audio.clipsPlayed("getItem").size(), sounds + 1);
+      // The note goes at the next tap.
+      s.h().pressAt({360, 1250});
+      s.h().releaseAt({360, 1250});
+      EXPECT_FALSE(s.h().visible("txtReward"));
+    }
+  }
+}
+
+TEST(ShopBuy, ARefusedPurchaseSaysNothingAndPlaysNoItemSound) {
+  ShopWorld s;
+  s.start({.coin = 10});
+  s.open();
+  eng::ScriptedRandom none;
+  s.h().useRandom(none);
+  ASSERT_TRUE(s.h().tap("BuyPanel/btnBuy25"));
+  EXPECT_FALSE(s.h().visible("txtReward"));
+  EXPECT_TRUE(s.h().audio.clipsPlayed("getItem").empty());
+}
+
 TEST(ShopFreeItem, TheCountdownCountsWholeMinutesAndTheButtonFollowsIt) {
   struct Case {
     const char* what;
@@ -535,7 +574,7 @@ TEST(ShopFreeItem, TheNoteNamesTheItemReceivedOrSaysNothingCame) {
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(s.h().visible("txtReward"));
     EXPECT_EQ(s.h().text("txtReward"),
-              watched >= 10 ? "获得装备：" + GameManager::instance->allEquip.at(85)->name
+              watched >= 10 ? "获得装备：" + GameManager::instance->allEquip.at(85)->name + " ★★★★★"
                             : std::string("视频未看完，没有获得奖励。"));
   }
 }
@@ -558,7 +597,7 @@ TEST(ShopFreeItem, InJapaneseTheNoteNamesTheItemFromOurJapaneseTable) {
   const std::string zh = GameManager::instance->allEquip.at(85)->name;
   const std::string ja = ShownText::of(e).itemName(zh);
   ASSERT_NE(ja, zh);
-  EXPECT_EQ(s.h().text("txtReward"), "装備を獲得：" + ja);
+  EXPECT_EQ(s.h().text("txtReward"), "装備を獲得：" + ja + " ★★★★★");
 }
 
 TEST(ShopFreeItem, AnAnswerWhileTheOfferIsClosedGivesNothing) {

@@ -7,8 +7,9 @@ group=${1:-test}
 PLAY=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
       libfontconfig-dev libpng-dev fonts-noto-cjk nlohmann-json3-dev)
-# The tests and the tools: the balance simulator writes its plots with stb's image writer.
-TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev)
+# The tests and the tools: the balance simulator writes its plots with stb's image writer;
+# fonttools cuts the phones' font out of fonts-noto-cjk (tools/font), which a test checks.
+TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev python3-fonttools)
 case "$group" in
   play) PKGS=("${PLAY[@]}") ;;
   test) PKGS=("${PLAY[@]}" "${TEST[@]}") ;;

@@ -76,7 +76,6 @@ SDL_Surface* detailedFrame() {
 }
 
 // range(0): 0 the game's screen, 1 the detailed one.
-template <bool Strips>
 void BM_WriteFramePng(benchmark::State& state) {
   SDL_Surface* frame = state.range(0) == 0 ? gameFrame() : detailedFrame();
   if (!frame) {
@@ -86,8 +85,7 @@ void BM_WriteFramePng(benchmark::State& state) {
   const std::string path = scratch("out.png").string();
   std::string why;
   for (auto _ : state) {
-    const bool ok = Strips ? eng::writeScreenshotPng(frame, path, why)
-                           : eng::writeScreenshotPngOneThread(frame, path, why);
+    const bool ok = eng::writeScreenshotPng(frame, path, why);
     if (!ok) {
       state.SkipWithError(why.c_str());
       break;
@@ -98,20 +96,8 @@ void BM_WriteFramePng(benchmark::State& state) {
   if (!ec) state.counters["file_KiB"] = static_cast<double>(bytes) / 1024;
   fs::remove(path, ec);
   SDL_FreeSurface(frame);
-  state.SetLabel(std::string(state.range(0) == 0 ? "the game's screen" : "a detailed screen") +
-                 (Strips ? ", in strips on threads" : ", through libpng on one thread"));
+  state.SetLabel(state.range(0) == 0 ? "the game's screen" : "a detailed screen");
 }
-BENCHMARK(BM_WriteFramePng<true>)
-    ->Name("BM_WriteFramePng/strips")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_WriteFramePng<false>)
-    ->Name("BM_WriteFramePng/one_thread")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_WriteFramePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

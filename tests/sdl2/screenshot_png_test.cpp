@@ -1,4 +1,4 @@
-// The screenshot writer: pictures small and large, one strip or many, read back pixel for pixel
+// The screenshot writer: pictures small and large read back pixel for pixel
 // by libpng with no complaint; files whose chunks and compressed stream check out; and failed
 // writes that say why and leave nothing behind.
 #include "backends/sdl2/screenshot_png.h"
@@ -116,54 +116,37 @@ std::vector<uint32_t> readBack(const std::string& path, int w, int h) {
   return out;
 }
 
-// The smallest height at `width` that is cut into more than one strip.
-int firstSplitHeight(int width) {
-  int h = 1;
-  while (h < 100000 && screenshotPngStrips(width, h) == 1) ++h;
-  return h;
-}
-
-TEST(ScreenshotPng, EverySizeReadsBackPixelForPixelFromBothWriters) {
+TEST(ScreenshotPng, EverySizeReadsBackPixelForPixel) {
   test::useOffscreenSdl();
-  const int split = firstSplitHeight(720);
-  ASSERT_LT(split, 1280) << "a full screen is split";
   struct Case {
     const char* what;
     int w, h, pad;
-    bool inStrips;
   };
   const Case cases[] = {
-      {"one pixel", 1, 1, 0, false},
-      {"an odd width", 333, 7, 0, false},
-      {"rows longer than their pixels", 101, 50, 12, false},
-      {"just too small to split", 720, split - 1, 0, false},
-      {"just big enough to split", 720, split, 0, true},
-      {"a tall narrow picture", 64, 5000, 0, true},
-      {"a large picture with spare bytes per row", 721, 400, 8, true},
-      {"a full screen", 720, 1280, 0, true},
+      {"one pixel", 1, 1, 0},
+      {"an odd width", 333, 7, 0},
+      {"rows longer than their pixels", 101, 50, 12},
+      {"a tall narrow picture", 64, 5000, 0},
+      {"a large picture with spare bytes per row", 721, 400, 8},
+      {"a full screen", 720, 1280, 0},
   };
   fs::create_directories(BV_BINARY_DIR "/shots");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(screenshotPngStrips(c.w, c.h) > 1, c.inStrips);
     Picture pic(c.w, c.h, c.pad);
     std::vector<uint32_t> want;
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) want.push_back(Picture::expected(x, y));
-    const std::string path = BV_BINARY_DIR "/shots/strips.png";
-    const std::string old = BV_BINARY_DIR "/shots/one_thread.png";
+    const std::string path = BV_BINARY_DIR "/shots/sizes.png";
     std::string why;
     ASSERT_TRUE(writeScreenshotPng(pic.s, path, why)) << why;
-    ASSERT_TRUE(writeScreenshotPngOneThread(pic.s, old, why)) << why;
     expectSoundFile(path, c.w, c.h);
-    EXPECT_TRUE(readBack(path, c.w, c.h) == want) << "the strips writer's pixels";
-    EXPECT_TRUE(readBack(old, c.w, c.h) == want) << "the libpng writer's pixels";
+    EXPECT_TRUE(readBack(path, c.w, c.h) == want) << "the pixels read back";
     bool unchanged = true;
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) unchanged = unchanged && pic.at(x, y) == want[y * c.w + x];
     EXPECT_TRUE(unchanged) << "the frame is drawn on again: writing leaves it as it was";
     fs::remove(path);
-    fs::remove(old);
   }
 }
 

@@ -332,68 +332,17 @@ int blend4(uint32_t* dst, const uint32_t* src, int n) {
   return i;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The same eight at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) int blend8(uint32_t* dst, const uint32_t* src, int n) {
-  const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0x00FF00FF),
-                fullA = _mm256_set1_epi32(0x00FF0000),
-                alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i sa = _mm256_srli_epi32(s, 24), clear = _mm256_cmpeq_epi32(sa, zero);
-    if (_mm256_movemask_epi8(clear) == -1) continue;
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i aa = _mm256_or_si256(sa, _mm256_slli_epi32(sa, 16));
-    const __m256i inv = _mm256_xor_si256(aa, low), wag = _mm256_or_si256(sa, fullA);
-    const __m256i rb =
-        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), aa), 8),
-                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), inv), 8));
-    const __m256i ag =
-        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), wag), 8),
-                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv), 8));
-    const __m256i mixed = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
-    __m256i out = _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, mixed));
-    out = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, out));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-  }
-  return i;
-}
-#endif
-
 }  // namespace
 
-bool canBlendEight() {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-#else
-  return false;
-#endif
-}
-
-void blendRow(uint32_t* dst, const uint32_t* src, int n, bool eight) {
-  int i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  if (eight && canBlendEight()) i = blend8(dst, src, n);
-#endif
-  i += blend4(dst + i, src + i, n - i);
-  for (; i < n; ++i) dst[i] = blendOne(src[i], dst[i]);
-}
-
 void blendRow(uint32_t* dst, const uint32_t* src, int n) {
-  blendRow(dst, src, n, true);
+  int i = blend4(dst, src, n);
+  for (; i < n; ++i) dst[i] = blendOne(src[i], dst[i]);
 }
 #else
 // Elsewhere the renderer blends with other roundings: copies stay with it.
 bool blendsLikeTheRenderer() {
   return false;
 }
-bool canBlendEight() {
-  return false;
-}
-void blendRow(uint32_t*, const uint32_t*, int, bool) {}
 void blendRow(uint32_t*, const uint32_t*, int) {}
 #endif
 
@@ -451,9 +400,7 @@ struct SceneRenderer::StandInBatch {
   static void draw(StandIn& s) {
     try {
       drawPlaceholder(s.path, s.w, s.h, s.rows, s.surf);
-      if (!blendsLikeTheRenderer() ||
-          !writePlaceholderLabel(
-              s.surf, s.label, static_cast<void (*)(uint32_t*, const uint32_t*, int)>(&blendRow))) {
+      if (!blendsLikeTheRenderer() || !writePlaceholderLabel(s.surf, s.label, &blendRow)) {
         s.state = StandIn::State::Drawn;
         return;
       }

@@ -293,11 +293,9 @@ SDL_Texture* lockedPicture(SDL_Renderer* r, int w, int h, const PlaceholderRows&
                            SDL_Surface*& pixels, bool& spare);
 // Blends `n` ARGB8888 pixels over `dst` with SDL's software blend for x86 (each channel
 // s * a / 256 + d * (255 - a) / 256, truncated, the alpha s * 255 / 256 + d * (255 - a) / 256;
-// an opaque pixel is copied, a clear one leaves it alone). Whether this build blends that way.
+// an opaque pixel is copied, a clear one leaves it alone), four pixels at a time with SSE2.
+// Whether this build blends that way.
 void blendRow(uint32_t* dst, const uint32_t* src, int n);
 bool blendsLikeTheRenderer();
-// The same, eight pixels at a time where the processor can (`eight`) or four at a time.
-void blendRow(uint32_t* dst, const uint32_t* src, int n, bool eight);
-bool canBlendEight();
 
 }  // namespace eng

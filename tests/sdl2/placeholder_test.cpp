@@ -301,7 +301,7 @@ TEST(PlaceholderTest, ANumberBlendedRowByRowIsTheBlitsNumber) {
       {"UI/Head/Head3", 160, 33},
       {"UI/Head/Head3", 10, 40},
   };
-  const auto rowBlend = static_cast<void (*)(uint32_t*, const uint32_t*, int)>(&blendRow);
+  const auto rowBlend = &blendRow;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.side));
     SDL_Surface* whole = makePlaceholder(c.path, c.side, c.side, fonts.at(c.fontPx));

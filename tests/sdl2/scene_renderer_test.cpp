@@ -75,27 +75,21 @@ TEST(SceneRendererTest, DirectBlendGivesTheRenderersPixels) {
   };
   const Case cases[] = {{"clear", 0},          {"barely there", 1}, {"half", 128},
                         {"almost solid", 254}, {"solid", 255},      {"mixed", 256}};
-  const int n = 37;  // eight or four at a time, and the rest one by one
-  for (bool eight : {false, true}) {
-    if (eight && !canBlendEight()) continue;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (eight ? ", eight at a time" : ", four at a time"));
-      Surface src(n, 1, 0), sdl(n, 1, 0), mine(n, 1, 0);
-      uint32_t seed = 12345;
-      auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-      for (int x = 0; x < n; ++x) {
-        uint32_t a = c.alpha == 256 ? (x % 3 == 0   ? 0u
-                                       : x % 3 == 1 ? 255u
-                                                    : next() >> 24)
-                                    : c.alpha;
-        src.at(x, 0) = (a << 24) | (next() >> 8);
-        sdl.at(x, 0) = mine.at(x, 0) = next();  // any alpha underneath, too
-      }
-      SDL_SetSurfaceBlendMode(src.s, SDL_BLENDMODE_BLEND);
-      SDL_BlitSurface(src.s, nullptr, sdl.s, nullptr);
-      blendRow(&mine.at(0, 0), &src.at(0, 0), n, eight);
-      for (int x = 0; x < n; ++x) EXPECT_EQ(mine.at(x, 0), sdl.at(x, 0)) << "pixel " << x;
+  const int n = 37;  // four at a time, and the rest one by one
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface src(n, 1, 0), sdl(n, 1, 0), mine(n, 1, 0);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int x = 0; x < n; ++x) {
+      uint32_t a = c.alpha == 256 ? (x % 3 == 0 ? 0u : x % 3 == 1 ? 255u : next() >> 24) : c.alpha;
+      src.at(x, 0) = (a << 24) | (next() >> 8);
+      sdl.at(x, 0) = mine.at(x, 0) = next();  // any alpha underneath, too
     }
+    SDL_SetSurfaceBlendMode(src.s, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(src.s, nullptr, sdl.s, nullptr);
+    blendRow(&mine.at(0, 0), &src.at(0, 0), n);
+    for (int x = 0; x < n; ++x) EXPECT_EQ(mine.at(x, 0), sdl.at(x, 0)) << "pixel " << x;
   }
 }
 

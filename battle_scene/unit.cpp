@@ -218,7 +218,7 @@ void Unit::refreshHp() {
 
 void Unit::showText(const std::string& said, const std::string& material) {
   const std::string text =
-      ShownText::japanese(engine()) ? ShownText::of(engine()).term(said) : said;
+      ShownText::translated(engine()) ? ShownText::of(engine()).term(said) : said;
   dropFinishedTrail();
   eng::Object& newest = txtReHp->object();
   if (stillRising(newestRise_, txtReHp)) trail_.push_back(spawnTrail());
@@ -281,7 +281,7 @@ void Character::onCreate() {
   const std::string cen = std::to_string(c);
   const std::string name = displayName(GameData::LoadString(Const::NAME + cen).value_or(""));
   o.setName(name);
-  txtName->setText(name + GameManager::CenturtTransform(cen) + "世");
+  txtName->setText(ShownText::generationName(engine(), name, c));
   imgLevelSlider->setFillAmount(0.0f);
   imgHead->setSprite("UI/Head/" + GameData::LoadString(Const::HEAD + cen).value_or(""));
   imgHp->setFillAmount(1.0f);
@@ -327,8 +327,9 @@ void Enemy::showIdentity() {
     head.rect.x = (frame->rect.w - head.rect.w) / 2;
     head.rect.y = (frame->rect.h - head.rect.h) / 2;
   }
-  txtName->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).monsterName(battle->name)
-                                                 : battle->name);
+  txtName->setText(ShownText::translated(engine())
+                       ? ShownText::of(engine()).monsterName(battle->name)
+                       : battle->name);
 }
 
 void Enemy::onFrame() {

@@ -5,6 +5,8 @@
 
 namespace eng {
 
+const std::string Localization::kFallback = "zh";
+
 bool Localization::loadFile(const std::string& lang, const std::string& path) {
   std::ifstream in(path);
   if (!in) return false;
@@ -29,8 +31,11 @@ void Localization::setLanguage(const std::string& lang) {
 }
 
 std::string Localization::text(const std::string& key) const {
-  auto t = tables_.find(language_);
-  if (t != tables_.end()) {
+  // A label not yet given in the chosen language shows in the game's own language rather
+  // than as its bare key.
+  for (const std::string* lang : {&language_, &kFallback}) {
+    auto t = tables_.find(*lang);
+    if (t == tables_.end()) continue;
     auto it = t->second.find(key);
     if (it != t->second.end()) return it->second;
   }

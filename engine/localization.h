@@ -15,9 +15,12 @@ class Localization {
   void set(const std::string& lang, const std::string& key, const std::string& text);
   void setLanguage(const std::string& lang);
   const std::string& language() const { return language_; }
-  // The label for key in the current language; the key itself when there is none.
+  // The label for key in the current language, else in the game's own language (Chinese),
+  // else the key itself.
   std::string text(const std::string& key) const;
+  // Whether the current language itself has a label for key.
   bool has(const std::string& key) const;
+  static const std::string kFallback;
   // Fills {name} placeholders from args.
   static std::string format(const std::string& pattern,
                             const std::map<std::string, std::string>& args);

@@ -24,6 +24,9 @@ class Platform {
   virtual bool setClipboardText(const std::string& text) { return false; }
   // The player's documents or downloads folder; empty when the platform has none.
   virtual std::string sharedFolder() const { return {}; }
+  // The languages the player set on the device, most preferred first, as language tags with
+  // an optional region ("en-US", "zh_CN", "ja"); empty when the platform does not say.
+  virtual std::vector<std::string> preferredLanguages() const { return {}; }
 };
 
 // Sound output: sources are named; each plays one clip at a time.

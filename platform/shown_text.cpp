@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "equipment/number_text.h"
 
 namespace bv {
 
@@ -33,20 +34,24 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-ShownText::ShownText(const std::string& assetsDir) {
-  readEntries(assetsDir + "/locale/ja_items.json", items_);
-  readEntries(assetsDir + "/locale/ja_monsters.json", monsters_);
-  const nlohmann::json terms = readJson(assetsDir + "/locale/ja_terms.json");
+ShownText::ShownText(const std::string& assetsDir, const std::string& lang) : lang_(lang) {
+  if (lang == "zh") return;  // the game's own texts need no table
+  const std::string base = assetsDir + "/locale/" + lang;
+  readEntries(base + "_items.json", items_);
+  readEntries(base + "_monsters.json", monsters_);
+  const nlohmann::json terms = readJson(base + "_terms.json");
   for (auto& [zh, v] : terms.items())
     if (v.is_string()) terms_[zh] = v.get<std::string>();
 }
 
 const ShownText& ShownText::of(const eng::Engine& engine) {
-  // One set of tables per assets folder; tests and the game all read the same ones.
-  static std::map<std::string, std::unique_ptr<ShownText>> cache;
-  const std::string& dir = const_cast<eng::Engine&>(engine).resources().assetsDir();
-  auto& slot = cache[dir];
-  if (!slot) slot = std::make_unique<ShownText>(dir);
+  // One set of tables per assets folder and language; tests and the game read the same ones.
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<ShownText>> cache;
+  auto& e = const_cast<eng::Engine&>(engine);
+  const std::string& dir = e.resources().assetsDir();
+  const std::string& lang = e.localization().language();
+  auto& slot = cache[{dir, lang}];
+  if (!slot) slot = std::make_unique<ShownText>(dir, lang);
   return *slot;
 }
 
@@ -54,15 +59,58 @@ bool ShownText::japanese(const eng::Engine& engine) {
   return const_cast<eng::Engine&>(engine).localization().language() == "ja";
 }
 
+bool ShownText::translated(const eng::Engine& engine) {
+  return const_cast<eng::Engine&>(engine).localization().language() != "zh";
+}
+
 std::string ShownText::say(const eng::Engine& engine, const std::string& zh, const std::string& key,
                            const std::map<std::string, std::string>& args) {
-  if (!japanese(engine)) return zh;
+  if (!translated(engine)) return zh;
   auto& loc = const_cast<eng::Engine&>(engine).localization();
   return loc.has(key) ? eng::Localization::format(loc.text(key), args) : zh;
 }
 
 std::string ShownText::fixed(const eng::Engine& engine, const std::string& zh) {
-  return japanese(engine) ? of(engine).term(zh) : zh;
+  return translated(engine) ? of(engine).term(zh) : zh;
+}
+
+std::string ShownText::englishGeneration(int generation) {
+  if (generation >= 1 && generation <= 3999) {
+    static constexpr std::pair<int, const char*> kRoman[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+        {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    std::string out;
+    for (auto [value, letters] : kRoman)
+      for (; generation >= value; generation -= value) out += letters;
+    return out;
+  }
+  // Past what Roman numerals write: 11th, 12th and 13th aside, the last digit picks the end.
+  const int last = generation % 10, lastTwo = generation % 100;
+  const char* end = (lastTwo >= 11 && lastTwo <= 13) ? "th"
+                    : last == 1                      ? "st"
+                    : last == 2                      ? "nd"
+                    : last == 3                      ? "rd"
+                                                     : "th";
+  return "the " + std::to_string(generation) + end;
+}
+
+std::string ShownText::generationName(const eng::Engine& engine, const std::string& name,
+                                      int generation) {
+  if (const_cast<eng::Engine&>(engine).localization().language() == "en")
+    return name + " " + englishGeneration(generation);
+  return name + bv::CenturtTransform(std::to_string(generation)) + "世";
+}
+
+std::string ShownText::punctuation(std::string text) const {
+  if (lang_ != "en") return text;
+  // English writes the card's marks in their Latin forms.
+  static const std::pair<std::string_view, std::string_view> kMarks[] = {
+      {"％", "%"}, {"　", " "},   {"：", ": "}, {"，", ", "},
+      {"！", "!"}, {" 【", " ("}, {"】", ")"}};
+  for (auto [from, to] : kMarks)
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  return text;
 }
 
 std::string ShownText::itemName(const std::string& zh) const {
@@ -99,8 +147,8 @@ std::string ShownText::line(std::string_view zh) const {
       best = &v;
       bestLen = k.size();
     }
-  if (!best) return std::string(zh);
-  return *best + std::string(zh.substr(bestLen));
+  if (!best) return punctuation(std::string(zh));
+  return *best + punctuation(std::string(zh.substr(bestLen)));
 }
 
 std::vector<std::string> ShownText::untranslated(const std::string& zh, const std::string& zhName,
@@ -156,7 +204,7 @@ std::string ShownText::statText(const std::string& zh, const std::string& zhName
           rest.replace(a + open.size(), word.size(), term(word));
         }
       }
-      out += itemName(zhName) + rest;
+      out += itemName(zhName) + punctuation(rest);
     } else if (!ln.empty()) {
       out += line(ln);
     }

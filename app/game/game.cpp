@@ -31,6 +31,7 @@ void installGame(eng::Engine& engine, const std::string& firstScene) {
   const std::string locale = engine.resources().assetPath("locale/");
   engine.localization().loadFile("zh", locale + "zh.json");
   engine.localization().loadFile("ja", locale + "ja.json");
+  engine.localization().loadFile("en", locale + "en.json");
   engine.registerScene("Game", [](eng::Engine& e) { buildGameScene(e); });
   engine.registerScene(
       "Start", [](eng::Engine& e) { e.resources().instantiate("screens/StartPanel", nullptr); });

@@ -52,7 +52,11 @@ class FakePlatform final : public Platform {
     return true;
   }
   std::string sharedFolder() const override { return shared; }
+  std::vector<std::string> preferredLanguages() const override { return languages; }
   PlatformId platform = PlatformId::Other;
+  // A fixed device language, the game's own, so that a fresh save starts in Chinese unless a
+  // test says otherwise.
+  std::vector<std::string> languages = {"zh-CN"};
   bool awake = false;
   std::string clipboard;
   std::string shared;  // empty: no folder the player can reach

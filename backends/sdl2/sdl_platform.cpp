@@ -38,6 +38,17 @@ bool SdlPlatform::setClipboardText(const std::string& text) {
   return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
+std::vector<std::string> SdlPlatform::preferredLanguages() const {
+  std::vector<std::string> out;
+  SDL_Locale* list = SDL_GetPreferredLocales();
+  if (!list) return out;
+  for (const SDL_Locale* l = list; l->language; ++l)
+    out.push_back(l->country ? std::string(l->language) + "-" + l->country
+                             : std::string(l->language));
+  SDL_free(list);
+  return out;
+}
+
 std::string SdlPlatform::sharedFolder() const {
 #if defined(__ANDROID__)
   const char* external = SDL_AndroidGetExternalStoragePath();

@@ -3,6 +3,7 @@
 // and the app's private folder.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/services.h"
 
@@ -23,6 +24,8 @@ class SdlPlatform final : public Platform {
   // The documents folder (XDG_DOCUMENTS_DIR, else ~/Documents, else the home folder) on a
   // desktop; the app's external files folder on Android; the app's Documents on iOS.
   std::string sharedFolder() const override;
+  // SDL_GetPreferredLocales: the system's (or, on the phones, the app's) language list.
+  std::vector<std::string> preferredLanguages() const override;
   bool awake() const { return awake_; }
 
  private:

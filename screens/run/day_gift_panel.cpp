@@ -62,9 +62,9 @@ void DayGiftPanel::onShow() {
   // The texts follow a language chosen since the panel was made.
   txtDay->setText(shownDay(dayShown_));
   if (day() <= 5 && item3 && item6) {
-    const bool ja = ShownText::japanese(engine());
-    txtGet[2]->setText(ja ? ShownText::of(engine()).itemName(item3->name) : item3->name);
-    txtGet[5]->setText(ja ? ShownText::of(engine()).itemName(item6->name) : item6->name);
+    const bool tr = ShownText::translated(engine());
+    txtGet[2]->setText(tr ? ShownText::of(engine()).itemName(item3->name) : item3->name);
+    txtGet[5]->setText(tr ? ShownText::of(engine()).itemName(item6->name) : item6->name);
   }
 }
 
@@ -106,11 +106,13 @@ void DayGiftPanel::onCreate() {
   txtDay->setText(shownDay(dayt));
   for (int k = 0; k < kBlock; ++k) txtGet[k]->setText(std::to_string(getCoin[k]));
   if (dayt <= 5 && item3 && item6) {
-    txtGet[2]->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item3->name)
-                                                     : item3->name);
+    txtGet[2]->setText(ShownText::translated(engine())
+                           ? ShownText::of(engine()).itemName(item3->name)
+                           : item3->name);
     imgEquip[0]->setSprite(item3->image);
-    txtGet[5]->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).itemName(item6->name)
-                                                     : item6->name);
+    txtGet[5]->setText(ShownText::translated(engine())
+                           ? ShownText::of(engine()).itemName(item6->name)
+                           : item6->name);
     imgEquip[1]->setSprite(item6->image);
   }
   // No flush here: the only value written is DAYT's default 0, which reads back the same, and

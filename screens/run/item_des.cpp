@@ -95,10 +95,10 @@ void ItemDes::Init(const ItemPtr& item_, bool isEquip_) {
     close();
     return;
   }
-  if (ShownText::japanese(engine())) {
-    const ShownText& ja = ShownText::of(engine());
-    txtItemName->setText(ja.itemName(item->name));
-    txtItemDes->setText(ja.statText(item->explain(), item->name, item->desc));
+  if (ShownText::translated(engine())) {
+    const ShownText& tr = ShownText::of(engine());
+    txtItemName->setText(tr.itemName(item->name));
+    txtItemDes->setText(tr.statText(item->explain(), item->name, item->desc));
   } else {
     txtItemName->setText(item->name);
     txtItemDes->setText(item->explain());

@@ -33,7 +33,7 @@ bool shown(const eng::Object* o) {
 // The note of an item just received: its name in the player's language and its stars.
 void announceItem(eng::Engine& engine, const char* key, const EquipItem& item) {
   const std::string name =
-      ShownText::japanese(engine) ? ShownText::of(engine).itemName(item.name) : item.name;
+      ShownText::translated(engine) ? ShownText::of(engine).itemName(item.name) : item.name;
   UIManager::showRewardLabel(engine, key,
                              {{"name", name}, {"stars", ltemBorder::stars(item.rank)}});
 }

@@ -56,15 +56,15 @@ void HistoryPre::Init(int i) {
   imgHead->setSprite("UI/Head/" + head);
   imgHead->setNativeSize();
 
-  txtName->setText(GameData::LoadString(Const::NAME + k).value_or("") +
-                   GameManager::CenturtTransform(k) + "世");
+  txtName->setText(
+      ShownText::generationName(engine(), GameData::LoadString(Const::NAME + k).value_or(""), i));
   const std::string mode = ShownText::fixed(engine(), hard);
 
   const std::string n = std::to_string(GameData::storedInt(Const::DEADLEVEL + k).value_or(0));
   if (cemeteryShown()) {
     const std::string enemy = GameData::LoadString(Const::ENEMYNAME + k).value_or("");
     const std::string shownEnemy =
-        ShownText::japanese(engine()) ? ShownText::of(engine()).monsterName(enemy) : enemy;
+        ShownText::translated(engine()) ? ShownText::of(engine()).monsterName(enemy) : enemy;
     txtProgress->setText(
         ShownText::say(engine(), "死于" + hard + "第" + n + "层，" + enemy + "之手",
                        "cemetery.line", {{"mode", mode}, {"floor", n}, {"enemy", shownEnemy}}));

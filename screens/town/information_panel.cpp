@@ -83,8 +83,8 @@ void InformationPanel::showHighlight(const std::string& sprite) {
 
 void InformationPanel::onShow() {
   const int32_t century = GameData::century();
-  txtName->setText(
-      MenuPanel::nameLine(GameData::LoadString(centuryKey(Const::NAME)).value_or(""), century));
+  txtName->setText(MenuPanel::nameLine(
+      engine(), GameData::LoadString(centuryKey(Const::NAME)).value_or(""), century));
   SelectHeadObj->setActive(false);
   SelectNameObj->setActive(false);
   txtCoin->setText(std::to_string(GameData::coin()));
@@ -113,8 +113,8 @@ void InformationPanel::onShow() {
     level = Battle::instance->chara->battle->lv;
   if (data) {
     const std::string stats = data->explain(level);
-    txtDes->setText(ShownText::japanese(engine()) ? ShownText::of(engine()).statText(stats)
-                                                  : stats);
+    txtDes->setText(ShownText::translated(engine()) ? ShownText::of(engine()).statText(stats)
+                                                    : stats);
   }
   showStatsPage(0);
 }
@@ -206,7 +206,10 @@ void InformationPanel::inputNameEnd(const std::string& e) {
 }
 
 void InformationPanel::InputNameClose(const std::string&) {
-  txtName->setText(name + std::to_string(GameData::century()) + "世");
+  // The typed name's line writes the generation in digits; English has its own form.
+  txtName->setText(engine().localization().language() == "en"
+                       ? ShownText::generationName(engine(), name, GameData::century())
+                       : name + std::to_string(GameData::century()) + "世");
   GameData::file->SaveString(centuryKey(Const::NAME), name);
   if (GameManager::instance) GameManager::instance->nameChange();
   SelectNameObj->setActive(false);
@@ -216,8 +219,8 @@ void InformationPanel::SetNameClick() {
   playClick();
   GameData::file->SaveString(centuryKey(Const::NAME), name);
   SelectNameObj->setActive(false);
-  txtName->setText(MenuPanel::nameLine(GameData::LoadString(centuryKey(Const::NAME)).value_or(""),
-                                       GameData::century()));
+  txtName->setText(MenuPanel::nameLine(
+      engine(), GameData::LoadString(centuryKey(Const::NAME)).value_or(""), GameData::century()));
   if (GameManager::instance) GameManager::instance->nameChange();
   GameData::file->Sync();
 }

@@ -4,6 +4,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/free_coin_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -38,8 +39,8 @@ std::string MenuPanel::shortName(const std::string& s) {
   return firstChars(s, kNameShown) + "...";
 }
 
-std::string MenuPanel::nameLine(const std::string& name, int century) {
-  return name + GameManager::CenturtTransform(std::to_string(century)) + "世";
+std::string MenuPanel::nameLine(const eng::Engine& engine, const std::string& name, int century) {
+  return ShownText::generationName(engine, name, century);
 }
 
 void MenuPanel::onCreate() {
@@ -171,8 +172,8 @@ void MenuPanel::UpdateCoin() {
 
 void MenuPanel::HeadUp() {
   const std::string cen = std::to_string(GameData::century());
-  txtName->setText(
-      nameLine(GameData::LoadString(Const::NAME + cen).value_or(""), GameData::century()));
+  txtName->setText(nameLine(engine(), GameData::LoadString(Const::NAME + cen).value_or(""),
+                            GameData::century()));
   if (eng::Image* img = btnPlayer->object().get<eng::Image>()) {
     img->setSprite("UI/Head/" + GameData::LoadString(Const::HEAD + cen).value_or(""));
     img->setNativeSize();
@@ -195,7 +196,7 @@ void MenuPanel::NameChange() {
     store.SaveString(Const::NAME + cen, *inherited);
     name = *inherited;
   }
-  txtName->setText(nameLine(shortName(name), century));
+  txtName->setText(nameLine(engine(), shortName(name), century));
   store.Sync();
 }
 

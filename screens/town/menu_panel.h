@@ -45,8 +45,9 @@ class MenuPanel : public eng::Component {
   static std::string firstChars(const std::string& s, size_t n);
   // A name cut to kNameShown characters followed by "...", or the name itself when short.
   static std::string shortName(const std::string& s);
-  // The name line: name, generation in Chinese numerals, then "世".
-  static std::string nameLine(const std::string& name, int century);
+  // The name line: name, generation in Chinese numerals, then "世"; in English the name and
+  // the generation in Roman numerals.
+  static std::string nameLine(const eng::Engine& engine, const std::string& name, int century);
 
   eng::Button* btnSet = nullptr;
   eng::Button* btnBag = nullptr;

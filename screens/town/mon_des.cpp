@@ -21,11 +21,11 @@ void MonDes::onFrame() {
 }
 
 void MonDes::Init(const DictData& dict) {
-  if (ShownText::japanese(engine())) {
-    const ShownText& ja = ShownText::of(engine());
-    txtName->setText(dict.item ? ja.itemName(dict.name) : ja.monsterName(dict.name));
-    txtDes->setText(dict.item ? ja.itemDesc(dict.name, dict.desc)
-                              : ja.monsterDesc(dict.name, dict.desc));
+  if (ShownText::translated(engine())) {
+    const ShownText& tr = ShownText::of(engine());
+    txtName->setText(dict.item ? tr.itemName(dict.name) : tr.monsterName(dict.name));
+    txtDes->setText(dict.item ? tr.itemDesc(dict.name, dict.desc)
+                              : tr.monsterDesc(dict.name, dict.desc));
   } else {
     txtName->setText(dict.name);
     txtDes->setText(dict.desc);

@@ -1,12 +1,16 @@
 #include "screens/town/set_panel.h"
 
+#include <cctype>
+
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "core/save_store.h"
 #include "engine/engine.h"
 #include "screens/run/game_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
+#include "screens/town/menu_panel.h"
 
 namespace bv {
 
@@ -17,7 +21,29 @@ void setShown(eng::Image* img, bool on) {
 }  // namespace
 
 void SetPanel::applyLanguage(eng::Engine& engine, bool chinese) {
-  engine.localization().setLanguage(chinese ? "zh" : "ja");
+  useLanguage(engine, chinese ? "zh" : "ja");
+}
+
+void SetPanel::useLanguage(eng::Engine& engine, const std::string& lang) {
+  engine.localization().setLanguage(lang);
+}
+
+std::string SetPanel::languageOf(int stored) {
+  return stored == 1 ? "ja" : stored == 2 ? "en" : "zh";
+}
+
+int SetPanel::storedOf(const std::string& lang) {
+  return lang == "ja" ? 1 : lang == "en" ? 2 : 0;
+}
+
+std::string SetPanel::systemLanguage(const std::vector<std::string>& preferred) {
+  for (const std::string& tag : preferred) {
+    // The language is the tag's first part: "en-GB", "zh_TW", "ja".
+    std::string lang = tag.substr(0, tag.find_first_of("-_"));
+    for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lang == "zh" || lang == "ja" || lang == "en") return lang;
+  }
+  return "zh";
 }
 
 void SetPanel::onCreate() {
@@ -33,10 +59,13 @@ void SetPanel::onCreate() {
   imgEffectOn = bindElement<eng::Image>(s, "imgEffectOn");
   imgChineseTure = bindElement<eng::Image>(s, "imgChineseTure");
   imgJanTure = bindElement<eng::Image>(s, "imgJanTure");
+  btnEnglish = bindElement<eng::Button>(s, "btnEnglish");
+  imgEnglishTure = bindElement<eng::Image>(s, "imgEnglishTure");
   btnMusic->addClick([this] { MusicClick(); });
   btnEffect->addClick([this] { EffectClick(); });
   btnChinese->addClick([this] { ChineseClick(); });
   btnJan->addClick([this] { JanClick(); });
+  btnEnglish->addClick([this] { EnglishClick(); });
   btnClose->addClick([this] { CloseClick(); });
   btnMotion = bindElement<eng::Button>(s, "btnMotion");
   imgMotionOn = bindElement<eng::Image>(s, "imgMotionOn");
@@ -46,11 +75,20 @@ void SetPanel::onCreate() {
   btnData->addClick([this] { DataClick(); });
 
   // The labels follow the stored language from the start, not only once this screen opens.
-  // Only read here: a missing key stays missing.
-  bool japanese = GameData::file && GameData::file->KeyExists(Const::LUANGUAGE) &&
-                  GameData::file->LoadInt(Const::LUANGUAGE) == 1;
-  if (GameManager::instance) GameManager::instance->isChinese = !japanese;
-  applyLanguage(engine(), !japanese);
+  // A stored choice wins. Without one, a new player (the first-start guide not yet passed)
+  // gets the device's language, kept only when it is not Chinese, which a missing key
+  // already means; an existing player without the key has always read Chinese.
+  std::string lang = "zh";
+  if (SaveStore* file = GameData::file.get()) {
+    if (file->KeyExists(Const::LUANGUAGE)) {
+      lang = languageOf(file->LoadInt(Const::LUANGUAGE));
+    } else if (!file->KeyExists(Const::GUIDE) || file->LoadString(Const::GUIDE) != "PASS") {
+      lang = systemLanguage(engine().platform().preferredLanguages());
+      if (lang != "zh") file->SaveInt(Const::LUANGUAGE, storedOf(lang));
+    }
+  }
+  if (GameManager::instance) GameManager::instance->isChinese = lang == "zh";
+  useLanguage(engine(), lang);
   const bool calm = GameData::file && GameData::file->KeyExists(Const::REDUCEDMOTION) &&
                     GameData::file->LoadInt(Const::REDUCEDMOTION) == 1;
   engine().setReducedMotion(calm);
@@ -63,9 +101,9 @@ void SetPanel::onShow() {
   AudioManager* am = AudioManager::instance;
   showMusic(am ? am->isMusic : true);
   showEffect(am ? am->isEffect : true);
-  bool chinese = GameData::LoadInt(Const::LUANGUAGE) != 1;
-  if (GameManager::instance) GameManager::instance->isChinese = chinese;
-  markLanguage(chinese);
+  const std::string lang = languageOf(GameData::LoadInt(Const::LUANGUAGE));
+  if (GameManager::instance) GameManager::instance->isChinese = lang == "zh";
+  markLanguage(lang);
 }
 
 void SetPanel::onFrame() {
@@ -87,9 +125,10 @@ void SetPanel::showMotion(bool on) {
   setShown(imgMotionOff, !on);
 }
 
-void SetPanel::markLanguage(bool chinese) {
-  setShown(imgChineseTure, chinese);
-  setShown(imgJanTure, !chinese);
+void SetPanel::markLanguage(const std::string& lang) {
+  setShown(imgChineseTure, lang == "zh");
+  setShown(imgJanTure, lang == "ja");
+  setShown(imgEnglishTure, lang == "en");
 }
 
 void SetPanel::MusicClick() {
@@ -129,20 +168,28 @@ void SetPanel::EffectClick() {
 }
 
 void SetPanel::ChineseClick() {
-  playClick();
-  if (GameManager::instance) GameManager::instance->isChinese = true;
-  markLanguage(true);
-  GameData::file->SaveInt(Const::LUANGUAGE, 0);
-  applyLanguage(engine(), true);
-  GameData::file->Sync();
+  choose("zh");
 }
 
 void SetPanel::JanClick() {
+  choose("ja");
+}
+
+void SetPanel::EnglishClick() {
+  choose("en");
+}
+
+void SetPanel::choose(const std::string& lang) {
   playClick();
-  if (GameManager::instance) GameManager::instance->isChinese = false;
-  markLanguage(false);
-  GameData::file->SaveInt(Const::LUANGUAGE, 1);
-  applyLanguage(engine(), false);
+  if (GameManager::instance) GameManager::instance->isChinese = lang == "zh";
+  markLanguage(lang);
+  GameData::file->SaveInt(Const::LUANGUAGE, storedOf(lang));
+  useLanguage(engine(), lang);
+  // The labels follow by themselves; the menu's name line is built in code and writes the
+  // generation in the reader's form.
+  if (UIManager* ui = UIManager::instance)
+    if (ui->menuPanel)
+      if (auto* menu = ui->menuPanel->get<MenuPanel>()) menu->HeadUp();
   GameData::file->Sync();
 }
 

@@ -262,33 +262,33 @@ struct BlowViews {
 
 // An added effect shows on the target: its text, the target flinching, the striker's tint.
 void showEffect(Unit& target, const char* text, const std::string& hue) {
-  target.showText(text, hue);
+  target.showText(text, TextKind::Status);
   target.play("PlayerATK");
   target.tint(hue);
 }
 
-void showBlocked(Unit& target, const std::string& hue) {
-  target.showText("格挡!", hue);
+void showBlocked(Unit& target) {
+  target.showText("格挡!", TextKind::Status);
   target.play("PlayerATK");
   screens().playAudio("block");
 }
 
-void showHit(Unit& striker, Unit& target, float d, bool is_crit, const std::string& hue) {
+void showHit(Unit& striker, Unit& target, float d, bool is_crit) {
   striker.tint("");
   screens().playAudio(is_crit ? "crit" : "hit");
-  target.showText(withSign('-', GameManager::ChangeDataToD(generalText(d))), hue);
+  target.showText(withSign('-', GameManager::ChangeDataToD(generalText(d))), TextKind::Damage);
   target.play("BeATK");
 }
 
 // A change of hit points shown on the combatant it touched ("+5", "-12").
-void showChange(Unit& who, const std::string& text, const std::string& hue) {
-  who.showText(text, hue);
+void showChange(Unit& who, const std::string& text, TextKind kind) {
+  who.showText(text, kind);
   who.play("PlayerATK");
 }
 
-void regenerateOn(Unit& who, const std::string& hue) {
+void regenerateOn(Unit& who) {
   int32_t h = 0;
-  if (blow::regenerate(*who.battle, h)) showChange(who, withSign('+', plain(h)), hue);
+  if (blow::regenerate(*who.battle, h)) showChange(who, withSign('+', plain(h)), TextKind::Heal);
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
 
   // Dodge, damage, critical, block.
   if (!stunned && blow::dodge(*a, *t, rules::random())) {
-    v.target->showText("闪避", hue);
+    v.target->showText("闪避", TextKind::Status);
   } else if (!stunned) {
     d = blow::damage(*a, *t, rules::random());
     const bool is_crit = blow::critical(*a, *t, d, rules::random());
@@ -323,7 +323,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
     if (d < 1.0f) {
       co_await eng::wait(0.15);
       if (!v.alive()) co_return;
-      showBlocked(*v.target, hue);
+      showBlocked(*v.target);
     } else {
       v.attacker->tint(hue);
       v.attacker->play("PlayerATK");
@@ -331,7 +331,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       if (!v.alive()) co_return;
       lands = true;
       blow::hit(*t, d);
-      showHit(*v.attacker, *v.target, d, is_crit, hue);
+      showHit(*v.attacker, *v.target, d, is_crit);
     }
   }
 
@@ -365,7 +365,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       co_await eng::wait(0.15);
       if (!v.alive()) co_return;
       blow::takeReflected(*a, spikedmg);
-      showChange(*v.attacker, withSign('-', std::to_string(spikedmg)), hue);
+      showChange(*v.attacker, withSign('-', std::to_string(spikedmg)), TextKind::Damage);
       screens().playAudio("spike");
     }
     if (blow::reflectsShare(*a, *t, d)) {
@@ -375,17 +375,17 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
       const int32_t spikeratedmg = blow::reflectedShare(*t, d);
       co_await eng::wait(0.15);
       if (!v.alive()) co_return;
-      showChange(*v.attacker, withSign('-', std::to_string(spikeratedmg)), hue);
+      showChange(*v.attacker, withSign('-', std::to_string(spikeratedmg)), TextKind::Damage);
       blow::takeReflected(*a, spikeratedmg);
       screens().playAudio("spike");
     }
   }
 
   // Regeneration of both, then the attacker's poison.
-  regenerateOn(*v.attacker, hue);
-  regenerateOn(*v.target, hue);
+  regenerateOn(*v.attacker);
+  regenerateOn(*v.target);
   if (int32_t lost = 0; blow::poisonTick(*a, lost))
-    showChange(*v.attacker, withSign('-', plain(lost)), hue);
+    showChange(*v.attacker, withSign('-', plain(lost)), TextKind::Poison);
 
   // Counter: the target may strike back in place of the next turn.
   if (!counter && !stunned && blow::counters(*a, *t, rules::random())) {
@@ -422,7 +422,7 @@ void Battle::saveHeroProgress() {
 }
 
 void Battle::showHeal(int32_t h) {
-  chara->showText(withSign('+', plain(h)), Element::dmgColor(Element::ELEMENT_NONE));
+  chara->showText(withSign('+', plain(h)), TextKind::Heal);
   screens().playAudio("GetHP");
 }
 

@@ -23,22 +23,6 @@ T* part(eng::Object& root, const char* path) {
   return c;
 }
 
-// The colour a floating number takes under each damage material.
-eng::Color materialColor(const std::string& material) {
-  struct Row {
-    const char* material;
-    eng::Color color;
-  };
-  static const Row kRows[] = {
-      {"Materical/White", {255, 255, 255, 255}}, {"Materical/Red", {235, 64, 52, 255}},
-      {"Materical/Green", {80, 200, 90, 255}},   {"Materical/Blue", {70, 140, 240, 255}},
-      {"Materical/Yellow", {245, 215, 70, 255}}, {"Materical/Black", {60, 40, 80, 255}},
-  };
-  for (const Row& r : kRows)
-    if (material == r.material) return r.color;
-  return {255, 255, 255, 255};
-}
-
 // Byte length of the first `count` code points of a UTF-8 text (the whole text when shorter).
 size_t codePointPrefix(const std::string& s, size_t count, size_t& total) {
   size_t i = 0;
@@ -169,6 +153,8 @@ Unit::Trail Unit::spawnTrail() {
   t->color = txtReHp->color;
   t->align = txtReHp->align;
   t->wrap = txtReHp->wrap;
+  t->bestFit = txtReHp->bestFit;
+  t->minSize = txtReHp->minSize;
   t->outline = txtReHp->outline;
   t->outlineColor = txtReHp->outlineColor;
   t->setText(txtReHp->text());
@@ -216,7 +202,30 @@ void Unit::refreshHp() {
   imgHp->setFillAmount(hp / max);
 }
 
-void Unit::showText(const std::string& said, const std::string& material) {
+eng::Color Unit::kindColor(TextKind kind) {
+  switch (kind) {
+    case TextKind::Damage:
+      return {255, 240, 214, 255};  // warm white
+    case TextKind::Heal:
+      return {112, 240, 128, 255};  // light green
+    case TextKind::Poison:
+      return {206, 140, 255, 255};  // violet: unlike healing, and unlike a green monster
+    case TextKind::Status:
+      return {255, 204, 64, 255};  // amber
+  }
+  return {255, 255, 255, 255};
+}
+
+void Unit::clearTexts() {
+  for (Trail& r : trail_)
+    if (eng::Object* o = r.object.get()) o->destroy();
+  trail_.clear();
+  txtReHp->setText("");
+  txtReHp->object().rect.y = textHomeY_;
+  txtReHp->object().markDirty();
+}
+
+void Unit::showText(const std::string& said, TextKind kind) {
   const std::string text =
       ShownText::translated(engine()) ? ShownText::of(engine()).term(said) : said;
   dropFinishedTrail();
@@ -246,8 +255,22 @@ void Unit::showText(const std::string& said, const std::string& material) {
       }
     y = top;
   }
+  // Moved down, the oldest text never goes below its home, and each newer one stays a line
+  // above the one before it: the stack never reaches the health bar under it.
+  float limit = textHomeY_;
+  for (const Trail& r : trail_) {
+    eng::Object* o = r.object.get();
+    if (!o) continue;
+    const float drawn = o->rect.y + o->animOffset.y;
+    if (drawn > limit) {
+      o->rect.y -= drawn - limit;
+      o->markDirty();
+    }
+    limit = std::min(drawn, limit) - line;
+  }
+  y = std::min(y, limit);
   newest.rect.y = y;
-  txtReHp->color = materialColor(material);
+  txtReHp->color = kindColor(kind);
   txtReHp->setText(text);
   if (newestRise_) newestRise_->play(kRise);
   newest.markDirty();
@@ -319,6 +342,8 @@ void Enemy::onStart() {
 }
 
 void Enemy::showIdentity() {
+  // A new foe: the texts of the one that fell (its killing blow's number) go with it.
+  clearTexts();
   imgHead->setSprite(battle->image);
   imgHead->setNativeSize();
   // The picture keeps its own size, centred where the figure stands.

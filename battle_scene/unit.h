@@ -8,6 +8,10 @@
 
 namespace bv {
 
+// What a floating text tells, which gives it its colour: a player reads the kind at a glance
+// whatever the picture under it.
+enum class TextKind { Damage, Heal, Poison, Status };
+
 // A combatant's view on the battle screen: name, portrait, hit-point bar and floating text.
 class Unit : public eng::Component {
  public:
@@ -24,10 +28,14 @@ class Unit : public eng::Component {
   void onCreate() override;
   void onFrame() override;
 
-  // Writes the floating text, coloured with the material of the striker's element, and plays
-  // its rise on the text's own animator. Texts still rising keep rising: the new one starts
-  // above them, and past the stack's cap the two oldest merge into one line.
-  void showText(const std::string& text, const std::string& material);
+  // Writes the floating text in the colour of its kind, and plays its rise on the text's own
+  // animator. Texts still rising keep rising: the new one starts above them, and past the
+  // stack's cap the two oldest merge into one line.
+  void showText(const std::string& text, TextKind kind);
+  // The colour of each kind of floating text; every one reads against the texts' dark rim.
+  static eng::Color kindColor(TextKind kind);
+  // Takes every floating text off the view at once (a fallen foe's texts go with it).
+  void clearTexts();
   // Every floating text still rising on this combatant, oldest first (the newest is txtReHp's).
   std::vector<std::string> risingTexts() const;
   // How many texts one combatant carries at once: fewer at the fastest speed.

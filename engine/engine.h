@@ -66,8 +66,8 @@ class Engine {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
   double gameTime() const { return scheduler_.gameNow(); }
-  // The player's calmer screen: animators stop moving, shaking and pulsing, and what they still
-  // fade runs in real time, so nothing flashes at high game speed.
+  // The player's calmer screen: animators stop moving, shaking and pulsing. A floating text
+  // only fades where it was written, on the fight's own time like every text of a fight.
   bool reducedMotion() const { return reducedMotion_; }
   void setReducedMotion(bool on) {
     reducedMotion_ = on;

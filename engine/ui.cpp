@@ -108,6 +108,12 @@ int Text::shownSize() const {
   return s;
 }
 
+bool Text::singleLine() const {
+  if (!wrap) return true;
+  if (!bestFit) return false;
+  return text_.empty() || engine().measureText(text_, shownSize()) <= object().rect.w;
+}
+
 int Text::pageCount() const {
   if (linesPerPage <= 0) return 1;
   int lines = 1;
@@ -381,7 +387,11 @@ void Animator::onFrame() {
     return;
   }
   const bool calm = engine().reducedMotion();
-  t_ += calm ? engine().unscaledDeltaTime() : engine().deltaTime();
+  // A floating text belongs to the fight: it lives on game time in every mode, so at a high
+  // speed the texts leave as fast as new ones come. What moves only for show (a flinch, a
+  // pulse) runs on real time on the calmer screen, where it is still anyway.
+  const bool fightTime = !calm || current_ == "txtEnemyChange";
+  t_ += fightTime ? engine().deltaTime() : engine().unscaledDeltaTime();
   double k = std::min(1.0, t_ / tw->duration);
   Object& o = object();
   float s = static_cast<float>(k < 0.5 ? k * 2 : (1 - k) * 2);  // up and back

@@ -55,15 +55,16 @@ class Text : public Component {
   // pictures of any colour; the glyphs keep their own colour inside it.
   int outline = 0;
   Color outlineColor{16, 12, 10, 255};
-  // Best fit: the text stays on one line, its size going down (to `minSize` at the least)
-  // until it fits the rectangle's width.
+  // Best fit: the text's size goes down (to `minSize` at the least) until it fits the
+  // rectangle's width on one line. A wrapping text that is still too wide at its floor breaks
+  // into lines there instead of running out of its rectangle.
   bool bestFit = false;
   int minSize = 16;
   // The size the text is drawn at: `size`, or with best fit the largest size from `size`
   // down to `minSize` at which it fits its rectangle on one line.
   int shownSize() const;
-  // Whether the text is drawn on one line (best fit, or no wrapping).
-  bool singleLine() const { return bestFit || !wrap; }
+  // Whether the text is drawn on one line: without wrapping, or with best fit while it fits.
+  bool singleLine() const;
   // Paging of a long block: with `linesPerPage` above 0 the text is drawn from its top, and
   // only lines `page * linesPerPage` onwards, as many as a page holds (the text itself stays
   // whole). Lines are counted at line breaks.

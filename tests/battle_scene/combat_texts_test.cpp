@@ -2,6 +2,9 @@
 // their dark rim, and the row of status icons on each combatant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,7 +85,7 @@ TEST_P(CombatTextStack, NewTextsGoAboveAndTheOldestMergePastTheCap) {
   bw.engine().setTimeScale(c.speed);
   Enemy& foe = *bw.battle().enemy;
   for (const std::string& t : c.written) {
-    foe.showText(t, "Materical/Red");
+    foe.showText(t, TextKind::Damage);
     bw.host().step();
   }
   EXPECT_EQ(foe.risingTexts(), c.rising);
@@ -120,7 +123,7 @@ TEST(CombatTexts, ALongBurstStaysInOrderWithinItsBand) {
     const float line = static_cast<float>(foe.txtReHp->size) * 1.3f;
     const float band = Unit::stackBand(speed, line);
     for (int i = 0; i < 24; ++i) {
-      foe.showText("-" + std::to_string(i), "Materical/White");
+      foe.showText("-" + std::to_string(i), TextKind::Damage);
       EXPECT_GE(foe.txtReHp->object().rect.y, home - band - 0.01f) << i;
       std::vector<const eng::Object*> shown = floating(foe);
       for (size_t k = 1; k < shown.size(); ++k)
@@ -140,39 +143,189 @@ TEST(CombatTexts, FinishedTextsLeaveAndTheNextStartsAtHome) {
   bw.start();
   Enemy& foe = *bw.battle().enemy;
   const float home = foe.txtReHp->object().rect.y;
-  foe.showText("-3", "Materical/White");
-  foe.showText("-4", "Materical/White");
+  foe.showText("-3", TextKind::Damage);
+  foe.showText("-4", TextKind::Damage);
   EXPECT_LT(foe.txtReHp->object().rect.y, home);
   bw.host().run(0.8);
   EXPECT_TRUE(foe.risingTexts().empty());
   EXPECT_EQ(floating(foe).size(), 1u);  // the copies are gone, only the view's own text stays
-  foe.showText("-5", "Materical/White");
+  foe.showText("-5", TextKind::Damage);
   EXPECT_FLOAT_EQ(foe.txtReHp->object().rect.y, home);
   EXPECT_EQ(foe.risingTexts(), std::vector<std::string>{"-5"});
 }
 
-TEST(CombatTexts, EveryFloatingTextHasADarkRimAndItsElementColour) {
+// Contrast of two colours as screen readers of colour measure it (relative luminance).
+double luminance(eng::Color c) {
+  auto ch = [](unsigned char v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b);
+}
+double contrast(eng::Color a, eng::Color b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+// Every glyph of a floating text sits inside its own opaque dark rim, whatever picture lies
+// under it: the contrast a player gets over any monster is the glyph's colour against the rim.
+TEST(CombatTexts, EveryKindOfFloatingTextReadsAgainstItsRimOnBothCombatants) {
+  const TextKind kinds[] = {TextKind::Damage, TextKind::Heal, TextKind::Poison, TextKind::Status};
   BattleWorld bw;
   bw.start();
-  Character& hero = *bw.battle().chara;
-  hero.showText("-9", "Materical/Red");
-  bw.host().step();
-  hero.showText("+2", "Materical/Green");
-  std::vector<const eng::Object*> shown = floating(hero);
-  ASSERT_EQ(shown.size(), 2u);
-  const eng::Color red{235, 64, 52, 255};
-  const eng::Color green{80, 200, 90, 255};
-  const eng::Color colours[] = {red, green};
-  for (size_t i = 0; i < shown.size(); ++i) {
-    SCOPED_TRACE(i);
-    const eng::Text* t = shown[i]->get<eng::Text>();
-    ASSERT_NE(t, nullptr);
-    EXPECT_GE(t->outline, 2);
-    EXPECT_TRUE(t->color == colours[i]);
-    // The rim is darker than any element colour it surrounds.
-    const int rim = t->outlineColor.r + t->outlineColor.g + t->outlineColor.b;
-    EXPECT_LT(rim, 3 * 60);
+  for (Unit* u : {static_cast<Unit*>(bw.battle().chara), static_cast<Unit*>(bw.battle().enemy)}) {
+    SCOPED_TRACE(u->object().name());
+    for (TextKind k : kinds) {
+      u->showText("-18", k);
+      bw.host().step();
+    }
+    std::vector<const eng::Object*> shown = floating(*u);
+    ASSERT_EQ(shown.size(), std::size(kinds));
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(i);
+      const eng::Text* t = shown[i]->get<eng::Text>();
+      ASSERT_NE(t, nullptr);
+      EXPECT_TRUE(t->color == Unit::kindColor(kinds[i]));
+      EXPECT_GE(t->outline, 2);
+      EXPECT_EQ(t->outlineColor.a, 255);
+      EXPECT_GE(contrast(t->color, t->outlineColor), 4.5)
+          << "kind " << i << " against its rim: " << contrast(t->color, t->outlineColor);
+    }
   }
+}
+
+TEST(CombatTexts, TheFourKindsDifferAndPoisonIsNotTheGreenOfHealing) {
+  const TextKind kinds[] = {TextKind::Damage, TextKind::Heal, TextKind::Poison, TextKind::Status};
+  for (size_t i = 0; i < std::size(kinds); ++i)
+    for (size_t j = i + 1; j < std::size(kinds); ++j) {
+      const eng::Color a = Unit::kindColor(kinds[i]), b = Unit::kindColor(kinds[j]);
+      const int apart = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      EXPECT_GE(apart, 120) << i << " and " << j << " look alike";
+    }
+  // Poison is written over green monsters: its colour leans away from green.
+  const eng::Color poison = Unit::kindColor(TextKind::Poison);
+  EXPECT_LT(poison.g, std::max(poison.r, poison.b));
+}
+
+// What a blow writes takes the colour of what it tells: the hit, the poison tick, the added
+// effect, the regeneration.
+TEST(CombatTexts, ABlowWritesEachTextInTheColourOfItsKind) {
+  BattleWorld bw;
+  bw.start();
+  bw.battle().chara->battle = fighter(true);
+  bw.battle().enemy->battle = fighter(false, {{&EquipItem::auto_heal, 10}});
+  // The striking foe is poisoned and a little hurt: it regenerates, then loses to the poison.
+  bw.foe().poisoned = true;
+  bw.foe().set_hp(bw.foe().hp_max() - 5);
+  eng::ScriptedRandom rnd;
+  std::vector<float> draws = kPlainHitNoEffects;
+  draws.push_back(0.9f);  // no counter-blow
+  playBlow(bw, bw.foeView(), bw.heroView(), draws, rnd);
+  Enemy& foe = *bw.battle().enemy;
+  ASSERT_TRUE(bw.host().runUntil([&] { return foe.risingTexts().size() >= 2; }, 3.0));
+  GameManager::currentModel = GameModel::menu;
+  std::vector<std::pair<std::string, eng::Color>> seen;
+  for (const eng::Object* o : floating(foe))
+    if (const eng::Text* t = o->get<eng::Text>(); t && !t->text().empty())
+      seen.emplace_back(t->text(), t->color);
+  ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(foe.risingTexts());
+  EXPECT_EQ(seen[0].first[0], '+');
+  EXPECT_TRUE(seen[0].second == Unit::kindColor(TextKind::Heal));
+  EXPECT_EQ(seen[1].first[0], '-');
+  EXPECT_TRUE(seen[1].second == Unit::kindColor(TextKind::Poison));
+  const Character& hero = *bw.battle().chara;
+  EXPECT_EQ(hero.txtReHp->text(), "-10");
+  EXPECT_TRUE(hero.txtReHp->color == Unit::kindColor(TextKind::Damage));
+}
+
+// Where a text is drawn, on its parent's coordinates: its rectangle moved by its rise and
+// grown by its pop around its centre, as wide as its glyphs (centred) and as tall as its lines.
+eng::Rect drawnBox(const eng::Engine& e, const eng::Object& o) {
+  const eng::Text& t = *o.get<eng::Text>();
+  const float s = o.animScale;
+  const float w = std::min(o.rect.w, e.measureText(t.text(), t.shownSize())) * s;
+  const float lines = t.singleLine() ? 1.0f : 2.0f;
+  const float h = static_cast<float>(t.shownSize()) * 1.2f * lines * s;
+  const float cx = o.rect.x + o.rect.w / 2 + o.animOffset.x;
+  const float cy = o.rect.y + o.rect.h / 2 + o.animOffset.y;
+  return {cx - w / 2, cy - h / 2, w, h};
+}
+
+// A busy burst at every speed, with the long effect names a boss fight piles up: no text is
+// ever drawn over the health bar or the status icons of its combatant.
+TEST(CombatTexts, ABusyBurstNeverCoversTheHealthBarOrTheStatusIcons) {
+  const char* burst[] = {"护甲破坏!", "恐惧!", "-50",       "毒!",
+                         "晕眩!",     "迟缓!", "伤害反射!", "-1234567"};
+  for (const float speed : {1.0f, 8.0f}) {
+    SCOPED_TRACE(speed);
+    BattleWorld bw;
+    bw.start();
+    bw.engine().setTimeScale(speed);
+    for (Unit* u : {static_cast<Unit*>(bw.battle().chara), static_cast<Unit*>(bw.battle().enemy)}) {
+      SCOPED_TRACE(u->object().name());
+      const eng::Object& root = u->object();
+      const eng::Rect bar = root.findDeep("imgHpBack")->rect;
+      const eng::Object* marks = root.findDeep("marks");
+      ASSERT_NE(marks, nullptr);
+      for (int round = 0; round < 3; ++round)
+        for (const char* t : burst) {
+          u->showText(t, TextKind::Status);
+          for (int f = 0; f < 2; ++f) {
+            bw.host().step();
+            for (const eng::Object* o : floating(*u)) {
+              // A text whose rise is over is no longer drawn (it leaves at the next frame).
+              if (o->get<eng::Text>()->text().empty() || o->animAlpha <= 0.0f) continue;
+              const eng::Rect box = drawnBox(bw.engine(), *o);
+              EXPECT_FALSE(box.overlaps(bar)) << o->get<eng::Text>()->text() << " over the bar";
+              EXPECT_FALSE(box.overlaps(marks->rect))
+                  << o->get<eng::Text>()->text() << " over the icons";
+            }
+          }
+        }
+    }
+  }
+}
+
+// The killing blow's number leaves with the foe it struck: the next floor's monster starts
+// with no text over it.
+TEST(CombatTexts, AFallenFoesTextsGoWithIt) {
+  BattleWorld bw;
+  bw.start();
+  bw.battle().chara->battle->equips.push_back(record({{&EquipItem::damage, 100000}}));
+  GameManager::instance->level = 1;
+  bw.fight();
+  Enemy& foe = *bw.battle().enemy;
+  const std::string first = foe.battle->name;
+  bool sawNumber = false;
+  ASSERT_TRUE(bw.host().runUntil(
+      [&] {
+        for (const std::string& t : foe.risingTexts()) sawNumber = sawNumber || t[0] == '-';
+        return GameManager::instance->level == 2;
+      },
+      10.0, 1.0 / 60.0));
+  GameManager::currentModel = GameModel::menu;
+  EXPECT_TRUE(sawNumber) << "the killing blow showed no number";
+  EXPECT_TRUE(foe.risingTexts().empty()) << ::testing::PrintToString(foe.risingTexts());
+  EXPECT_EQ(floating(foe).size(), 1u);
+}
+
+// The calmer screen stills the rise, but a text still lives on the fight's time: at speed 8
+// it is gone after an eighth of the real time.
+TEST(CombatTexts, OnTheCalmerScreenTextsStayStillAndKeepTheFightsTime) {
+  BattleWorld bw;
+  bw.start();
+  bw.engine().setReducedMotion(true);
+  bw.engine().setTimeScale(8.0f);
+  Enemy& foe = *bw.battle().enemy;
+  const float home = foe.txtReHp->object().rect.y;
+  foe.showText("-18", TextKind::Damage);
+  bw.host().run(0.04);
+  EXPECT_FLOAT_EQ(drawnY(foe.txtReHp->object()), home);
+  EXPECT_FLOAT_EQ(foe.txtReHp->object().animScale, 1.0f);
+  EXPECT_EQ(foe.risingTexts(), std::vector<std::string>{"-18"});
+  bw.host().run(0.06);  // 0.1 s of real time: 0.8 s of the fight, past the text's 0.6 s
+  EXPECT_TRUE(foe.risingTexts().empty());
 }
 
 struct MarkCase {

@@ -27,22 +27,24 @@ TEST_F(TextFitTest, ShrinksToTheLargestSizeThatFitsAndStopsAtTheFloor) {
     const char* text;
     bool fit;
     int want;
+    bool oneLine;
   };
   // 200 units wide; digits are 0.6 of the size, Chinese characters the whole size.
   const Case cases[] = {
-      {"12345678", true, 28},          // 8 x 16.8 = 134: fits as it is
-      {"1234567890123", true, 25},     // 13 digits: 13 x 0.6 x 25 = 195 <= 200 < 13 x 0.6 x 26
-      {"勇者阿明勇者阿明", true, 25},  // 8 x 25 = 200 fits exactly
-      {"12345678901234567890123456789", true, 14},  // would need 11: held at the floor
-      {"1234567890123", false, 28},                 // without best fit the size stays
-      {"", true, 28},
+      {"12345678", true, 28, true},       // 8 x 16.8 = 134: fits as it is
+      {"1234567890123", true, 25, true},  // 13 digits: 13 x 0.6 x 25 = 195 <= 200 < 13 x 0.6 x 26
+      {"勇者阿明勇者阿明", true, 25, true},  // 8 x 25 = 200 fits exactly
+      // Would need 11: held at the floor, and broken into lines there rather than run out.
+      {"12345678901234567890123456789", true, 14, false},
+      {"1234567890123", false, 28, false},  // without best fit the size stays, and it wraps
+      {"", true, 28, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     eng::Text* t = text(c.fit, 200);
     t->setText(c.text);
     EXPECT_EQ(t->shownSize(), c.want);
-    EXPECT_EQ(t->singleLine(), c.fit || !t->wrap);
+    EXPECT_EQ(t->singleLine(), c.oneLine);
     t->object().destroy();
     host.step();
   }

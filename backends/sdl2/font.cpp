@@ -1,5 +1,7 @@
 #include "backends/sdl2/font.h"
 
+#include "engine/line_break.h"
+
 #ifndef BV_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -38,34 +40,6 @@ FontFile fileOf(FcPattern* font) {
 }
 
 #endif
-
-bool closingPunctuation(uint32_t c) {
-  switch (c) {
-    case 0x3001:
-    case 0x3002:
-    case 0xFF0C:
-    case 0xFF0E:
-    case 0xFF01:
-    case 0xFF1F:
-    case 0xFF09:
-    case 0x300D:
-    case 0x300F:
-    case 0x3011:
-    case 0xFF1A:
-    case 0xFF1B:
-    case 0x2026:
-    case ',':
-    case '.':
-    case '!':
-    case '?':
-    case ')':
-    case ':':
-    case ';':
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -208,45 +182,8 @@ int FontSet::width(TTF_Font* font, const std::string& utf8) {
 }
 
 std::vector<std::string> FontSet::wrap(TTF_Font* font, const std::string& text, int maxWidth) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (maxWidth <= 0 || width(font, para) <= maxWidth) {
-      lines.push_back(para);
-    } else {
-      std::string line;
-      size_t lastSpace = std::string::npos;  // byte offset in `line` after the last space
-      for (size_t i = 0; i < para.size();) {
-        size_t at = i;
-        uint32_t cp = nextCodepoint(para, i);
-        std::string ch = para.substr(at, i - at);
-        std::string candidate = line + ch;
-        if (!line.empty() && cp != ' ' && !closingPunctuation(cp) &&
-            width(font, candidate) > maxWidth) {
-          if (lastSpace != std::string::npos && lastSpace < line.size() && cp < 0x2E80) {
-            // Move the unfinished Latin word down whole.
-            std::string head = line.substr(0, lastSpace);
-            while (!head.empty() && head.back() == ' ') head.pop_back();
-            lines.push_back(head);
-            line = line.substr(lastSpace) + ch;
-          } else {
-            lines.push_back(line);
-            line = ch;
-          }
-          lastSpace = std::string::npos;
-          continue;
-        }
-        line = std::move(candidate);
-        if (cp == ' ') lastSpace = line.size();
-      }
-      lines.push_back(line);
-    }
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
+  return breakLines(text, static_cast<float>(maxWidth),
+                    [&](const std::string& line) { return static_cast<float>(width(font, line)); });
 }
 
 }  // namespace eng

@@ -58,9 +58,8 @@ class FontSet {
   // Whether every character of the UTF-8 text has a glyph in the font.
   bool covers(const std::string& utf8);
 
-  // Splits a text into lines no wider than `maxWidth` pixels (0: only at line breaks). Words of
-  // Latin text move whole when they can; CJK text breaks between any two characters, except
-  // that closing punctuation stays on the line before it.
+  // Splits a text into lines no wider than `maxWidth` pixels (0: only at line breaks), at the
+  // places eng::breakLines allows: whole Latin and Japanese words, any two Chinese characters.
   std::vector<std::string> wrap(TTF_Font* font, const std::string& utf8, int maxWidth);
   int width(TTF_Font* font, const std::string& utf8);
 

@@ -11,42 +11,13 @@
 #include <vector>
 
 #include "core/dict_data.h"
+#include "core/save_files.h"
+#include "core/save_format.h"
+#include "core/save_lock.h"
+#include "core/save_writer.h"
 #include "equipment/equip_item.h"
 
 namespace bv {
-
-// Raised when a key is loaded that has no value, or is loaded as another type than it was
-// saved with. It ends the operation in progress; the store itself is unchanged.
-class SaveError : public std::runtime_error {
- public:
-  SaveError(std::string key, const std::string& problem);
-  const std::string& key() const { return key_; }
-
- private:
-  std::string key_;
-};
-
-// The one-writer lock of a save folder: an exclusive flock on "SaveData.lock" in it. Every
-// store of this process opened on the folder shares the one lock, which is released when the
-// last of them (and every other holder) lets go, or when the process ends in any way.
-class SaveFolderLock {
- public:
-  enum class Result {
-    Held,         // this process holds the folder
-    Busy,         // another running program holds it
-    Unavailable,  // no lock can be taken here (a read-only folder, say); nothing else can write
-  };
-  static std::shared_ptr<SaveFolderLock> acquire(const std::filesystem::path& folder,
-                                                 Result& result, std::string& why);
-  ~SaveFolderLock();
-  SaveFolderLock(const SaveFolderLock&) = delete;
-  SaveFolderLock& operator=(const SaveFolderLock&) = delete;
-
- private:
-  SaveFolderLock(int fd, std::string key) : fd_(fd), key_(std::move(key)) {}
-  int fd_;
-  std::string key_;
-};
 
 // The one key-value save file of the game: typed values held in memory, written out whole
 // and atomically by Sync, with a backup of the previous good file. The disk work of a Sync
@@ -54,8 +25,9 @@ class SaveFolderLock {
 // the game's thread only the copy of the bytes. Everything else, the store's reports
 // included, stays on the thread that uses the store.
 //
-// A store is not carried across fork(): its writer thread stays in the parent. A child that
-// goes on using an inherited store gets a writer of its own at its next Sync.
+// A store is not carried across fork(): its writer thread stays in the parent. A program that
+// forks does so while no writer runs (SaveWriter::running() is 0), and each child opens its
+// own store.
 //
 // On disk, in the folder given to open():
 //   SaveData.json               the save (readable JSON with a format version and a checksum)
@@ -72,7 +44,7 @@ class SaveStore {
  public:
   using LogSink = std::function<void(const std::string&)>;
 
-  enum class ValueType { Int, Long, Float, Text, Equip, Dict };
+  using ValueType = SaveValueType;
 
   // Where open() found the state it started with.
   enum class Source { Nothing, Main, Backup };
@@ -90,18 +62,17 @@ class SaveStore {
     bool busy = false;
   };
 
-  static constexpr const char* kMainName = "SaveData.json";
-  static constexpr const char* kBackupName = "SaveData.bak";
-  static constexpr const char* kLockName = "SaveData.lock";
-  static constexpr const char* kTempPrefix = "SaveData.tmp";
-  static constexpr const char* kCorruptPrefix = "SaveData.corrupt-";
+  static constexpr const char* kMainName = save_files::kMainName;
+  static constexpr const char* kBackupName = save_files::kBackupName;
+  static constexpr const char* kLockName = SaveFolderLock::kFileName;
+  static constexpr const char* kTempPrefix = save_files::kTempPrefix;
+  static constexpr const char* kCorruptPrefix = save_files::kCorruptPrefix;
   // The largest save file: open() rejects a larger one unread, and no change that would make
   // Sync write a larger one is taken.
-  static constexpr std::size_t kMaxFileBytes = 32u << 20;
+  static constexpr std::size_t kMaxFileBytes = save_format::kMaxFileBytes;
   // Deepest nesting of arrays and objects accepted in a value.
-  static constexpr int kMaxDepth = 32;
-  // 1: records with every field; 2: records with the fields that differ from a new one.
-  static constexpr int kFormatVersion = 2;
+  static constexpr int kMaxDepth = save_format::kMaxDepth;
+  static constexpr int kFormatVersion = save_format::kVersion;
 
   // `log` receives every problem the store meets (files moved aside, entries kept unread,
   // failed syncs); by default they go to stderr.
@@ -110,7 +81,7 @@ class SaveStore {
   // the last Sync are not written), then stops it.
   ~SaveStore();
   // A moved store takes its writer along; copies would share one save with two writers.
-  SaveStore(SaveStore&&) noexcept;
+  SaveStore(SaveStore&&) = default;
   SaveStore(const SaveStore&) = delete;
   SaveStore& operator=(const SaveStore&) = delete;
 
@@ -218,30 +189,15 @@ class SaveStore {
   static std::string frame(std::string_view payload);
 
  private:
-  struct Entry {
-    ValueType type = ValueType::Int;
-    bool raw = false;   // unreadable as its type: only `line` is kept
-    bool typed = true;  // `type` is one of ours (a raw entry may name another)
-    int64_t whole = 0;
-    float real = 0;
-    std::string text;
-    std::shared_ptr<const EquipItem> item;
-    std::shared_ptr<const DictData> dict;  // its item a copy of its own
-    std::string line;                      // the entry's line in the file
-    // Where the value starts in `line` when this store built the line for its key and type
-    // (then only the value changes when the key is saved again as the same type); 0 otherwise.
-    uint32_t head = 0;
-  };
-  using Map = std::map<std::string, Entry, std::less<>>;
-  enum class Failure { None, Missing, Unreadable, Corrupt };
-
-  // Why an entry was kept as it was written, by key.
-  using RawNotes = std::vector<std::pair<std::string, std::string>>;
+  using Entry = save_format::Entry;
+  using Map = save_format::Map;
+  using RawNotes = save_format::RawNotes;
+  using Failure = save_format::Failure;
 
   const Entry& find(std::string_view key, ValueType want) const;
   // find() for an entry known to be there.
   const Entry& checked(std::string_view key, const Entry& e, ValueType want) const;
-  // The bytes serialize() gives but with the checksum left as zeros (sealFrame fills it in),
+  // The bytes serialize() gives but with the checksum left as zeros (the writer seals it),
   // into `out`, replacing what it held and reusing its room.
   void unsealedInto(std::string& out) const;
   bool put(std::string_view key, Entry entry);
@@ -254,23 +210,23 @@ class SaveStore {
   // `key`) given a line of `line_size` bytes; logs a refusal. `lines` gets the new line bytes.
   bool room(Map::const_iterator at, std::size_t line_size, std::string_view key,
             std::size_t& lines) const;
-  static Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
-  static bool parseLines(std::string_view payload, Map& out, RawNotes& raw);
-  static Failure parseDocument(std::string_view bytes, Map& out, std::string& error, RawNotes& raw);
-  // Brings the entries of a file of an older format up to this one.
-  static void migrate(int64_t from_version, Map& entries);
+  // Reads one file of the folder into entries.
   static Failure loadFile(const std::filesystem::path& path, Map& out, std::string& error,
                           RawNotes& raw);
   void adopt(Map loaded);
   bool moveAside(const std::filesystem::path& path, std::filesystem::path& moved_to);
   void removeStaleTemps();
-  struct Target;
-  struct Snapshot;
-  struct Writer;
-  // Hands a snapshot to the writer, replacing one still waiting, and starts the writer first
-  // when there is none in this process.
-  void hand(Snapshot snapshot);
-  Writer& writer();
+  // The steps of open(): the state reset for the folder; the folder taken (this process's
+  // writes to it finished, its lock, stale temporary files gone); the first usable file read.
+  void resetFor(const std::filesystem::path& folder);
+  void takeFolder(OpenReport& report);
+  void loadFirstUsable(OpenReport& report);
+  // What open() does with a file that failed to load, by how it failed.
+  void setAsideFailed(const std::filesystem::path& path, Source source, Failure failure,
+                      const std::string& error, OpenReport& report);
+  // Hands a snapshot to the writer, replacing one still waiting, and starts the writer first.
+  void hand(SaveSnapshot snapshot);
+  SaveWriter& writer();
   void stopWriter();
   void log(const std::string& message) const;
 
@@ -296,8 +252,8 @@ class SaveStore {
   OpenReport last_open_;
   // The folder as the process-wide count of folders being written knows it.
   std::string folder_key_;
-  std::shared_ptr<const Target> target_;  // folder_ and folder_key_, for the snapshots
-  std::unique_ptr<Writer> writer_;
+  std::shared_ptr<const SaveTarget> target_;  // folder_ and folder_key_, for the snapshots
+  std::unique_ptr<SaveWriter> writer_;
   // Snapshots are numbered by filesWritten() as it stands once they are handed over.
   uint64_t files_written_ = 0;
   uint64_t reported_ = 0;  // the last snapshot whose outcome was reported

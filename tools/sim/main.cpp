@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/sim/fork_child.h"
 #include "tools/sim/lineage.h"
 #include "tools/sim/report.h"
 
@@ -208,10 +209,10 @@ int main(int argc, char** argv) {
         std::perror("bv_sim: pipe");
         return 1;
       }
-      std::fflush(nullptr);
-      const pid_t pid = ::fork();
+      std::string why;
+      const pid_t pid = bv::sim::forkLineageChild(why);
       if (pid < 0) {
-        std::perror("bv_sim: fork");
+        std::cerr << "bv_sim: " << why << "\n";
         return 1;
       }
       if (pid == 0) {

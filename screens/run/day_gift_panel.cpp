@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "platform/shown_text.h"
 #include "screens/run/dead_panel.h"
+#include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
 
@@ -49,18 +50,37 @@ void DayGiftPanel::set_day(int32_t v) {
   GameData::file->SaveInt(Const::DAYT, v);
 }
 
-std::string DayGiftPanel::dayText(int32_t dayt) {
-  return "第" + std::to_string(dayt) + "天";
+std::string DayGiftPanel::dayText(int32_t dayt, bool claimed) {
+  std::string out = "第" + std::to_string(dayt) + "天";
+  if (claimed) out += " · 已领取";
+  return out;
 }
 
-std::string DayGiftPanel::shownDay(int32_t dayt) {
-  dayShown_ = dayt;
-  return ShownText::say(engine(), dayText(dayt), "gift.day", {{"day", std::to_string(dayt)}});
+int32_t DayGiftPanel::shownDayNumber(int32_t dayt, bool claimable) {
+  // The day the line names is the gift of today: the next one while it can be claimed, the
+  // last one claimed once it has been. Never "day 0".
+  return std::max(1, claimable ? dayt + 1 : dayt);
+}
+
+std::string DayGiftPanel::shownDay() const {
+  const int32_t n = shownDayNumber(day(), isCanGet);
+  return ShownText::say(engine(), dayText(n, !isCanGet), isCanGet ? "gift.day" : "gift.dayClaimed",
+                        {{"day", std::to_string(n)}});
+}
+
+void DayGiftPanel::markClaimed() {
+  // The block shown is the one of the count when the panel was made; its gifts numbered below
+  // the count now are claimed.
+  const int32_t first = std::max(0, blockDay_) / kBlock * kBlock;
+  const int32_t claimed = std::clamp(day() - first, 0, static_cast<int32_t>(kBlock));
+  for (int k = 0; k < kBlock; ++k)
+    if (imgClaimed[k]) imgClaimed[k]->setActive(k < claimed);
 }
 
 void DayGiftPanel::onShow() {
   // The texts follow a language chosen since the panel was made.
-  txtDay->setText(shownDay(dayShown_));
+  txtDay->setText(shownDay());
+  markClaimed();
   if (day() <= 5 && item3 && item6) {
     const bool tr = ShownText::translated(engine());
     txtGet[2]->setText(tr ? ShownText::of(engine()).itemName(item3->name) : item3->name);
@@ -79,6 +99,9 @@ void DayGiftPanel::onCreate() {
   for (int k = 0; k < kBlock; ++k)
     txtGet[k] = bindElement<eng::Text>(s, "txtGet" + std::to_string(k));
   txtDay = bindElement<eng::Text>(s, "txtDay");
+  for (int k = 0; k < kBlock; ++k)
+    if (eng::Object* cell = s.findDeep("cell" + std::to_string(k)))
+      imgClaimed[k] = cell->find("imgClaimed");
   btnClose->addClick([this] { CloseClick(); });
   btnGet->addClick([this] { GetClick(); });
   if (GameManager* gm = GameManager::instance) {
@@ -92,6 +115,7 @@ void DayGiftPanel::onCreate() {
   }
 
   const int32_t dayt = day();
+  blockDay_ = dayt;
   getCoin = blockOf(dayt);
   tempCoin = dayt >= 0 ? getCoin[dayt % kBlock] : getCoin[0];
 
@@ -103,7 +127,8 @@ void DayGiftPanel::onCreate() {
     btnEquip2->addClick([this] { openCard(item6); });
   }
 
-  txtDay->setText(shownDay(dayt));
+  txtDay->setText(shownDay());
+  markClaimed();
   for (int k = 0; k < kBlock; ++k) txtGet[k]->setText(std::to_string(getCoin[k]));
   if (dayt <= 5 && item3 && item6) {
     txtGet[2]->setText(ShownText::translated(engine())
@@ -133,12 +158,13 @@ void DayGiftPanel::GetClick() {
   isCanGet = false;
   GameData* gd = GameData::instance;
   const int32_t dayt = day();
+  ItemPtr gotItem;
   if ((dayt == 2 || dayt == 5) && gd) {
     // The bag gets a record of its own: the catalog's row must stay as it is.
-    ItemPtr item = run_end::ownRecord(dayt == 2 ? item3 : item6);
+    gotItem = run_end::ownRecord(dayt == 2 ? item3 : item6);
     GameData::set_getItem(GameData::getItem() + 1);
-    gd->addToBag(item);
-    gd->add_dict_item(item);
+    gd->addToBag(gotItem);
+    gd->add_dict_item(gotItem);
   } else {
     GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), tempCoin));
     if (GameManager::instance) GameManager::instance->coinUpdate();
@@ -146,8 +172,21 @@ void DayGiftPanel::GetClick() {
   set_day(dayt + 1);
   GameData::saveTimeStamp(Const::DAY);
   run_end::flush();
-  txtDay->setText(shownDay(dayt + 1));
+  txtDay->setText(shownDay());
+  markClaimed();
   if (auto* img = btnGet->object().get<eng::Image>()) img->setMaterial(kGray);
+  // The claim says what it gave, with the sound of what it gave.
+  if (gotItem) {
+    const std::string name = ShownText::translated(engine())
+                                 ? ShownText::of(engine()).itemName(gotItem->name)
+                                 : gotItem->name;
+    UIManager::showRewardLabel(engine(), "reward.item",
+                               {{"name", name}, {"stars", ltemBorder::stars(gotItem->rank)}});
+    run_end::playEffect("getItem");
+  } else {
+    UIManager::showRewardLabel(engine(), "reward.coin", {{"n", std::to_string(tempCoin)}});
+    run_end::playEffect("getCoin");
+  }
 }
 
 void DayGiftPanel::openCard(const ItemPtr& item) {

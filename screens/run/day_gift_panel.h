@@ -48,13 +48,22 @@ class DayGiftPanel : public eng::Component {
   eng::Button* btnEquip1 = nullptr;
   eng::Button* btnEquip2 = nullptr;
   eng::Text* txtDay = nullptr;
+  // The "claimed" mark over each gift of the block (absent in an older layout).
+  std::array<eng::Object*, kBlock> imgClaimed{};
+
+  // The number of the day the day line names, from the count of gifts claimed: today's gift,
+  // the next one while it can be claimed, else the last one claimed; never 0.
+  static int32_t shownDayNumber(int32_t dayt, bool claimable);
 
  private:
   void openCard(const ItemPtr& item);
-  static std::string dayText(int32_t dayt);
+  static std::string dayText(int32_t day, bool claimed);
   // The day line in the language the player reads.
-  std::string shownDay(int32_t dayt);
-  int32_t dayShown_ = 0;
+  std::string shownDay() const;
+  // Shows the mark on every gift of the block already claimed.
+  void markClaimed();
+  // The count of gifts claimed when the panel was made: its block is the one shown.
+  int32_t blockDay_ = 0;
 };
 
 }  // namespace bv

@@ -113,7 +113,8 @@ TEST(DayGift, ANewSaveShowsTheFirstBlockAndItsFirstClaimGivesFiveHundredGold) {
   t.open(t.ui().dayGiftPanel);
   EXPECT_TRUE(gift().isCanGet);
   EXPECT_EQ(t.h().material("DayGiftPanel/frame/btnGet"), "");
-  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第0天");
+  // The line names today's gift, the first: never "day 0".
+  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第1天");
   EXPECT_EQ(giftLabels(t),
             (std::vector<std::string>{"500", "20000", "碧玉剑", "50000", "800000", "大师铠"}));
   EXPECT_EQ(t.h().sprite("DayGiftPanel/frame/cells/cell2/btnEquip1"), gift().item3->image);
@@ -124,7 +125,7 @@ TEST(DayGift, ANewSaveShowsTheFirstBlockAndItsFirstClaimGivesFiveHundredGold) {
   EXPECT_EQ(t.clicks(), clicks);  // the claim makes no sound
   EXPECT_EQ(GameData::coin(), 500);
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第1天");
+  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第1天 · 已领取");
   EXPECT_EQ(t.h().material("DayGiftPanel/frame/btnGet"), kGray);
   // Claimed and flushed: the count and the claim's date are on disk.
   SaveStore disk = t.disk();
@@ -154,7 +155,7 @@ TEST(DayGift, ClosingAndReopeningOnTheSameStartKeepsTheClaimUsed) {
   // The next start on that later day allows the second claim.
   t.w.restart();
   t.open(t.ui().dayGiftPanel);
-  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第1天");
+  EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第2天");
   ASSERT_TRUE(t.h().tap("DayGiftPanel/frame/btnGet"));
   EXPECT_EQ(GameData::coin(), 20500);
 }
@@ -166,6 +167,56 @@ struct ScheduleCase {
   const char *firstLabel, *thirdLabel;
   bool cards;  // the equipment pictures open their cards
 };
+
+// What was claimed is marked on the block shown, and a claim says what it gave, with a sound.
+TEST(DayGift, ClaimedGiftsAreMarkedAndAClaimAnnouncesItsReward) {
+  struct Case {
+    int32_t dayt;
+    bool claimable;
+    int markedBefore, markedAfter;
+    const char* note;
+    const char* sound;
+    const char* line;  // the day line before the claim
+  };
+  const Case cases[] = {
+      {0, true, 0, 1, "获得500金币！", "AudioManager/getCoin", "第1天"},
+      {2, true, 2, 3, "获得装备：碧玉剑", "AudioManager/getItem", "第3天"},
+      {5, true, 5, 6, "获得装备：大师铠", "AudioManager/getItem", "第6天"},
+      {7, true, 1, 2, "获得1500000金币！", "AudioManager/getCoin", "第8天"},
+      // Already claimed today: the last gift claimed is named, and nothing more happens.
+      {6, false, 0, 0, nullptr, nullptr, "第6天 · 已领取"},
+      {4, false, 4, 4, nullptr, nullptr, "第4天 · 已领取"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dayt);
+    Town t([&](SaveStore& s) {
+      s.SaveInt(Const::DAYT, c.dayt);
+      if (!c.claimable) s.SaveString(Const::DAY, eng::DateTime{2026, 3, 6, 8, 0, 0}.toText());
+    });
+    t.open(t.ui().dayGiftPanel);
+    auto marked = [&] {
+      int n = 0;
+      for (int k = 0; k < DayGiftPanel::kBlock; ++k)
+        n += t.h().visible("DayGiftPanel/frame/cells/cell" + std::to_string(k) + "/imgClaimed");
+      return n;
+    };
+    EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), c.line);
+    EXPECT_EQ(marked(), c.markedBefore);
+    const size_t sounds = t.h().effectsPlayed().size();
+    const size_t ofKind = c.sound ? t.h().audio.clipsPlayed(c.sound).size() : 0;
+    ASSERT_TRUE(t.h().tap("DayGiftPanel/frame/btnGet"));
+    EXPECT_EQ(marked(), c.markedAfter);
+    if (!c.note) {
+      EXPECT_FALSE(t.h().visible(UIManager::kRewardNote));
+      EXPECT_EQ(t.h().effectsPlayed().size(), sounds);
+      continue;
+    }
+    ASSERT_TRUE(t.h().visible(UIManager::kRewardNote));
+    EXPECT_NE(t.h().text(UIManager::kRewardNote).find(c.note), std::string::npos)
+        << t.h().text(UIManager::kRewardNote);
+    EXPECT_EQ(t.h().audio.clipsPlayed(c.sound).size(), ofKind + 1) << c.sound;
+  }
+}
 
 TEST(DayGift, EachDayOfTheScheduleGivesItsReward) {
   const ScheduleCase cases[] = {
@@ -190,7 +241,7 @@ TEST(DayGift, EachDayOfTheScheduleGivesItsReward) {
       s.SaveLong(Const::COIN, 7);
     });
     t.open(t.ui().dayGiftPanel);
-    EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第" + std::to_string(c.dayt) + "天");
+    EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第" + std::to_string(c.dayt + 1) + "天");
     const std::vector<std::string> labels = giftLabels(t);
     EXPECT_EQ(labels[0], c.firstLabel);
     EXPECT_EQ(labels[2], c.thirdLabel);
@@ -200,7 +251,8 @@ TEST(DayGift, EachDayOfTheScheduleGivesItsReward) {
     ASSERT_TRUE(t.h().tap("DayGiftPanel/frame/btnGet"));
     EXPECT_EQ(GameData::coin(), 7 + c.gold);
     EXPECT_EQ(GameData::LoadInt(Const::DAYT), c.dayt + 1);
-    EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"), "第" + std::to_string(c.dayt + 1) + "天");
+    EXPECT_EQ(t.h().text("DayGiftPanel/frame/txtDay"),
+              "第" + std::to_string(c.dayt + 1) + "天 · 已领取");
     if (c.item) {
       ASSERT_EQ(t.data().items.size(), 1u);
       EXPECT_EQ(t.data().items[0]->name, c.item);

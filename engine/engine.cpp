@@ -195,6 +195,12 @@ void Engine::post(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
 }
 
+void Engine::setScreenSpace(const ScreenSpace& s) {
+  if (s == screen_) return;
+  screen_ = s;
+  markDirty();
+}
+
 void Engine::pushInput(InputEvent e) {
   if (inputObserver_) inputObserver_(frameCount_ + 1, e);
   input_.push_back(std::move(e));

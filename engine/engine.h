@@ -75,6 +75,11 @@ class Engine {
   }
   double realTime() const { return scheduler_.realNow(); }
 
+  // The screen the layout fills, in points (the reference screen until the backend says
+  // otherwise). Objects are placed on it by their anchors (Object::worldRect).
+  const ScreenSpace& screenSpace() const { return screen_; }
+  void setScreenSpace(const ScreenSpace& s);
+
   // Input.
   void pushInput(InputEvent e);
   Vec2 pointerPosition() const { return pointerPos_; }
@@ -205,6 +210,7 @@ class Engine {
   int nextAppListener_ = 1;
   bool background_ = false;
   bool reducedMotion_ = false;
+  ScreenSpace screen_;
   std::function<void(uint64_t, double)> frameObserver_;
   std::function<void(uint64_t, const InputEvent&)> inputObserver_;
   Log log_;

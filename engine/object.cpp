@@ -179,12 +179,30 @@ void Object::propagateVisibility(bool parentVisible) {
 }
 
 Rect Object::worldRect() const {
+  const ScreenSpace& screen = engine_->screenSpace();
+  if (!screen.isReference()) {
+    LayoutSpan inner;
+    return placedOn(screen, inner);
+  }
   Rect r = rect;
   for (const Object* p = parent_; p; p = p->parent_) {
     r.x += p->rect.x;
     r.y += p->rect.y;
   }
   return r;
+}
+
+Rect Object::placedOn(const ScreenSpace& screen, LayoutSpan& inner) const {
+  Rect origin;
+  LayoutSpan span = rootSpan(screen);
+  float parentH = kRefHeight;
+  if (parent_) {
+    origin = parent_->placedOn(screen, span);
+    parentH = parent_->rect.h;
+  }
+  VerticalPlace v = placeVertically(anchor, rect.y, rect.h, parentH, span);
+  inner = v.inner;
+  return {origin.x + rect.x, origin.y + v.y, rect.w, v.h};
 }
 
 Rect Object::hitRect() const {
@@ -202,12 +220,26 @@ Rect Object::hitRect() const {
 
 void Object::setWorldPosition(Vec2 p) {
   Vec2 origin;
-  if (parent_) {
-    Rect pr = parent_->worldRect();
-    origin = {pr.x, pr.y};
+  // What the anchor adds to the layout's y on this screen, taken back off.
+  float shift = 0.0f;
+  const ScreenSpace& screen = engine_->screenSpace();
+  if (screen.isReference()) {
+    if (parent_) {
+      Rect pr = parent_->worldRect();
+      origin = {pr.x, pr.y};
+    }
+  } else {
+    LayoutSpan span = rootSpan(screen);
+    float parentH = kRefHeight;
+    if (parent_) {
+      Rect pr = parent_->placedOn(screen, span);
+      origin = {pr.x, pr.y};
+      parentH = parent_->rect.h;
+    }
+    shift = placeVertically(anchor, rect.y, rect.h, parentH, span).y - rect.y;
   }
   rect.x = p.x - origin.x;
-  rect.y = p.y - origin.y;
+  rect.y = p.y - origin.y - shift;
   markDirty();
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/geometry.h"
 #include "engine/task.h"
+#include "engine/ui_layout.h"
 
 namespace eng {
 
@@ -113,13 +114,17 @@ class Object {
   // Shown, with every ancestor shown, and not destroyed.
   bool visible() const;
 
-  // Placement: `rect` is relative to the parent's top-left corner.
+  // Placement: `rect` is relative to the parent's top-left corner, on the reference screen.
+  // On a screen of another shape the engine places the object by its `anchor` (worldRect);
+  // `rect` itself keeps the layout's values.
   Rect rect;
+  Anchor anchor = Anchor::Auto;
   Vec2 position() const { return {rect.x, rect.y}; }
   void setPosition(Vec2 p) {
     rect.x = p.x;
     rect.y = p.y;
   }
+  // Where the object is on the screen, in points, as placed by the anchors.
   Rect worldRect() const;
   void setWorldPosition(Vec2 p);
 
@@ -168,6 +173,9 @@ class Object {
   friend class Engine;
   friend class Resources;
   void propagateVisibility(bool parentVisible);
+  // The world rectangle on a screen other than the reference one, and the span this object's
+  // children are laid out in.
+  Rect placedOn(const ScreenSpace& screen, LayoutSpan& inner) const;
   std::unique_ptr<Object> detach();
 
   Engine* engine_;

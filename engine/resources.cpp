@@ -208,6 +208,12 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
       o = parent ? parent->addChild(name) : engine_.createRoot(name);
     }
     if (node.contains("rect")) o->rect = readRect(node["rect"], source, name);
+    if (node.contains("anchor")) {
+      const nlohmann::json& a = node["anchor"];
+      if (!a.is_string() || !parseAnchor(a.get<std::string>(), o->anchor))
+        bad(source, name,
+            "field \"anchor\" must be \"top\", \"bottom\", \"stretch\" or \"center\"");
+    }
     if (node.contains("tag")) o->tag = node["tag"].get<std::string>();
     if (node.contains("active")) o->active_ = node["active"].get<bool>();
     if (node.contains("target")) o->pointerTarget = node["target"].get<bool>();

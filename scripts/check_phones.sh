@@ -25,7 +25,8 @@ cxx=${CXX:-g++}
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -I. -Itools/phone_check/include
        -I"$jdk/include" -I"$jdk/include/linux" $(pkg-config --cflags sdl2 SDL2_ttf nlohmann_json))
 android_sources=(platform/android_activity.cpp platform/android_video_bridge.cpp platform/android_analytics.cpp
-                 backends/sdl2/android_support.cpp backends/sdl2/sdl_platform.cpp app/main.cpp)
+                 backends/sdl2/android_support.cpp backends/sdl2/safe_area.cpp backends/sdl2/sdl_platform.cpp
+                 app/main.cpp)
 echo "== Android-only C++ (syntax and types, __ANDROID__) =="
 for f in "${android_sources[@]}"; do
   "$cxx" "${flags[@]}" -D__ANDROID__ "$f"

@@ -13,20 +13,20 @@ std::optional<InputEvent> translateEvent(const SDL_Event& e, const Viewport& vp,
       held = true;
       return InputEvent{
           T::PointerDown,
-          vp.toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+          vp.fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
           {}};
     case SDL_MOUSEMOTION:
       if (!held) return std::nullopt;
       return InputEvent{
           T::PointerMove,
-          vp.toReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+          vp.fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
           {}};
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT || !held) return std::nullopt;
       held = false;
       return InputEvent{
           T::PointerUp,
-          vp.toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+          vp.fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
           {}};
     case SDL_KEYDOWN:
       switch (e.key.keysym.sym) {

@@ -12,7 +12,8 @@
 namespace eng {
 
 // Turns one SDL event into engine input, or nothing. `held` tracks the left button, so a
-// drag is press, moves, release, and the mouse does not hover as a finger cannot.
+// drag is press, moves, release, and the mouse does not hover as a finger cannot. Mouse (and
+// finger) positions come in window units and go to the layout's points through `vp`.
 std::optional<InputEvent> translateEvent(const SDL_Event& e, const Viewport& vp, bool& held);
 
 // The app's life as SDL reports it: leaving the screen ("will" or "did"; the engine counts

@@ -469,7 +469,8 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
     return it->second;
   }
   bool square = placeholderIsSquare(classifyPlaceholder(path).kind);
-  int standW = std::clamp(pxW, 8, 2048), standH = std::clamp(pxH, 8, 2048);
+  // As large as the largest phone screens: a background stretched down a tall screen.
+  int standW = std::clamp(pxW, 8, 4096), standH = std::clamp(pxH, 8, 4096);
   if (square) standW = standH = std::min(standW, standH);
   if (!exists) {
     // Stand-ins are made at the size they are shown at: corners stay round, and the copy
@@ -1286,7 +1287,7 @@ void SceneRenderer::drawArea(const SDL_Rect& area, const SDL_Rect& clip, size_t 
 void SceneRenderer::draw(const Engine& engine, const Viewport& vp) {
   ++pass_;
   vp_ = vp;
-  SDL_FRect screen = toF(vp.toWindow({0, 0, kRefWidth, kRefHeight}));
+  SDL_FRect screen = toF(vp.toWindow(vp.screen()));
   SDL_Rect clip{static_cast<int>(screen.x), static_cast<int>(screen.y),
                 static_cast<int>(screen.w + 0.5f), static_cast<int>(screen.h + 0.5f)};
 

@@ -16,6 +16,7 @@
 #include "backends/sdl2/font.h"
 #include "backends/sdl2/input_map.h"
 #include "backends/sdl2/mixer_audio.h"
+#include "backends/sdl2/safe_area.h"
 #include "backends/sdl2/scene_renderer.h"
 #include "backends/sdl2/screenshot_png.h"
 
@@ -121,6 +122,8 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   s.analytics = &analytics_;
   s.video = &video_;
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
+  // An offscreen picture's size is known now: the scene is laid out on it from the start.
+  if (offscreen_) engine_->setScreenSpace(shotViewport().space);
   // Texts that fit themselves to their rectangles measure with the font they are drawn in,
   // at the layout's own scale.
   // A text is measured every time it is drawn, and the one face forgets its glyphs whenever
@@ -183,7 +186,7 @@ void SdlHost::shotSize(int& w, int& h) const {
 Viewport SdlHost::shotViewport() const {
   int w, h;
   shotSize(w, h);
-  return Viewport::fit(w, h);
+  return Viewport::fit(w, h, options_.safeArea);
 }
 
 void SdlHost::ensureShotRenderer() {
@@ -349,8 +352,9 @@ int SdlHost::runWindow() {
   }
   int w = options_.width > 0 ? options_.width : kDefaultWindowW;
   int h = options_.height > 0 ? options_.height : kDefaultWindowH;
-  SDL_Window* window = SDL_CreateWindow("Brightvale", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window =
+      SDL_CreateWindow("Brightvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     printNoDisplay();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -384,7 +388,8 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
   LoopState st;
   st.last = st.started = LoopClock::now();
   for (;;) {
-    const Viewport vp = loopViewport(window);
+    const Viewport vp = loopViewport(window, renderer);
+    engine_->setScreenSpace(vp.space);
     if (!takeEvents(window, vp, scene, st)) return 0;  // the window was closed
     if (engine_->inBackground()) {
       // Nothing to run or draw until the app is back on screen.
@@ -412,13 +417,30 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
   }
 }
 
-Viewport SdlHost::loopViewport(SDL_Window* window) const {
-  int w = 0, h = 0;
-  if (window)
-    SDL_GetWindowSize(window, &w, &h);
-  else
-    shotSize(w, h);
-  return Viewport::fit(w, h);
+Viewport SdlHost::loopViewport(SDL_Window* window, SDL_Renderer* renderer) {
+  if (!window) return shotViewport();
+  // The mouse and the finger come in window units; the renderer draws the screen's pixels,
+  // more of them on a HiDPI display.
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (SDL_GetRendererOutputSize(renderer, &pw, &ph) != 0 || pw <= 0 || ph <= 0) {
+    pw = w;
+    ph = h;
+  }
+  const float k = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+  // The phone is asked again only after a window event (a turn, a resize): it is a call into
+  // the system, too slow for every frame.
+  if (safeStale_) {
+    phoneSafe_ = platformSafeArea(window);
+    safeStale_ = false;
+  }
+  Insets safe = phoneSafe_;
+  const Insets& asked = options_.safeArea;
+  safe.top = std::max(safe.top, asked.top) * k;
+  safe.bottom = std::max(safe.bottom, asked.bottom) * k;
+  safe.left = std::max(safe.left, asked.left) * k;
+  safe.right = std::max(safe.right, asked.right) * k;
+  return Viewport::fitWindow(w, h, pw, ph, safe);
 }
 
 bool SdlHost::takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene,
@@ -437,7 +459,10 @@ bool SdlHost::takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& 
   }
   while (have) {
     if (ev.type == SDL_QUIT) return false;
-    if (ev.type == SDL_WINDOWEVENT) st.redraw = true;
+    if (ev.type == SDL_WINDOWEVENT) {
+      st.redraw = true;
+      safeStale_ = true;
+    }
     if (auto life = translateAppEvent(ev)) {
       // Handled here, on the main thread, with the rest of the queue: SDL queues these
       // before it holds the loop on a phone, so the flush is done before the app sleeps.
@@ -463,7 +488,7 @@ void SdlHost::followTextInput(SDL_Window* window, const Viewport& vp, LoopState&
   bool wantText = engine_->focused() != nullptr;
   if (!window || wantText == st.textOn) return;
   if (wantText) {
-    Rect r = vp.toWindow(engine_->focused()->object().worldRect());
+    Rect r = vp.toWindowUnits(engine_->focused()->object().worldRect());
     SDL_Rect area{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                   static_cast<int>(r.h)};
     SDL_SetTextInputRect(&area);

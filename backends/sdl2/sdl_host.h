@@ -3,8 +3,10 @@
 // backends/sdl2/ is the only code of the game that includes SDL.
 //
 // Implements:
-//  [x] Window of any size showing the 720x1280 portrait screen scaled to fit, letterboxed;
-//      resizable (default 405x720).
+//  [x] Window of any size showing the layout 720 points wide and as tall as the window up to
+//      21:9 (a wider window keeps the 720x1280 column with bars at the sides); resizable
+//      (default 405x720); drawn at the screen's full pixel size on a HiDPI display; the
+//      safe area kept clear of a notch and a home indicator (--safe-area, or the phone's).
 //  [x] Mouse as the finger: left press/drag/release -> pointer down/move/up in reference
 //      coordinates. Escape -> back key. Typed text, Backspace and Return -> the focused input;
 //      SDL text input runs only while an input has the focus.
@@ -84,6 +86,9 @@ class SdlHost {
     double seconds = 0;  // idle loop: stop after this much real time (0: until closed)
     int width = 0;       // window size (default 405x720) or screenshot size (720x1280)
     int height = 0;
+    // The safe area's insets, in the units of the size above (window units, or the picture's
+    // pixels): what a phone's notch and home indicator cover. A phone's own win when larger.
+    Insets safeArea;
     std::string fontFile;  // "path" or "path:index"; empty: found through fontconfig
     // Parse the layout files on worker threads while the host starts, for the scene built
     // after the first one (the game's own start; tests read their layouts as they ask).
@@ -141,7 +146,7 @@ class SdlHost {
     bool textOn = false;  // SDL's text input is running
   };
   int idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene);
-  Viewport loopViewport(SDL_Window* window) const;
+  Viewport loopViewport(SDL_Window* window, SDL_Renderer* renderer);
   // Returns false when the window was closed.
   bool takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene, LoopState& st);
   void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);
@@ -172,6 +177,9 @@ class SdlHost {
   std::jthread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
   SDL_Renderer* shotRenderer_ = nullptr;
   std::unique_ptr<SceneRenderer> shotScene_;
+  // The phone's own safe area (window units), asked again after each window event.
+  Insets phoneSafe_;
+  bool safeStale_ = true;
 };
 
 }  // namespace eng

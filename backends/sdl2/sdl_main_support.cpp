@@ -21,6 +21,22 @@ bool parseInt(const std::string& s, int& out) {
   return true;
 }
 
+// "T,B,L,R": the safe area's four insets, whole numbers.
+bool parseInsets(const std::string& s, Insets& out) {
+  int v[4];
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    size_t comma = s.find(',', at);
+    if ((i < 3) != (comma != std::string::npos)) return false;
+    std::string part = s.substr(at, i < 3 ? comma - at : std::string::npos);
+    if (!parseInt(part, v[i]) || v[i] > 8192) return false;
+    at = comma + 1;
+  }
+  out = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+         static_cast<float>(v[3])};
+  return true;
+}
+
 // The build's drawn pictures sit in "art" beside the folder of the executable
 // (build/app/brightvale and build/art).
 std::string defaultArtFolder() {
@@ -35,7 +51,7 @@ std::string defaultArtFolder() {
 
 const char* desktopUsage() {
   return "usage: brightvale [--assets DIR] [--art DIR] [--save-dir DIR] [--size WxH] "
-         "[--offscreen]\n"
+         "[--safe-area T,B,L,R] [--offscreen]\n"
          "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n"
          "                  [--record FILE] [--replay FILE]\n";
 }
@@ -98,11 +114,24 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       }
       a.options.width = w;
       a.options.height = h;
+    } else if (flag == "--safe-area") {
+      if (!value(v)) break;
+      if (!parseInsets(v, a.options.safeArea)) {
+        a.error =
+            "--safe-area wants TOP,BOTTOM,LEFT,RIGHT (whole numbers, 0 to 8192), not \"" + v + "\"";
+        break;
+      }
     } else {
       a.error = "unknown option \"" + flag + "\"";
       break;
     }
   }
+  // Insets that leave no screen between them are a mistake in the command line.
+  const Insets& safe = a.options.safeArea;
+  if (a.error.empty() && a.options.width > 0 &&
+      (safe.top + safe.bottom >= static_cast<float>(a.options.height) ||
+       safe.left + safe.right >= static_cast<float>(a.options.width)))
+    a.error = "--safe-area leaves nothing of the --size between its insets";
   return a;
 }
 

@@ -9,6 +9,8 @@
 //   --record FILE       write the session's replay there at the end (read by the game)
 //   --replay FILE       play a replay headless and check it (read by the game)
 //   --size WxH          window size, or screenshot size offscreen
+//   --safe-area T,B,L,R the insets a phone's notch and home indicator cover, in the units of
+//                       --size (window units, or the picture's pixels)
 //   --screenshot FILE   offscreen: write a PNG at the end
 //   --frames N          offscreen: frames of 1/60 s before the screenshot
 //   --script FILE       offscreen: input script (see script.h)

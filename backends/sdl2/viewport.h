@@ -1,23 +1,43 @@
 #pragma once
-// Where the portrait reference screen sits inside a window of any size: scaled to fit,
-// centred, with bars on the two free sides.
+// Where the layout sits in a window or picture of any size: 720 points wide, as tall as the
+// screen allows up to 21:9 (engine/ui_layout.h), with bars on the sides of a tablet. Drawing
+// is in the renderer's pixels; the mouse and the finger come in window units, which a HiDPI
+// window has fewer of than pixels.
 #include "engine/geometry.h"
+#include "engine/ui_layout.h"
 
 namespace eng {
 
-// The letterboxed placement of the reference screen in a window, and the mapping both ways.
+// The layout's placement in a window, and the mapping both ways.
 struct Viewport {
-  float scale = 1.0f;
-  float offsetX = 0.0f;  // window pixels left of the reference screen
-  float offsetY = 0.0f;  // window pixels above it
+  float scale = 1.0f;    // renderer pixels per point
+  float offsetX = 0.0f;  // renderer pixels left of the layout
+  float offsetY = 0.0f;  // renderer pixels above it
+  // Renderer pixels per window unit (2 on a HiDPI window of a Retina screen, 1 elsewhere).
+  float pixelsPerUnit = 1.0f;
+  // The screen in points (its height and safe area), as the engine lays the scene out on it.
+  ScreenSpace space;
 
-  static Viewport fit(int windowW, int windowH);
-  // Window pixels -> reference coordinates. Points in the bars map outside 0..720 x 0..1280,
-  // where nothing can be hit.
-  Vec2 toReference(float windowX, float windowY) const;
+  // The layout on a renderer of `pixelW` x `pixelH` pixels with `safe` insets in pixels.
+  static Viewport fit(int pixelW, int pixelH, const Insets& safe = {});
+  // The same for a window of `windowW` x `windowH` units drawn on `pixelW` x `pixelH` pixels.
+  static Viewport fitWindow(int windowW, int windowH, int pixelW, int pixelH,
+                            const Insets& safePixels = {});
+  // Renderer pixels -> points. Points in the bars map outside the layout, where nothing can
+  // be hit.
+  Vec2 toReference(float pixelX, float pixelY) const;
+  // Window units (the mouse, the finger) -> points.
+  Vec2 fromWindow(float windowX, float windowY) const {
+    return toReference(windowX * pixelsPerUnit, windowY * pixelsPerUnit);
+  }
+  // Points -> renderer pixels.
   Rect toWindow(const Rect& ref) const;
+  // Points -> window units (where SDL wants a place on the window, as for the text input).
+  Rect toWindowUnits(const Rect& ref) const;
+  // The whole layout in points: 720 wide and the screen's height.
+  Rect screen() const { return {0.0f, 0.0f, kRefWidth, space.height}; }
   bool insideReference(Vec2 ref) const {
-    return ref.x >= 0 && ref.y >= 0 && ref.x < kRefWidth && ref.y < kRefHeight;
+    return ref.x >= 0 && ref.y >= 0 && ref.x < kRefWidth && ref.y < space.height;
   }
 };
 

@@ -24,9 +24,11 @@ TEST(ViewportTest, MapsWindowPixelsToReferenceWithLetterboxing) {
       {"wide window: bars left and right", 1000, 640, 320, 0, {0, 0}, true},
       {"wide window: right edge of the screen", 1000, 640, 680, 640, {720, 1280}, false},
       {"wide window: in the left bar", 1000, 640, 100, 320, {-440, 640}, false},
-      {"tall window: bars above and below", 360, 1000, 0, 180, {0, 0}, true},
-      {"tall window: in the top bar", 360, 1000, 180, 90, {360, -180}, false},
-      {"tall window: centre", 360, 1000, 180, 500, {360, 640}, true},
+      {"9:20 window: the layout takes its whole height", 360, 800, 180, 790, {360, 1580}, true},
+      {"9:20 window: below the layout's bottom", 360, 800, 180, 800, {360, 1600}, false},
+      {"taller than 21:9: bars above and below", 360, 1000, 0, 80, {0, 0}, true},
+      {"taller than 21:9: in the top bar", 360, 1000, 180, 40, {360, -80}, false},
+      {"taller than 21:9: centre", 360, 1000, 180, 500, {360, 840}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,6 +41,53 @@ TEST(ViewportTest, MapsWindowPixelsToReferenceWithLetterboxing) {
     Rect w = vp.toWindow({got.x, got.y, 0, 0});
     EXPECT_NEAR(w.x, c.mx, 0.01f);
     EXPECT_NEAR(w.y, c.my, 0.01f);
+  }
+}
+
+SDL_Event mouse(Uint32 type, Uint8 button, int x, int y);
+
+// A phone's window is 390x844 units; at 3x its renderer has 1170x2532 pixels. The finger comes
+// in units and lands on the same points at either, and the safe area is given in pixels.
+TEST(ViewportTest, TouchesInWindowUnitsLandOnTheSamePointsAtOneAndThreePixelsAUnit) {
+  struct Case {
+    const char* what;
+    float ux, uy;
+    Vec2 want;
+  };
+  const Case cases[] = {
+      {"top-left corner", 0, 0, {0, 0}},
+      {"the middle", 195, 422, {360, 779.0769f}},
+      {"just below the notch (47 units)", 20, 47, {36.9231f, 86.7692f}},
+      {"near the bottom", 390, 843, {720, 1556.3077f}},
+  };
+  for (int k : {1, 3}) {
+    SCOPED_TRACE(k);
+    const Insets safe{47.0f * k, 34.0f * k, 0, 0};
+    const Viewport vp = Viewport::fitWindow(390, 844, 390 * k, 844 * k, safe);
+    EXPECT_FLOAT_EQ(vp.pixelsPerUnit, static_cast<float>(k));
+    // Drawn at the renderer's full size: 1.625 pixels a point at 3x (text rasterised there).
+    EXPECT_NEAR(vp.scale, 1170.0f / 720.0f * k / 3.0f, 1e-5f);
+    EXPECT_NEAR(vp.space.height, 1558.1538f, 0.01f);
+    EXPECT_NEAR(vp.space.safeTop, 86.7692f, 0.01f);
+    EXPECT_NEAR(vp.space.safeBottom, 62.7692f, 0.01f);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const Vec2 got = vp.fromWindow(c.ux, c.uy);
+      EXPECT_NEAR(got.x, c.want.x, 0.01f);
+      EXPECT_NEAR(got.y, c.want.y, 0.01f);
+      // Back to window units, where SDL wants the text input's place.
+      const Rect back = vp.toWindowUnits({got.x, got.y, 0, 0});
+      EXPECT_NEAR(back.x, c.ux, 0.01f);
+      EXPECT_NEAR(back.y, c.uy, 0.01f);
+      // And a mouse press (a finger, as SDL reports it) there.
+      bool held = false;
+      auto in = translateEvent(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<int>(c.ux),
+                                     static_cast<int>(c.uy)),
+                               vp, held);
+      ASSERT_TRUE(in.has_value());
+      EXPECT_NEAR(in->pos.x, c.want.x, 0.01f);
+      EXPECT_NEAR(in->pos.y, c.want.y, 0.01f);
+    }
   }
 }
 

@@ -176,6 +176,53 @@ TEST_F(RenderSmokeTest, WideOutputIsLetterboxedAndTextsStayInTheirRects) {
   EXPECT_EQ(shot.count({320, 60, 360, 580}, SceneRenderer::kBackdrop).ink, 0);
 }
 
+TEST_F(RenderSmokeTest, ATallPhoneIsFilledEdgeToEdgeWithTheBarsAtItsEdges) {
+  // 1170x2532 with a 141-pixel notch and a 102-pixel home indicator.
+  SdlHost::Options o;
+  o.assetsDir = test::sourceAssets();
+  o.offscreen = true;
+  o.width = 1170;
+  o.height = 2532;
+  o.safeArea = {141, 102, 0, 0};
+  SdlHost host(o);
+  host.engine().log().setEcho(false);
+  Engine& e = host.engine();
+  const ScreenSpace& s = e.screenSpace();
+  ASSERT_GT(s.height, 1500.0f);  // laid out on the picture from the start
+  e.beginBuild();
+  Object* root = e.createRoot("Root");
+  root->rect = {0, 0, kRefWidth, kRefHeight};
+  root->add<Image>()->setColor({200, 40, 40, 255});
+  image(e, "topBar", {0, 0, 720, 200}, "");
+  e.find("Root/topBar")->anchor = Anchor::Top;
+  e.find("Root/topBar")->get<Image>()->setColor({40, 200, 40, 255});
+  image(e, "btnGo", {160, 1080, 400, 120}, "");
+  e.find("Root/btnGo")->anchor = Anchor::Bottom;
+  e.find("Root/btnGo")->get<Image>()->setColor({40, 40, 200, 255});
+  e.endBuild();
+  host.step();
+  std::string path = out("tall_phone.png");
+  ASSERT_TRUE(host.renderToPng(path));
+  Shot shot(path);
+  ASSERT_TRUE(shot.ok());
+  ASSERT_EQ(shot.w(), 1170);
+  ASSERT_EQ(shot.h(), 2532);
+  const Viewport vp = host.shotViewport();
+  EXPECT_FLOAT_EQ(vp.scale, 1.625f);
+  // No bars: the page's red reaches the bottom corners, the top bar's green the top ones.
+  const Color red{200, 40, 40, 255}, green{40, 200, 40, 255}, blue{40, 40, 200, 255};
+  EXPECT_EQ(shot.count({0, 2522, 10, 10}, red).ink, 0) << "bottom-left corner";
+  EXPECT_EQ(shot.count({1160, 2522, 10, 10}, red).ink, 0) << "bottom-right corner";
+  EXPECT_EQ(shot.count({0, 0, 1170, 10}, green).ink, 0) << "under the notch";
+  // The top bar is its 200 points below the notch; the button 80 points above the indicator.
+  const float barEnd = 141 + 200 * 1.625f;
+  EXPECT_EQ(shot.count({0, barEnd - 12, 1170, 8}, green).ink, 0);
+  EXPECT_EQ(shot.count({0, barEnd + 4, 1170, 8}, red).ink, 0);
+  const float goEnd = 2532 - 102 - 80 * 1.625f;
+  EXPECT_EQ(shot.count({300, goEnd - 12, 500, 8}, blue).ink, 0);
+  EXPECT_EQ(shot.count({300, goEnd + 4, 500, 8}, red).ink, 0);
+}
+
 TEST_F(RenderSmokeTest, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
   auto host = makeHost();
   Engine& e = host->engine();

@@ -47,6 +47,13 @@ void forgetInWorkshops(const ItemPtr& it) {
   }
 }
 
+// The colours of a change: up or new in green, down or gone in red, both dark enough to
+// read on the card's light paper.
+constexpr eng::Color kUp{24, 110, 34, 255};
+constexpr eng::Color kDown{168, 32, 26, 255};
+constexpr eng::Color kInk{58, 42, 24, 255};
+constexpr eng::Color kAbsent{110, 96, 80, 255};
+
 void redrawBag() {
   if (UIManager::instance && UIManager::instance->bag) UIManager::instance->bag->Sort();
 }
@@ -63,6 +70,21 @@ void ItemDes::onCreate() {
   btnEquip = bindElement<eng::Button>(s, "btnEquip");
   imgItem = bindElement<eng::Image>(s, "imgItem");
   btnClose = bindElement<eng::Button>(s, "btnClose");
+  txtItemInfo = bindElement<eng::Text>(s, "txtItemInfo");
+  txtCompare = bindElement<eng::Text>(s, "txtCompare");
+  btnRowsUp = bindElement<eng::Button>(s, "btnRowsUp");
+  btnRowsDown = bindElement<eng::Button>(s, "btnRowsDown");
+  txtRowsPage = bindElement<eng::Text>(s, "txtRowsPage");
+  eng::Object* rows = bindObject(s, "rows");
+  for (int k = 0; k < kRows; ++k) {
+    Row& r = rowViews[static_cast<size_t>(k)];
+    r.object = bindObject(*rows, "row" + std::to_string(k));
+    r.label = bindElement<eng::Text>(*r.object, "txtLabel");
+    r.value = bindElement<eng::Text>(*r.object, "txtValue");
+    r.change = bindElement<eng::Text>(*r.object, "txtChange");
+  }
+  btnRowsUp->addClick([this] { RowsUpClick(); });
+  btnRowsDown->addClick([this] { RowsDownClick(); });
   btnClose->addClick([this] { CloseClick(); });
   btnSold->addClick([this] { SoldClick(); });
   btnUnEquip->addClick([this] { UnEquipClick(); });
@@ -95,14 +117,19 @@ void ItemDes::Init(const ItemPtr& item_, bool isEquip_) {
     close();
     return;
   }
-  if (ShownText::translated(engine())) {
-    const ShownText& tr = ShownText::of(engine());
-    txtItemName->setText(tr.itemName(item->name));
-    txtItemDes->setText(tr.statText(item->explain(), item->name, item->desc));
-  } else {
-    txtItemName->setText(item->name);
-    txtItemDes->setText(item->explain());
-  }
+  // An item that is not the one worn is set against the one worn in its slot.
+  GameData* d = GameData::instance;
+  const ItemPtr worn =
+      d && item->pos >= 0 && item->pos < kWornSlots ? d->equip_pos(item->pos) : nullptr;
+  if (worn == item)
+    fill(nullptr, engine().localization().text("itemdes.worn"));
+  else if (worn)
+    fill(worn.get(), eng::Localization::format(engine().localization().text("itemdes.vsWorn"),
+                                               {{"name", shownName(*worn)}}));
+  else if (item->pos >= 0 && item->pos < kWornSlots)
+    fill(nullptr, engine().localization().text("itemdes.vsNone"));
+  else
+    fill(nullptr, "");
   itemSold->setToken("price", std::to_string(item->sell_price()));
   imgItem->setSprite(item->image);
   if (imgItem->object().childCount() > 0)
@@ -130,6 +157,81 @@ void ItemDes::Init(const ItemPtr& item_, bool isEquip_) {
     hide(btnSold);
   }
   if (item->is_precious) hide(btnSold);
+}
+
+std::string ItemDes::shownName(const EquipItem& it) const {
+  return ShownText::translated(engine()) ? ShownText::of(engine()).itemName(it.name) : it.name;
+}
+
+void ItemDes::compareWith(const EquipItem& base, const std::string& captionKey) {
+  if (!item) return;
+  fill(&base, engine().localization().text(captionKey));
+}
+
+void ItemDes::fill(const EquipItem* base, const std::string& caption) {
+  const bool tr = ShownText::translated(engine());
+  eng::Localization& labels = engine().localization();
+  card_ = cardText(*item, base, tr ? &ShownText::of(engine()) : nullptr,
+                   labels.text("itemdes.gained"), labels.text("itemdes.lost"));
+  txtItemName->setText(card_.name);
+  txtItemInfo->setText(card_.info);
+  txtItemDes->setText(card_.desc);
+  txtCompare->setText(caption);
+  txtCompare->object().setActive(!caption.empty());
+  rowPage_ = 0;
+  showRows();
+}
+
+int ItemDes::rowPages() const {
+  const int n = static_cast<int>(card_.rows.size());
+  return n == 0 ? 1 : (n + kRows - 1) / kRows;
+}
+
+void ItemDes::showRows() {
+  const size_t first = static_cast<size_t>(rowPage_) * kRows;
+  for (size_t k = 0; k < rowViews.size(); ++k) {
+    const Row& v = rowViews[k];
+    const size_t i = first + k;
+    v.object->setActive(i < card_.rows.size());
+    if (i >= card_.rows.size()) continue;
+    const CardRow& r = card_.rows[i];
+    v.label->setText(r.label);
+    v.value->setText(r.value);
+    // A line this item lacks reads paler than its own lines.
+    v.label->color = r.absent ? kAbsent : kInk;
+    v.value->color = r.absent ? kAbsent : kInk;
+    v.label->object().markDirty();
+    v.value->object().markDirty();
+    v.change->setText(r.change);
+    const bool up = r.trend == CardRow::Trend::Up || r.trend == CardRow::Trend::Gained;
+    v.change->color = up ? kUp : kDown;
+    v.change->object().markDirty();
+  }
+  const int pages = rowPages();
+  btnRowsUp->object().setActive(pages > 1);
+  btnRowsDown->object().setActive(pages > 1);
+  txtRowsPage->object().setActive(pages > 1);
+  txtRowsPage->setText(std::to_string(rowPage_ + 1) + "/" + std::to_string(pages));
+  ItemDes::setGrey(btnRowsUp, rowPage_ == 0);
+  ItemDes::setGrey(btnRowsDown, rowPage_ + 1 >= pages);
+}
+
+void ItemDes::setGrey(eng::Button* b, bool grey) {
+  if (auto* img = b->object().get<eng::Image>()) img->setMaterial(grey ? eng::kGrayMaterial : "");
+}
+
+void ItemDes::RowsUpClick() {
+  if (rowPage_ == 0) return;
+  playClick();
+  --rowPage_;
+  showRows();
+}
+
+void ItemDes::RowsDownClick() {
+  if (rowPage_ + 1 >= rowPages()) return;
+  playClick();
+  ++rowPage_;
+  showRows();
 }
 
 void ItemDes::close() {

@@ -143,12 +143,17 @@ void ForgingPanel::CanGetClick() {
   preview->desc = it.desc;
   preview->rank = it.rank;
   preview->mix_num = it.mix_num + 1;
+  // The card names the slot and the seal and rune: the preview is of this very item.
+  preview->pos = it.pos;
+  preview->seal = it.seal;
+  preview->runic = it.runic;
   UIManager* ui = UIManager::instance;
   eng::Object* card =
       engine().resources().instantiate("Prefab/ItemDes", ui ? &ui->object() : nullptr);
   auto* des = card->get<ItemDes>();
   if (!des) return;
   des->Init(preview, false);
+  des->compareWith(it, "itemdes.vsForging");
   des->btnEquip->object().setActive(false);
   des->btnSold->object().setActive(false);
 }

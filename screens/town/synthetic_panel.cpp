@@ -155,6 +155,8 @@ void SyntheticPanel::CanGetClick() {
   auto* des = card->get<ItemDes>();
   if (!des) return;
   des->Init(canGetItem, false);
+  // The preview is set against slot 1's item as it is now, before the synthesis.
+  if (mixList[0]) des->compareWith(*mixList[0], "itemdes.vsSynthetic");
   des->btnSold->object().setActive(false);
   des->btnEquip->object().setActive(false);
 }

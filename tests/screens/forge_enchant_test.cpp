@@ -248,6 +248,16 @@ TEST_F(Workshop, ForgePreviewCardShowsTheForgedItemWithoutEquipOrSell) {
   EXPECT_EQ(p->mix_num, 3);
   EXPECT_EQ(p->damage, 15.0f);  // ceil(1.5 * 10)
   EXPECT_EQ(cards[0]->txtItemName->text(), "F");
+  EXPECT_EQ(p->pos, 2);  // an armour's preview is an armour's
+  EXPECT_NE(cards[0]->txtItemInfo->text().find("防具"), std::string::npos);
+  // Set against the item as it is before the forge: the damage row shows its rise.
+  EXPECT_EQ(cards[0]->txtCompare->text(), "对比锻造前");
+  ASSERT_FALSE(cards[0]->rows().empty());
+  EXPECT_EQ(cards[0]->rows()[0].label, "伤害");
+  EXPECT_EQ(cards[0]->rows()[0].value, "15");
+  EXPECT_EQ(cards[0]->rows()[0].change, "+5");
+  EXPECT_EQ(cards[0]->rows()[0].trend, CardRow::Trend::Up);
+  EXPECT_EQ(cards[0]->rowViews[0].change->text(), "+5");
   EXPECT_FALSE(cards[0]->btnEquip->object().activeSelf());
   EXPECT_FALSE(cards[0]->btnSold->object().activeSelf());
   EXPECT_EQ(f.forgingEquip->damage, 10.0f);

@@ -161,6 +161,63 @@ TEST(ItemCardButtons, SellingAWornItemDeletesItsSlotKey) {
   EXPECT_EQ(bag.equipList[3]->item, nullptr);
 }
 
+TEST(ItemCardCompare, ABagItemsCardSetsItAgainstWhatIsWornInItsSlot) {
+  struct Case {
+    const char* name;
+    int wornPos;  // -1: nothing worn
+    float wornDamage;
+    const char* caption;
+    const char* change;  // of the damage row; the bag item's damage is 30
+    CardRow::Trend trend;
+  };
+  const Case cases[] = {
+      {"weaker sword worn", 0, 25.0f, "对比已装备的：Worn", "+5", CardRow::Trend::Up},
+      {"stronger sword worn", 0, 42.5f, "对比已装备的：Worn", "-12.5", CardRow::Trend::Down},
+      {"the same", 0, 30.0f, "对比已装备的：Worn", "", CardRow::Trend::None},
+      {"only a helm worn", 3, 10.0f, "该部位未装备，无可对比", "", CardRow::Trend::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWorld w;
+    EquipItem sword = record("Sword", 3, 0);
+    sword.damage = 30.0f;
+    EquipItem worn = record("Worn", 2, c.wornPos);
+    worn.damage = c.wornDamage;
+    seed(w, {sword}, {worn});
+    w.start();
+    BagPanel& bag = openBag(w);
+    w.host().tap(bag.ltemBordersList[0]->imgHead->object());
+    ASSERT_EQ(cards().size(), 1u);
+    ItemDes* d = cards()[0];
+    EXPECT_EQ(d->txtCompare->text(), c.caption);
+    ASSERT_FALSE(d->rows().empty());
+    const CardRow& damage = d->rows()[0];
+    EXPECT_EQ(damage.label, "伤害");
+    EXPECT_EQ(damage.value, "30");
+    EXPECT_EQ(damage.change, c.change);
+    EXPECT_EQ(damage.trend, c.trend);
+    // The row on the card shows the change, green going up and red going down.
+    EXPECT_EQ(d->rowViews[0].change->text(), c.change);
+    if (c.trend == CardRow::Trend::Up) {
+      EXPECT_GT(d->rowViews[0].change->color.g, 90);
+    }
+    if (c.trend == CardRow::Trend::Down) {
+      EXPECT_GT(d->rowViews[0].change->color.r, 150);
+    }
+  }
+}
+
+TEST(ItemCardCompare, AWornItemsOwnCardSaysItIsWornAndComparesWithNothing) {
+  GameWorld w;
+  seed(w, {}, {record("Helm", 3, 3)});
+  w.start();
+  BagPanel& bag = openBag(w);
+  w.host().tap(bag.equipList[3]->imgHead->object());
+  ASSERT_EQ(cards().size(), 1u);
+  EXPECT_EQ(cards()[0]->txtCompare->text(), "正在装备中");
+  for (const CardRow& r : cards()[0]->rows()) EXPECT_TRUE(r.change.empty());
+}
+
 TEST(ItemCardButtons, ATapOnACellDuringARunOpensACardWithNoButtons) {
   GameWorld w;
   seed(w, {}, {});

@@ -180,9 +180,13 @@ TEST(JapaneseScreens, CardsAndMessagesReadJapaneseWhileTheSaveKeepsChinese) {
   w.host().step();
   card->get<ItemDes>()->Init(sword, false);
   EXPECT_EQ(card->find("panel/txtItemName")->get<eng::Text>()->text(), "ショートソード");
+  // The statistic rows and the description, each in its own place.
+  EXPECT_EQ(card->find("panel/rows/row0/txtLabel")->get<eng::Text>()->text(), "攻撃力");
+  EXPECT_EQ(card->find("panel/rows/row0/txtValue")->get<eng::Text>()->text(), "10");
   const std::string des = card->find("panel/txtItemDes")->get<eng::Text>()->text();
-  EXPECT_NE(des.find("攻撃力"), std::string::npos) << des;
-  EXPECT_NE(des.find("もっとも基本的な武器。"), std::string::npos) << des;
+  EXPECT_EQ(des, "もっとも基本的な武器。");
+  EXPECT_NE(card->find("panel/txtItemInfo")->get<eng::Text>()->text().find("ランク"),
+            std::string::npos);
   // What is stored stays the game's own Chinese.
   EXPECT_EQ(sword->name, "短剑");
   EXPECT_EQ(GameData::file->LoadEquip(Const::ITEM + "1")->name, "短剑");

@@ -11,6 +11,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"
+#include "equipment/number_text.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/equipment_panel.h"
 #include "screens/run/item_border.h"
@@ -488,6 +489,15 @@ TEST_F(Synthesis, ThePreviewCardShowsTheResultWithoutEquipOrSell) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0]->item, panel().canGetItem);
   EXPECT_EQ(open[0]->txtItemName->text(), "A");
+  // Set against slot 1's item as it is before the synthesis.
+  EXPECT_EQ(open[0]->txtCompare->text(), "对比合成前");
+  ASSERT_FALSE(open[0]->rows().empty());
+  const CardRow& damage = open[0]->rows()[0];
+  EXPECT_EQ(damage.label, "伤害");
+  const float rise = panel().canGetItem->damage - 10.0f;
+  ASSERT_GT(rise, 0.0f);
+  EXPECT_EQ(damage.change, "+" + generalText(rise));
+  EXPECT_EQ(damage.trend, CardRow::Trend::Up);
   EXPECT_FALSE(open[0]->btnSold->object().activeSelf());
   EXPECT_FALSE(open[0]->btnEquip->object().activeSelf());
   // Looking changes nothing.

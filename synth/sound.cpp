@@ -10,10 +10,6 @@ namespace {
 constexpr int kLoudnessWindow = kSampleRate / 20;  // 50 ms
 constexpr float kEffectPeakLimit = 0.9f;
 
-float dbToGain(float db) {
-  return std::pow(10.0f, db / 20.0f);
-}
-
 // Scales the sound to `rms` (measured as `measured`), unless that would push its peak past
 // `peakLimit`, in which case the peak sets the scale.
 void normalise(std::vector<float>& pcm, float measured, float rms, float peakLimit) {
@@ -24,6 +20,10 @@ void normalise(std::vector<float>& pcm, float measured, float rms, float peakLim
 }
 
 }  // namespace
+
+float dbToGain(float db) {
+  return std::pow(10.0f, db / 20.0f);
+}
 
 double stepStart(const Song& song, int step) {
   return static_cast<double>(step) * 60.0 * kSampleRate / (song.bpm * song.stepsPerBeat);

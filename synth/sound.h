@@ -50,6 +50,9 @@ struct Song {
   float peakLimit = 0.7f;
 };
 
+// A level in dB of full scale as a linear gain.
+float dbToGain(float db);
+
 // Sample position of a grid step (exact for any step, so a loop's length never drifts).
 double stepStart(const Song& song, int step);
 int64_t songSamples(const Song& song);

@@ -58,6 +58,50 @@ struct Strike {
 // Length in samples of a strike, its release included.
 int64_t strikeSamples(const Tone& tone, const Strike& s);
 
+// One strike sounding, a sample at a time: what addStrike writes into a whole buffer, and
+// what a stream plays a block at a time with nothing more kept than the voice's own state.
+class Voice {
+ public:
+  // `tone` must outlive the voice.
+  Voice(const Tone& tone, const Strike& s);
+  // The next sample; 0 once the strike has ended.
+  float next();
+  bool finished() const { return i_ >= n_; }
+  int64_t length() const { return n_; }
+
+ private:
+  struct Noise {
+    uint32_t state;
+    float next();
+  };
+  struct Oscillator {
+    float phase = 0.0f;
+    float held = 0.0f;  // pitched noise: the value held until the next cycle
+    float next(const Tone& tone, float dt, Noise& noise);
+  };
+  struct LowPass {
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float g = 0.0f, k = 1.0f, a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+    void set(float cutoff, float q);
+    float next(float x);
+  };
+  struct HighPass {
+    float a = 1.0f, y = 0.0f, x1 = 0.0f;
+    void set(float cutoff);
+    float next(float x);
+  };
+
+  const Tone* tone_;
+  Strike s_;
+  int64_t n_ = 0, i_ = 0;
+  float total_ = 0.0f, slideTime_ = 0.0f, detuneRatio_ = 1.0f, lpEnd_ = 0.0f;
+  Noise noise_;
+  Oscillator osc_, osc2_;
+  LowPass lp_;
+  HighPass hp_;
+  float dt_ = 0.0f, env_ = 0.0f, envStep_ = 0.0f;
+};
+
 // Adds the strike to `out`.
 void addStrike(const Tone& tone, const Strike& s, std::vector<float>& out, bool wrap);
 

@@ -410,11 +410,25 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
       else
         SDL_RenderFlush(renderer);
       st.redraw = false;
+      if (shownNow(options_.quitWhenShown)) return 0;
     }
     if (options_.seconds > 0 &&
         std::chrono::duration<double>(now - st.started).count() >= options_.seconds)
       return 0;
   }
+}
+
+bool SdlHost::shownNow(const std::string& path) const {
+  if (path.empty()) return false;
+  const Object* o = engine_->find(path);
+  if (!o || !o->visible()) return false;
+  // The wall clock, so that whoever started the process can tell how long it took.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::printf(
+      "shown %s at %lld ns\n", path.c_str(),
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  std::fflush(stdout);
+  return true;
 }
 
 Viewport SdlHost::loopViewport(SDL_Window* window, SDL_Renderer* renderer) {

@@ -84,7 +84,10 @@ class SdlHost {
     std::string scriptPath;  // offscreen: input script to run after the frames
     std::string screenshotPath;
     double seconds = 0;  // idle loop: stop after this much real time (0: until closed)
-    int width = 0;       // window size (default 405x720) or screenshot size (720x1280)
+    // Idle loop: stop right after the first frame presented with the object at this path
+    // shown, saying when on standard output (how start-up is measured in a real window).
+    std::string quitWhenShown;
+    int width = 0;  // window size (default 405x720) or screenshot size (720x1280)
     int height = 0;
     // The safe area's insets, in the units of the size above (window units, or the picture's
     // pixels): what a phone's notch and home indicator cover. A phone's own win when larger.
@@ -147,6 +150,8 @@ class SdlHost {
   };
   int idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer& scene);
   Viewport loopViewport(SDL_Window* window, SDL_Renderer* renderer);
+  // Whether the object at `path` is shown in the frame just presented; says so when it is.
+  bool shownNow(const std::string& path) const;
   // Returns false when the window was closed.
   bool takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene, LoopState& st);
   void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);

@@ -53,7 +53,7 @@ const char* desktopUsage() {
   return "usage: brightvale [--assets DIR] [--art DIR] [--save-dir DIR] [--size WxH] "
          "[--safe-area T,B,L,R] [--offscreen]\n"
          "                  [--screenshot FILE] [--frames N] [--script FILE] [--seconds S]\n"
-         "                  [--record FILE] [--replay FILE]\n";
+         "                  [--record FILE] [--replay FILE] [--quit-when-shown PATH]\n";
 }
 
 DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
@@ -89,6 +89,8 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       if (!value(a.options.screenshotPath)) break;
     } else if (flag == "--script") {
       if (!value(a.options.scriptPath)) break;
+    } else if (flag == "--quit-when-shown") {
+      if (!value(a.options.quitWhenShown)) break;
     } else if (flag == "--frames") {
       if (!value(v)) break;
       if (!parseInt(v, a.options.frames)) {

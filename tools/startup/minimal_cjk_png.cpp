@@ -6,21 +6,70 @@
 // compares their resident memory.
 //   bv_minimal_cjk OUT.png
 //   bv_minimal_cjk --line-only OUT.png   the first yardstick: only the line's own small picture
+//   bv_minimal_cjk --window WxH [SECONDS]
+//       a real window: the line drawn and presented once, then "shown at N ns" (the wall clock)
+//       on standard output, and the window kept up for SECONDS (0 by default) while events
+//       are taken, which is what tools/measure_player.sh weighs the game's window against
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "backends/sdl2/screenshot_png.h"
 
+namespace {
+
+// Shows the line in a window of w x h, says when it was presented, keeps it up `hold` seconds.
+int showInWindow(TTF_Font* font, int w, int h, double hold) {
+  SDL_Window* win =
+      SDL_CreateWindow("bv_minimal_cjk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+  SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+  SDL_Surface* line =
+      TTF_RenderUTF8_Blended(font, "勇者之剑 第10层", SDL_Color{255, 255, 255, 255});
+  SDL_Texture* t = r && line ? SDL_CreateTextureFromSurface(r, line) : nullptr;
+  if (!t) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SetRenderDrawColor(r, 26, 24, 30, 255);
+  SDL_RenderClear(r);
+  SDL_Rect at{(w - line->w) / 2, (h - line->h) / 2, line->w, line->h};
+  SDL_RenderCopy(r, t, nullptr, &at);
+  SDL_RenderPresent(r);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::printf(
+      "shown at %lld ns\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  std::fflush(stdout);
+  const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(hold * 1000);
+  SDL_Event ev;
+  while (SDL_GetTicks64() < until)
+    if (SDL_WaitEventTimeout(&ev, 50) && ev.type == SDL_QUIT) break;
+  SDL_DestroyTexture(t);
+  SDL_FreeSurface(line);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool window = argc >= 3 && std::strcmp(argv[1], "--window") == 0;
+  int winW = 0, winH = 0;
+  if (window && std::sscanf(argv[2], "%dx%d", &winW, &winH) != 2) winW = 0;
+  const double hold = window && argc >= 4 ? std::atof(argv[3]) : 0.0;
   const bool lineOnly = argc >= 3 && std::strcmp(argv[1], "--line-only") == 0;
   const char* out = argc >= 2 ? argv[argc - 1] : nullptr;
-  if (!out || (argc >= 3 && !lineOnly)) {
-    std::fprintf(stderr, "usage: bv_minimal_cjk [--line-only] OUT.png\n");
+  if ((window && winW <= 0) || (!window && (!out || (argc >= 3 && !lineOnly)))) {
+    std::fprintf(stderr,
+                 "usage: bv_minimal_cjk [--line-only] OUT.png\n"
+                 "       bv_minimal_cjk --window WxH [SECONDS]\n");
     return 2;
   }
   std::string path;
@@ -49,6 +98,13 @@ int main(int argc, char** argv) {
   if (!font) {
     std::fprintf(stderr, "no CJK font: %s\n", TTF_GetError());
     return 1;
+  }
+  if (window) {
+    const int rc = showInWindow(font, winW, winH, hold);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    SDL_Quit();
+    return rc;
   }
   SDL_Surface* line =
       TTF_RenderUTF8_Blended(font, "勇者之剑 第10层", SDL_Color{255, 255, 255, 255});

@@ -71,10 +71,21 @@ bool startTurn(Battler& attacker) {
   return stunned;
 }
 
+namespace {
+// An attacker without hit divides by zero: every blow is dodged while the target has a dodge
+// sum, and with both at 0 the chance is not a number and no dodge happens.
+float dodgeChance(const Battler& attacker, const Battler& target) {
+  return target.feared ? 0.0f : target.avoid_sum / attacker.hit();
+}
+}  // namespace
+
+bool certainDodge(const Battler& attacker, const Battler& target) {
+  // A draw is at most 1, and a blow is dodged when the draw is below the chance.
+  return 1.0f < dodgeChance(attacker, target);
+}
+
 bool dodge(const Battler& attacker, Battler& target, eng::Random& rnd) {
-  // An attacker without hit divides by zero: every blow is dodged while the target has a dodge
-  // sum, and with both at 0 the chance is not a number and no dodge happens.
-  const float p = target.feared ? 0.0f : target.avoid_sum / attacker.hit();
+  const float p = dodgeChance(attacker, target);
   if (!(chance(rnd) < p)) return false;
   target.avoid_sum = 0.0f;
   return true;

@@ -18,6 +18,8 @@ bool startTurn(Battler& attacker);
 // Dodge, one draw: the chance is the target's dodge sum over the attacker's hit (none while the
 // target is feared). A target that dodges starts its dodge sum again from 0.
 bool dodge(const Battler& attacker, Battler& target, eng::Random& rnd);
+// No draw: whether the dodge is certain, the chance above every draw can give.
+bool certainDodge(const Battler& attacker, const Battler& target);
 
 // Damage, one draw: the attacker's damage less the target's armour (or weakest resistance),
 // unless the attacker ignores resistance, spread over 80% to 120% and rounded up; at least 1.

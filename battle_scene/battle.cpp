@@ -87,6 +87,8 @@ void Battle::onShow() {
   SaveStore& s = store();
   awaitingFloor_ = false;
   inBlow_ = false;
+  stalemate_ = false;
+  watch_.begin();
   createViews();
   chara->battle = std::make_shared<Battler>();
   drops.clear();
@@ -192,10 +194,14 @@ bool Battle::win() const {
 
 void Battle::ATKPlay() {
   // The chain never outlives the run: nothing once the run was left, the views are gone,
-  // the fight waits for the next floor, or another blow is already under way.
-  if (leftToMenu() || !viewsAlive() || awaitingFloor_ || inBlow_) return;
+  // the fight waits for the next floor or an answer, or another blow is already under way.
+  if (leftToMenu() || !viewsAlive() || awaitingFloor_ || stalemate_ || inBlow_) return;
   if (!finished()) {
-    proc();
+    if (watch_.due()) {
+      offerWayOut();
+    } else {
+      proc();
+    }
   } else if (win()) {
     victory();
   } else {
@@ -310,6 +316,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
   ++blows_;
   const std::string hue = Element::dmgColor(a->element());
   const bool stunned = blow::startTurn(*a);
+  watch_.blowStarts(*a, *t, stunned, a == chara->battle);
   float d = 0.0f;
   bool lands = false;
 
@@ -392,6 +399,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
     co_await eng::wait(0.15);
     if (!v.alive()) co_return;
     ++blowsEnded_;
+    watch_.blowEnds(*chara->battle, *enemy->battle);
     if (!leftToMenu()) {
       startRoutine(attack(target, attacker, true));
       blow::addPatience(*a);
@@ -403,6 +411,7 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
   co_await eng::wait(0.15);
   if (!v.alive()) co_return;
   ++blowsEnded_;
+  watch_.blowEnds(*chara->battle, *enemy->battle);
   inBlow_ = false;
   if (!leftToMenu()) ATKPlay();
 }
@@ -484,6 +493,7 @@ void Battle::showGold(int64_t g) {
 // begins.
 void Battle::showNextEnemy(BattlerPtr next) {
   enemy->battle = std::move(next);
+  watch_.begin();
   chara->tint("");
   enemy->tint("");
   SaveStore& s = store();
@@ -512,6 +522,23 @@ void Battle::endFloor(fight::FloorEnd end) {
       appearEnemy();
       break;
   }
+}
+
+// Nothing is saved: the run stands as it was, and a restart takes the fight up again. The
+// return screen is given the run's gold here, as a victory gives it: a resumed run may reach
+// this offer before any victory of its own.
+void Battle::offerWayOut() {
+  stalemate_ = true;
+  screens().setBackGold(sum_gold);
+  GameManager::currentModel = GameModel::pause;
+  screens().showIfBack();
+}
+
+void Battle::fightOn() {
+  if (!stalemate_ || !viewsAlive()) return;
+  stalemate_ = false;
+  watch_.fightOn();
+  ATKPlay();
 }
 
 void Battle::clear() {

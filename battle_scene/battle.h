@@ -5,6 +5,7 @@
 
 #include "battle_rules/battler.h"
 #include "battle_rules/fight.h"
+#include "battle_rules/stalemate.h"
 #include "battle_scene/unit.h"
 #include "engine/object.h"
 #include "engine/task.h"
@@ -57,6 +58,13 @@ class Battle : public eng::Component {
   // Whether a victory has been settled and the next floor has not begun yet (the offer to go
   // home may continue the run only then).
   bool awaitingNextFloor() const { return awaitingFloor_; }
+  // Whether the fight is stopped at the offer of a way out of a fight that cannot end.
+  bool stalemateOffered() const { return stalemate_; }
+  // The player fights on after that offer: the fight goes on as before, and the offer comes
+  // back only after another whole stretch without a way to win. Does nothing without an offer.
+  void fightOn();
+  // The watch over the current fight (for tests and tools).
+  const fight::StalemateWatch& stalemateWatch() const { return watch_; }
   // Whether a blow (or a counter-blow) is in flight.
   bool blowInFlight() const { return inBlow_; }
   // Blows resolved since the battle was created (for tools and benchmarks).
@@ -76,12 +84,16 @@ class Battle : public eng::Component {
   void showNextEnemy(BattlerPtr next);
   void endFloor(fight::FloorEnd end);
   void defeat();
+  // Stops the fight before its next blow and offers the way home, as every tenth floor does.
+  void offerWayOut();
   void clear();
   bool viewsAlive() const;
   void writeLevelBar();
   void saveHeroProgress();
 
   bool awaitingFloor_ = false;
+  bool stalemate_ = false;
+  fight::StalemateWatch watch_;
   bool inBlow_ = false;
   uint64_t blows_ = 0;
   uint64_t blowsEnded_ = 0;

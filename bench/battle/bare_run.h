@@ -3,6 +3,7 @@
 // (battle_rules/fight.h) in the order the battle scene plays them, with no scene, no views, no save
 // and no engine. It is the yardstick of what a run costs before any of the game around it,
 // and, played on the same seed, it must reach what the headless game reaches.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle_rules/enemy_generator.h"
 #include "battle_rules/fight.h"
 #include "battle_rules/monster_catalog.h"
+#include "battle_rules/stalemate.h"
 #include "equipment/item_catalog.h"
 #include "equipment/rules.h"
 
@@ -67,17 +69,32 @@ struct Result {
   std::vector<ItemPtr> drops;
   bool died = false;
   bool cleared = false;
-  // The blow limit was reached: a fight neither side can win (a foe that heals more than the
-  // hero can hurt it, against a hero it cannot hurt) goes on for ever in the game too.
+  // The run ended in a fight neither side can win (a foe that heals more than the hero can
+  // hurt it, against a hero it cannot hurt): the hero went home at its offer, or, fighting on,
+  // the blow limit was reached.
   bool stalled = false;
+  // Fights in which the stalemate offer came, and of those the ones that still ended (a fight
+  // the watch took for endless that was not; none should).
+  int stalemates = 0;
+  int stalematesEnded = 0;
+  // The longest stretch without a new low in any fight that ended.
+  uint32_t longestEndedStretch = 0;
+};
+
+// What the bare player answers to the offer of a fight that cannot end.
+enum class AtStalemate {
+  GoHome,   // the run ends there, as a return home (the simulator's player does the same)
+  FightOn,  // the fight goes on, until it ends or the blow limit is reached
 };
 
 // One blow of `a` on `t`, then the counter-blow it may bring, step by step as the battle
 // scene's routine plays them.
-inline void strike(Battler& a, Battler& t, bool counter, uint64_t& blows) {
+inline void strike(Battler& a, Battler& t, bool counter, uint64_t& blows,
+                   fight::StalemateWatch* watch = nullptr, Battler* hero = nullptr) {
   eng::Random& rnd = rules::random();
   ++blows;
   const bool stunned = blow::startTurn(a);
+  if (watch && hero) watch->blowStarts(a, t, stunned, hero == &a);
   float d = 0.0f;
   bool lands = false;
   if (!stunned && !blow::dodge(a, t, rnd)) {
@@ -102,18 +119,23 @@ inline void strike(Battler& a, Battler& t, bool counter, uint64_t& blows) {
   blow::regenerate(a, amount);
   blow::regenerate(t, amount);
   blow::poisonTick(a, amount);
+  // The watch sees each blow as it ends, before its counter-blow, as the scene shows it.
+  if (watch && hero) watch->blowEnds(*hero, hero == &a ? t : a);
   const bool countered = !counter && !stunned && blow::counters(a, t, rnd);
   // The striker's patience grows before the counter-blow, which reads it.
   blow::addPatience(a);
-  if (countered) strike(t, a, true, blows);
+  if (countered) strike(t, a, true, blows, watch, hero);
 }
 
 // A new run from floor 1 in mode `mode` by a hero wearing `worn`, through the installed rules
 // context: it goes on at every offer to go home and ends with the hero's death, the clear of
-// the dungeon, once `floors` floors have been cleared, or at `maxBlows`.
+// the dungeon, once `floors` floors have been cleared, or at `maxBlows`. A fight that cannot
+// end is offered its way out as the game offers it, and `atStalemate` answers.
 inline Result play(const std::vector<ItemPtr>& worn, int mode, int32_t floors,
-                   uint64_t maxBlows = 1'000'000) {
+                   uint64_t maxBlows = 1'000'000, AtStalemate atStalemate = AtStalemate::GoHome) {
   Result r;
+  fight::StalemateWatch watch;
+  bool offered = false;
   float droprate = 0.0f;
   fight::Loot loot{droprate, r.gold, r.drops};
   BattlerPtr foe = EnemyGenerator::get_rand(1, mode);
@@ -126,13 +148,30 @@ inline Result play(const std::vector<ItemPtr>& worn, int mode, int32_t floors,
       break;
     }
     if (!fight::over(hero, *foe)) {
+      if (watch.due()) {
+        if (!offered) ++r.stalemates;
+        offered = true;
+        if (atStalemate == AtStalemate::GoHome) {
+          r.stalled = true;
+          break;
+        }
+        watch.fightOn();
+      }
       if (fight::heroStrikes(hero, *foe)) {
-        strike(hero, *foe, false, r.blows);
+        strike(hero, *foe, false, r.blows, &watch, &hero);
       } else {
-        strike(*foe, hero, false, r.blows);
+        strike(*foe, hero, false, r.blows, &watch, &hero);
       }
       continue;
     }
+    // The fight ended: how long it went without a new low.
+    if (offered) {
+      ++r.stalematesEnded;
+    } else {
+      r.longestEndedStretch = std::max(r.longestEndedStretch, watch.longest());
+    }
+    offered = false;
+    watch.begin();
     if (!fight::heroWins(hero, *foe)) {
       r.died = true;
       break;

@@ -25,6 +25,8 @@ void IfBackPanel::onCreate() {
   txtTimeDown = bindElement<eng::Text>(s, "txtTimeDown");
   centeryValue = bindElement<eng::LocalizedText>(s, "centeryValue");
   levelValue = bindElement<eng::LocalizedText>(s, "levelValue");
+  stalemateValue = bindElement<eng::LocalizedText>(s, "txtStalemate");
+  hint_ = bindObject(s, "txtHint");
   btnClose->addClick([this] { CloseClick(); });
   btnBackMenu->addClick([this] { BackMenuClick(); });
 }
@@ -32,7 +34,14 @@ void IfBackPanel::onCreate() {
 void IfBackPanel::onShow() {
   GameManager* gm = GameManager::instance;
   centeryValue->setToken(kValueToken, std::to_string(GameData::century()));
-  levelValue->setToken(kValueToken, std::to_string(gm ? gm->level : 0));
+  const std::string floor = std::to_string(gm ? gm->level : 0);
+  levelValue->setToken(kValueToken, floor);
+  // In a fight that cannot end the floor is not cleared: the offer says why it came instead.
+  const bool stalemate = Battle::instance && Battle::instance->stalemateOffered();
+  stalemateValue->setToken(kValueToken, floor);
+  stalemateValue->object().setActive(stalemate);
+  levelValue->object().setActive(!stalemate);
+  hint_->setActive(!stalemate);
   if (AudioManager::instance) AudioManager::instance->MusicStop();
   t = kSeconds;
   tempt = 0.0f;
@@ -54,7 +63,9 @@ void IfBackPanel::onFrame() {
     carryOn(false);
     return;
   }
-  tempt += engine().deltaTime();
+  // The player's time, not the fight's: at the fastest speed the offer still waits its whole
+  // fifteen seconds.
+  tempt += engine().unscaledDeltaTime();
   if (tempt >= 1.0f) {
     t -= 1;
     tempt = 0.0f;
@@ -74,8 +85,15 @@ void IfBackPanel::carryOn(bool click) {
   UIManager* ui = UIManager::instance;
   const int32_t speed = ui && ui->game ? ui->game->addspeed() : 1;
   engine().setTimeScale(static_cast<float>(speed));
-  // The battle brings one floor per victory, whatever asks for it.
-  if (Battle::instance) Battle::instance->appearEnemy();
+  // After a fight that cannot end, the same fight goes on; after a tenth floor the battle brings
+  // one floor per victory, whatever asks for it.
+  if (Battle* b = Battle::instance) {
+    if (b->stalemateOffered()) {
+      b->fightOn();
+    } else {
+      b->appearEnemy();
+    }
+  }
   object().setActive(false);
 }
 

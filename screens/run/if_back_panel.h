@@ -6,8 +6,8 @@
 
 namespace bv {
 
-// The offer to go home after every tenth floor, which continues by itself after 15 seconds of
-// game time.
+// The offer to go home after every tenth floor, and in a fight neither side can win, which
+// continues by itself after 15 seconds of the player's own time (at any game speed).
 class IfBackPanel : public eng::Component {
  public:
   static constexpr int32_t kSeconds = 15;
@@ -24,6 +24,8 @@ class IfBackPanel : public eng::Component {
   float tempt = 0.0f;
   eng::LocalizedText* centeryValue = nullptr;
   eng::LocalizedText* levelValue = nullptr;
+  // What the offer says in a fight that cannot end, in place of the floor cleared and the hint.
+  eng::LocalizedText* stalemateValue = nullptr;
 
   void CloseClick();
   void BackMenuClick();
@@ -34,6 +36,7 @@ class IfBackPanel : public eng::Component {
   void showTimeDown();
   // One answer per showing: a back key and the countdown in one frame bring one floor.
   bool answered_ = false;
+  eng::Object* hint_ = nullptr;
 };
 
 }  // namespace bv

@@ -390,21 +390,99 @@ class Offer : public RunEnd {
   }
 };
 
-TEST_F(Offer, AtSpeedFourTheFifteenGameSecondsPassInAboutFourRealSeconds) {
-  reachOffer(4);
-  EXPECT_EQ(host().text("IfBackPanel/frame/txtTimeDown"), "15秒后自动继续前进");
-  EXPECT_EQ(ui().ifBackPanel->get<IfBackPanel>()->centeryValue->tokens().at("value"), "1");
-  EXPECT_EQ(ui().ifBackPanel->get<IfBackPanel>()->levelValue->tokens().at("value"), "10");
-  host().run(0.30);
-  EXPECT_EQ(host().text("IfBackPanel/frame/txtTimeDown"), "14秒后自动继续前进");
-  host().run(3.2);
-  EXPECT_TRUE(host().visible("IfBackPanel"));
-  EXPECT_EQ(GameManager::instance->level, 10);
-  ASSERT_TRUE(host().runUntil([&] { return !host().visible("IfBackPanel"); }, 0.6));
-  EXPECT_EQ(GameManager::instance->level, 11);
-  EXPECT_EQ(GameManager::currentModel, GameModel::game);
-  EXPECT_FLOAT_EQ(host().engine().timeScale(), 4.0f);
-  GameManager::currentModel = GameModel::menu;
+// The countdown runs in the player's time: at speed 4 or 8 the fifteen seconds are still fifteen
+// seconds of the frames' real time, where the fight's own time runs four or eight times as fast.
+TEST_F(Offer, AtEverySpeedTheFifteenSecondsAreThePlayersOwn) {
+  for (int speed : {1, 4, 8}) {
+    SCOPED_TRACE(speed);
+    reachOffer(speed);
+    EXPECT_EQ(host().text("IfBackPanel/frame/txtTimeDown"), "15秒后自动继续前进");
+    EXPECT_EQ(ui().ifBackPanel->get<IfBackPanel>()->centeryValue->tokens().at("value"), "1");
+    EXPECT_EQ(ui().ifBackPanel->get<IfBackPanel>()->levelValue->tokens().at("value"), "10");
+    host().run(0.90);
+    EXPECT_EQ(host().text("IfBackPanel/frame/txtTimeDown"), "15秒后自动继续前进");
+    host().run(0.20);
+    EXPECT_EQ(host().text("IfBackPanel/frame/txtTimeDown"), "14秒后自动继续前进");
+    host().run(13.6);
+    EXPECT_TRUE(host().visible("IfBackPanel"));
+    EXPECT_EQ(GameManager::instance->level, 10);
+    ASSERT_TRUE(host().runUntil([&] { return !host().visible("IfBackPanel"); }, 0.6));
+    EXPECT_EQ(GameManager::instance->level, 11);
+    EXPECT_EQ(GameManager::currentModel, GameModel::game);
+    EXPECT_FLOAT_EQ(host().engine().timeScale(), static_cast<float>(speed));
+    GameManager::currentModel = GameModel::menu;
+    bw.reset();
+  }
+}
+
+// One of the fights that never end: on floor 41 a goblin assassin more than three times as
+// fast as the blinded hero dodges each of his blows for certain, and its own few points of
+// damage are healed at once. The fight is offered its way out; fought on, it goes on as before
+// and the offer comes back; going home keeps the worn gear and the run's gold.
+TEST_F(Offer, AFightNeitherSideCanWinIsOfferedTheWayHome) {
+  bw = std::make_unique<BattleWorld>([&](SaveStore& s) {
+    seedOwned(s, {});
+    s.SaveInt(Const::GAMING, 1);
+    s.SaveInt(Const::LEVEL, 41);
+    s.SaveInt(Const::HARD, 0);
+    s.SaveString(Const::ENEMY, "地精刺客");
+    s.SaveInt(Const::CHARALV, 10);
+    s.SaveInt(Const::DROPCOIN, 700);
+    s.SaveInt(Const::SPEED, 8);
+    for (int p = 1; p < 5; ++p) s.DeleteKey(Const::EQUIP + std::to_string(p));
+    EquipItem sword = piece("试炼之剑", 1, 0);
+    sword.damage = 60;
+    sword.max_hp = 600;
+    sword.armor = 20;
+    sword.auto_heal = 5;
+    s.SaveEquip(Const::EQUIP + "0", sword);
+  });
+  bw->start();
+  bw->hero().blinded = true;
+  bw->fight();
+  const float foeFull = bw->battle().enemy->battle->hp_max();
+
+  // About thirteen hundred blows: a few minutes of the player's time at speed 8.
+  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 400.0, 1.0 / 30.0));
+  IfBackPanel& offer = *ui().ifBackPanel->get<IfBackPanel>();
+  EXPECT_TRUE(bw->battle().stalemateOffered());
+  EXPECT_EQ(GameManager::currentModel, GameModel::pause);
+  EXPECT_EQ(GameManager::instance->level, 41);
+  EXPECT_TRUE(host().visible("IfBackPanel/frame/txtStalemate"));
+  EXPECT_FALSE(host().visible("IfBackPanel/frame/levelValue"));
+  EXPECT_FALSE(host().visible("IfBackPanel/frame/txtHint"));
+  EXPECT_EQ(offer.stalemateValue->tokens().at("value"), "41");
+  EXPECT_EQ(bw->battle().enemy->battle->hp(), foeFull);
+  EXPECT_EQ(bw->hero().hp(), bw->hero().hp_max());
+  const uint64_t blows = bw->battle().blowCount();
+  EXPECT_GE(blows, fight::StalemateWatch::kStretch);
+  // The fight holds while the offer waits.
+  host().run(0.5);
+  EXPECT_EQ(bw->battle().blowCount(), blows);
+
+  // Fighting on: the same fight, the same floor, and no offer for a good while.
+  ASSERT_TRUE(host().tap("IfBackPanel/frame/btnClose"));
+  EXPECT_FALSE(host().visible("IfBackPanel"));
+  EXPECT_FALSE(bw->battle().stalemateOffered());
+  host().run(60.0, 1.0 / 30.0);
+  EXPECT_GT(bw->battle().blowCount(), blows + 100);
+  EXPECT_FALSE(host().visible("IfBackPanel"));
+  EXPECT_EQ(GameManager::instance->level, 41);
+  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 400.0, 1.0 / 30.0));
+  EXPECT_TRUE(bw->battle().stalemateOffered());
+  EXPECT_EQ(GameManager::instance->level, 41);
+
+  // Home, as from any offer: the gear stays on, the gold is paid, the floor is recorded.
+  const int64_t coin = GameData::coin();
+  const int32_t c = GameData::century();
+  ASSERT_TRUE(host().tap("IfBackPanel/frame/btnBackMenu"));
+  host().step();
+  EXPECT_TRUE(host().visible("BackPanel"));
+  EXPECT_EQ(data().equips.size(), 1u);
+  EXPECT_EQ(GameData::coin(), coin + 700);
+  EXPECT_EQ(bw->file().LoadInt(Const::DEADLEVEL + std::to_string(c)), 41);
+  EXPECT_EQ(bw->file().LoadInt(Const::CENTURY + std::to_string(c) + "LIEV"), 1);
+  EXPECT_EQ(bw->file().LoadInt(Const::GAMING), 0);
 }
 
 TEST_F(Offer, TheBackKeyAndTheCountdownInOneFrameBringOneFloor) {

@@ -34,6 +34,8 @@ const char* endingName(Ending e) {
       return "died";
     case Ending::Stalled:
       return "stalled";
+    case Ending::Stalemate:
+      return "stalemate";
   }
   return "stalled";
 }
@@ -93,6 +95,7 @@ class Player {
     g.mode = GameManager::instance ? GameManager::instance->hard() : 0;
 
     bool wentHome = false;
+    bool stalemate = false;
     const double maxReal = o_.maxRunGameSeconds / o_.speed;
     for (;;) {
       const bool ended = host_->runUntil(
@@ -116,6 +119,13 @@ class Player {
         return false;
       }
       if (!shown("IfBackPanel")) break;
+      // A fight neither side can win: the hero takes the way out home with what he carries.
+      if (Battle::instance && Battle::instance->stalemateOffered()) {
+        if (!tapIn("IfBackPanel", "btnBackMenu")) return false;
+        host_->step(o_.frame);
+        wentHome = stalemate = true;
+        break;
+      }
       const int floor = GameManager::instance ? GameManager::instance->level : 0;
       if (o_.policy.homeAt > 0 && floor >= o_.policy.homeAt) {
         if (!tapIn("IfBackPanel", "btnBackMenu")) return false;
@@ -130,7 +140,10 @@ class Player {
     if (!need(shown(end), "no end screen after the run")) return false;
     const std::string c = std::to_string(g.generation);
     g.floor = GameData::LoadInt(Const::DEADLEVEL + c);
-    g.ending = dead ? Ending::Died : wentHome ? Ending::Home : Ending::Cleared;
+    g.ending = dead        ? Ending::Died
+               : stalemate ? Ending::Stalemate
+               : wentHome  ? Ending::Home
+                           : Ending::Cleared;
     if (dead) g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
     g.items = Battle::instance ? static_cast<int>(Battle::instance->drops.size()) : 0;
     if (Battle::instance)

@@ -36,8 +36,9 @@ struct Policy {
   bool workshops() const { return synthesise || forge || enchant; }
 };
 
-// How one generation ended.
-enum class Ending { Home, Cleared, Died, Stalled };
+// How one generation ended. Stalemate: home at the offer of a fight neither side can win;
+// Stalled: the run did not end in the time given.
+enum class Ending { Home, Cleared, Died, Stalled, Stalemate };
 const char* endingName(Ending e);
 
 struct Generation {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "tools/sim/canvas.h"
@@ -81,7 +82,8 @@ std::optional<Generation> parseCsvRow(const std::string& line) {
     g.mode = std::stoi(f[2]);
     g.floor = std::stoi(f[3]);
     bool known = false;
-    for (Ending e : {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled})
+    for (Ending e :
+         {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled, Ending::Stalemate})
       if (f[4] == endingName(e)) {
         g.ending = e;
         known = true;
@@ -235,18 +237,21 @@ bool writePlot(const std::vector<Generation>& rows, const std::string& path, int
   }
 
   // How runs end.
-  static const Ending kOrder[] = {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled};
-  static const Rgb kBars[] = {{60, 140, 200}, {80, 170, 90}, {200, 70, 60}, {150, 150, 150}};
-  int counts[4] = {};
+  static const Ending kOrder[] = {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled,
+                                  Ending::Stalemate};
+  static const Rgb kBars[] = {
+      {60, 140, 200}, {80, 170, 90}, {200, 70, 60}, {150, 150, 150}, {200, 160, 60}};
+  constexpr int kKinds = static_cast<int>(std::size(kOrder));
+  int counts[kKinds] = {};
   int most = 1;
   for (const Generation& g : rows)
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kKinds; ++i)
       if (g.ending == kOrder[i]) most = std::max(most, ++counts[i]);
   const int h0 = split + 24, h1 = height - 26;
   c.text(x0, split + 4, "HOW RUNS END", ink);
   c.line(x0, h1, x1, h1, ink);
-  const int slot = (x1 - x0) / 4;
-  for (int i = 0; i < 4; ++i) {
+  const int slot = (x1 - x0) / kKinds;
+  for (int i = 0; i < kKinds; ++i) {
     const int bx = x0 + slot * i + slot / 6, bw = slot * 2 / 3;
     const int top = h1 - (h1 - h0) * counts[i] / most;
     c.fill(bx, top, bx + bw, h1, kBars[i]);

@@ -1,8 +1,11 @@
 #include "battle_rules/monster_catalog.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 
 #include "equipment/equip_fields.h"
@@ -25,10 +28,76 @@ std::string_view trim(std::string_view s) {
                          "\": " + why);
 }
 
+// A decimal number as the tables write it: an optional "-", digits with an optional fraction,
+// and an optional exponent ("0.15", "-50", "2.5e3"), read to the nearest float. (The phones'
+// C++ libraries do not all read floats from text, and strtof would follow the C locale.)
+// Numbers of at most seven digits with at most ten places are exact in one float operation;
+// anything longer goes through the classic locale's stream, which rounds just as well.
+bool readDecimal(std::string_view text, float& out) {
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  uint32_t mantissa = 0;
+  int digits = 0;  // significant digits in mantissa
+  int scale = 0;   // the value is mantissa * 10^scale
+  bool anyDigit = false;
+  bool exactSoFar = true;
+  const auto digit = [&](char c, bool fraction) {
+    anyDigit = true;
+    if (digits == 0 && c == '0') {
+      if (fraction) --scale;
+      return;
+    }
+    if (digits < 7) {
+      mantissa = mantissa * 10 + static_cast<uint32_t>(c - '0');
+      ++digits;
+      if (fraction) --scale;
+    } else {
+      exactSoFar = false;
+    }
+  };
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digit(text[i++], false);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digit(text[i++], true);
+  }
+  if (!anyDigit) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool expNegative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size()) return false;
+    int exp = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      exp = std::min(exp * 10 + (text[i] - '0'), 100000);
+    }
+    scale += expNegative ? -exp : exp;
+  }
+  if (i != text.size()) return false;
+
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  float v = 0.0f;
+  if (mantissa == 0) {
+    v = 0.0f;
+  } else if (exactSoFar && scale >= -10 && scale <= 10) {
+    // Both operands are exact floats, so the one rounding is that of the operation.
+    const float m = static_cast<float>(mantissa);
+    v = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
+  } else {
+    std::istringstream in{std::string(text.substr(negative ? 1 : 0))};
+    in.imbue(std::locale::classic());
+    in >> v;
+    if (in.fail() || !(in >> std::ws).eof()) return false;
+  }
+  if (std::isinf(v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
 float parseNumber(const std::string& who, std::string_view entry, std::string_view text) {
   float v = 0.0f;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) bad(who, entry, "not a number");
+  if (!readDecimal(text, v)) bad(who, entry, "not a number");
   return v;
 }
 

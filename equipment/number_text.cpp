@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -65,29 +66,71 @@ std::string generalForm(bool negative, std::string_view exact, int exponent) {
   return std::string(out, static_cast<size_t>(n));
 }
 
+// The exact decimal expansion of a finite positive float: its significant digits (at least
+// eight, padded with zeros) and the decimal exponent of the first. A float is m * 2^e with a
+// whole m below 2^24, so its digits are those of the whole number m * 2^e (e >= 0) or
+// m * 5^-e (e < 0, the point then moved -e places): at most 112 digits, worked out here in
+// base 10^9 because the phones' C++ libraries do not all print floats.
+std::string exactDigits(float v, int& exponent) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  const uint32_t biased = (bits >> 23) & 0xffu;
+  const uint32_t fraction = bits & 0x7fffffu;
+  uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
+  int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+
+  constexpr uint32_t kBase = 1000000000u;
+  std::array<uint32_t, 16> limbs{};  // least significant first; 10^144 is ample
+  size_t used = 1;
+  limbs[0] = static_cast<uint32_t>(m % kBase);
+  if (m >= kBase) {
+    limbs[1] = static_cast<uint32_t>(m / kBase);
+    used = 2;
+  }
+  const auto multiply = [&](uint32_t factor) {
+    uint64_t carry = 0;
+    for (size_t i = 0; i < used; ++i) {
+      const uint64_t x = static_cast<uint64_t>(limbs[i]) * factor + carry;
+      limbs[i] = static_cast<uint32_t>(x % kBase);
+      carry = x / kBase;
+    }
+    while (carry) {
+      limbs[used++] = static_cast<uint32_t>(carry % kBase);
+      carry /= kBase;
+    }
+  };
+  int shift = 0;  // decimal places of the point from the right
+  if (e >= 0) {
+    for (; e >= 16; e -= 16) multiply(1u << 16);
+    if (e) multiply(1u << e);
+  } else {
+    shift = -e;
+    for (int k = -e; k > 0; k -= 13) {  // 5^13 is the largest power of five below 2^32
+      uint32_t power = 1;
+      for (int i = 0; i < std::min(k, 13); ++i) power *= 5;
+      multiply(power);
+    }
+  }
+
+  std::string out = std::to_string(limbs[used - 1]);
+  for (size_t i = used - 1; i-- > 0;) {
+    const std::string part = std::to_string(limbs[i]);
+    out.append(9 - part.size(), '0');
+    out += part;
+  }
+  exponent = static_cast<int>(out.size()) - 1 - shift;
+  if (out.size() < 8) out.append(8 - out.size(), '0');
+  return out;
+}
+
 }  // namespace
 
 std::string generalTextExact(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0.0f) return "0";
-  // Every float has a finite decimal expansion of at most 112 significant digits; asking for
-  // more digits than that gives the exact value, padded with zeros.
-  std::array<char, 160> buf{};
-  auto res =
-      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, 120);
-  const std::string_view exact(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
-  const bool negative = exact.front() == '-';
-  const size_t first = negative ? 1 : 0;
-  const size_t ePos = exact.find('e');
-  std::array<char, 128> digits{};
-  size_t count = 0;
-  for (size_t i = first; i < ePos; ++i)
-    if (exact[i] != '.') digits[count++] = exact[i];
   int exponent = 0;
-  std::from_chars(exact.data() + ePos + (exact[ePos + 1] == '+' ? 2 : 1),
-                  exact.data() + exact.size(), exponent);
-  return generalForm(negative, std::string_view(digits.data(), count), exponent);
+  const std::string digits = exactDigits(std::fabs(v), exponent);
+  return generalForm(std::signbit(v), digits, exponent);
 }
 
 std::string generalText(float v) {

@@ -81,7 +81,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // and the layouts are read on other cores while SDL, the sound and the engine start here.
   // Nothing here uses the font library until fonts() has joined the font's thread.
   // (SDL keeps a thread's error text until the thread lets it go; the font keeps its own copy.)
-  fontThread_ = std::jthread([this] {
+  fontThread_ = JoiningThread([this] {
     fonts_ = openCjkFont(options_.fontFile);
     SDL_TLSCleanup();
   });
@@ -91,7 +91,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // The offscreen frame is cleared page by page as it is made (milliseconds for a full
   // screen); made on another core, it is ready by the first drawing.
   if (offscreen_)
-    shotSurfaceThread_ = std::jthread([this] {
+    shotSurfaceThread_ = JoiningThread([this] {
       int w, h;
       shotSize(w, h);
       shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backends/sdl2/script.h"
@@ -50,6 +51,30 @@ class FontSet;
 class MaterialTable;
 class MixerAudio;
 class SceneRenderer;
+
+// A thread that is joined when it goes, so that a start left by an exception still waits for
+// its helpers. (The phones' C++ library has no std::jthread; these threads are never asked to
+// stop early, so a join is all that is needed.)
+class JoiningThread {
+ public:
+  JoiningThread() = default;
+  template <typename F>
+  explicit JoiningThread(F&& f) : thread_(std::forward<F>(f)) {}
+  JoiningThread(JoiningThread&&) = default;
+  JoiningThread& operator=(JoiningThread&& other) noexcept {
+    join();
+    thread_ = std::move(other.thread_);
+    return *this;
+  }
+  ~JoiningThread() { join(); }
+  bool joinable() const { return thread_.joinable(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 // Analytics are not started on the desktop.
 class NullAnalytics final : public Analytics {
@@ -173,13 +198,13 @@ class SdlHost {
   // Found (fontconfig reads all of its configuration) and opened on threads of their own while
   // the rest starts: nothing else uses the font library until fonts() has joined them.
   std::unique_ptr<FontSet> fonts_;
-  std::jthread fontThread_;
+  JoiningThread fontThread_;
   bool fontsLogged_ = false;
   std::unique_ptr<LayoutReadAhead> layoutsAhead_;
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
   SDL_Surface* shotSurface_ = nullptr;
-  std::jthread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
+  JoiningThread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
   SDL_Renderer* shotRenderer_ = nullptr;
   std::unique_ptr<SceneRenderer> shotScene_;
   // The phone's own safe area (window units), asked again after each window event.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "engine/random.h"
 #include "equipment/equip_item_json.h"
@@ -163,6 +167,51 @@ TEST(MonsterDefinitions, UnknownStatisticsAreNamed) {
       EXPECT_NE(std::string(err.what()).find("测试怪"), std::string::npos);
       EXPECT_NE(std::string(err.what()).find(c.part), std::string::npos);
     }
+  }
+}
+
+// A statistic's number is the float nearest to its decimal text, by the short exact path and by
+// the long one alike; the compiler's reading of the same literal is the reference.
+TEST(MonsterDefinitions, NumbersReadAsTheNearestFloat) {
+  struct Case {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"0", 0.0f},
+      {"7", 7.0f},
+      {"-50", -50.0f},
+      {"0.15", 0.15f},
+      {"0.1", 0.1f},
+      {"-2.5", -2.5f},
+      {".5", 0.5f},
+      {"1000", 1000.0f},
+      {"0.0000000001", 1e-10f},
+      {"9999999", 9999999.0f},
+      {"1e3", 1000.0f},
+      {"2.5E-3", 0.0025f},
+      {"1e+2", 100.0f},
+      {"16777217", 16777216.0f},
+      {"0.333333333333", 0.333333333333f},
+      {"12345678.9", 12345678.9f},
+      {"1e-20", 1e-20f},
+      {"3.4028234e38", 3.4028234e38f},
+      {"0.00000000000123", 0.00000000000123f},
+      {"-123456.75", -123456.75f},
+      {"1677721.7", 1677721.7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EquipItem e;
+    monsters::applyStats(e, std::string("damage ") + c.text, "x");
+    EXPECT_EQ(std::bit_cast<uint32_t>(e.damage), std::bit_cast<uint32_t>(c.value));
+  }
+  EquipItem e;
+  monsters::applyStats(e, "damage -0", "x");
+  EXPECT_TRUE(std::signbit(e.damage));
+  const char* bad[] = {"+5", "1.5.5", "1e", "1e+", "5x", "-", ".", "nan", "inf", "1e39", "0x10"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(monsters::applyStats(e, std::string("damage ") + text, "x"), std::logic_error);
   }
 }
 

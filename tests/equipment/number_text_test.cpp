@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "tests/equipment/general_text_cases.h"
 
 namespace bv {
 namespace {
@@ -122,6 +123,18 @@ TEST(GeneralText, WholeNumbersReadAsTheExactExpansionDoes) {
   for (const uint32_t b : patterns)
     for (const float v : {std::bit_cast<float>(b), -std::bit_cast<float>(b)})
       ASSERT_EQ(generalText(v), generalTextExact(v)) << "bits " << b;
+}
+
+// Every binary exponent keeps the text it has always had, by the quick paths and by the exact
+// expansion alike: the digits of a float are worked out by hand, and a fault in the long
+// multiplication (a carry, a limb's zeros, the point's place) moves some exponent's text.
+TEST(GeneralText, EveryExponentKeepsItsText) {
+  for (const general_text_cases::Case& c : general_text_cases::kEveryExponent) {
+    const float v = std::bit_cast<float>(c.bits);
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(generalText(v), c.text);
+    EXPECT_EQ(generalTextExact(v), c.text);
+  }
 }
 
 TEST(ChangeDataToD, PlainForms) {

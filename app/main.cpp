@@ -36,7 +36,7 @@ constexpr const char* kOrg = "kq";
 constexpr const char* kApp = "Brightvale";
 // The font the phone builds carry among their assets (Noto Sans CJK, SIL Open Font License);
 // face 2 of the collection is the Simplified Chinese one, which also has every kana.
-constexpr const char* kPackedFont = "fonts/NotoSansCJK-Regular.ttc:2";
+[[maybe_unused]] constexpr const char* kPackedFont = "fonts/NotoSansCJK-Regular.ttc:2";
 
 std::filesystem::path appFolder() {
   return eng::appDataFolder(kOrg, kApp);

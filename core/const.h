@@ -68,7 +68,7 @@ struct Const {
   static BV_KEY_CONSTINIT inline const std::string ADVEQUIP = "ADVEQUIP";
   // Has no text and no use. "No text" is an absent value, not the empty text; as an empty
   // optional it cannot be passed where a key is expected, so it can never address a value.
-  static constexpr std::optional<std::string> BACKLEVEL = std::nullopt;
+  static BV_KEY_CONSTINIT inline const std::optional<std::string> BACKLEVEL = std::nullopt;
   // The empty prefix: the sell filter of rank r is stored under the bare digit r - 1.
   static BV_KEY_CONSTINIT inline const std::string SELLLEVEL = "";
 

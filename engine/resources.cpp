@@ -244,7 +244,9 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
           auto f = factories_.find(type);
           if (f == factories_.end()) break;
           std::unique_ptr<Component> probe = f->second();
-          if (typeid(*probe) == typeid(*comp)) {
+          const Component& made = *probe;
+          const Component& held = *comp;
+          if (typeid(made) == typeid(held)) {
             comp->configure(fields);
             done = true;
             break;

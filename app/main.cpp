@@ -17,6 +17,7 @@
 
 #if defined(__ANDROID__)
 #include "backends/sdl2/android_support.h"
+#include "backends/sdl2/sdl_files.h"
 #include "platform/android_analytics.h"
 #include "platform/android_video_bridge.h"
 #elif !defined(BV_IOS)
@@ -34,9 +35,11 @@ namespace {
 
 constexpr const char* kOrg = "kq";
 constexpr const char* kApp = "Brightvale";
-// The font the phone builds carry among their assets (Noto Sans CJK, SIL Open Font License);
-// face 2 of the collection is the Simplified Chinese one, which also has every kana.
-[[maybe_unused]] constexpr const char* kPackedFont = "fonts/NotoSansCJK-Regular.ttc:2";
+// The font the phone builds carry among their assets: the Simplified Chinese face of Noto Sans
+// CJK (SIL Open Font License), cut at build time to the characters the game can show.
+[[maybe_unused]] constexpr const char* kPackedFont = "fonts/NotoSansCJKsc-Game.otf";
+// Where the phones carry the pictures the art step drew, beside the assets.
+[[maybe_unused]] constexpr const char* kPackedArt = "drawn";
 
 std::filesystem::path appFolder() {
   return eng::appDataFolder(kOrg, kApp);
@@ -77,17 +80,17 @@ int BV_ENTRY(int argc, char* argv[]) {
   services.recordTo = args.options.recordPath;
 #if defined(__ANDROID__)
   // The save lives in the app's internal storage; videos and analytics go to the activity.
+  // The assets, the drawn pictures and the font stay packed in the APK and are read from
+  // there through SDL's file layer, whose root for them is ".".
   services.saveFolder = appFolder();
-  std::string unpackError;
-  static const std::string assets = eng::unpackAndroidAssets(unpackError);
   auto configure = [](eng::SdlHost::Options& o) {
-    if (!assets.empty()) {
-      o.assetsDir = assets;
-      o.fontFile = assets + "/" + kPackedFont;
-    }
+    static const eng::SdlFiles packed;
+    o.files = &packed;
+    o.assetsDir = ".";
+    o.artDir = std::string("./") + kPackedArt;
+    o.fontFile = std::string("./") + kPackedFont;
   };
   auto install = [](eng::Engine& engine) {
-    if (assets.empty()) engine.log().error("the assets could not be unpacked");
     JavaVM* vm = eng::androidJavaVM();
     static bv::AndroidVideoShell videoShell(vm);
     static bv::AndroidAnalytics analytics(vm);
@@ -98,10 +101,12 @@ int BV_ENTRY(int argc, char* argv[]) {
   };
 #elif defined(BV_IOS)
   // The save lives in the app's Library folder. No video is ever asked for on iOS, so the
-  // host's shell stays; the assets and the font are in the app bundle, SDL's base path.
+  // host's shell stays; the assets, the drawn pictures and the font are plain files in the app
+  // bundle, SDL's base path.
   services.saveFolder = appFolder();
   auto configure = [](eng::SdlHost::Options& o) {
     o.assetsDir = eng::programFolder() + "assets";
+    o.artDir = eng::programFolder() + kPackedArt;
     o.fontFile = o.assetsDir + "/" + kPackedFont;
   };
   auto install = [](eng::Engine& engine) { bv::startGame(engine, services); };

@@ -107,12 +107,15 @@ class Engine {
   AudioDevice& audio() const { return *services_.audio; }
   Analytics& analytics() const { return *services_.analytics; }
   VideoShell& video() const { return *services_.video; }
+  const FileSource& files() const { return services_.files ? *services_.files : plainFiles(); }
   const Services& services() const { return services_; }
   void setRandom(Random* r) { services_.random = r; }
   void setClock(Clock* c) { services_.clock = c; }
   void setVideo(VideoShell* v) { services_.video = v; }
   void setPlatform(Platform* p) { services_.platform = p; }
   void setAnalytics(Analytics* a) { services_.analytics = a; }
+  // Where the assets are read from from now on (null: plain files).
+  void setFiles(const FileSource* f) { services_.files = f; }
   Scheduler& scheduler() { return scheduler_; }
   Localization& localization() { return localization_; }
   // The width of one line of text at `size`, in layout units. The backend that draws the

@@ -1,16 +1,16 @@
 #include "engine/localization.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace eng {
 
 const std::string Localization::kFallback = "zh";
 
-bool Localization::loadFile(const std::string& lang, const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return false;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+bool Localization::loadFile(const std::string& lang, const std::string& path,
+                            const FileSource& files) {
+  std::string text;
+  if (!files.read(path, text)) return false;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) return false;
   for (auto& [k, v] : j.items())
     if (v.is_string()) tables_[lang][k] = v.get<std::string>();

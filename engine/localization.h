@@ -6,12 +6,15 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "engine/file_source.h"
+
 namespace eng {
 
 class Localization {
  public:
   // Loads "assets/locale/<lang>.json": an object of token -> text.
-  bool loadFile(const std::string& lang, const std::string& path);
+  bool loadFile(const std::string& lang, const std::string& path,
+                const FileSource& files = plainFiles());
   void set(const std::string& lang, const std::string& key, const std::string& text);
   void setLanguage(const std::string& lang);
   const std::string& language() const { return language_; }

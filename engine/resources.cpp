@@ -1,8 +1,6 @@
 #include "engine/resources.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -28,19 +26,22 @@ Rect readRect(const nlohmann::json& v, const std::string& source, const std::str
 }
 }  // namespace
 
-nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& path) {
+nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& path,
+                              const FileSource& files) {
   std::string file = assetsDir + "/layout/" + path + ".json";
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("no layout \"" + path + "\" (looked for " + file + ")");
+  std::string text;
+  if (!files.read(file, text))
+    throw std::runtime_error("no layout \"" + path + "\" (looked for " + file + ")");
   try {
-    return nlohmann::json::parse(in);
+    return nlohmann::json::parse(text);
   } catch (const std::exception& e) {
     throw std::runtime_error("layout \"" + path + "\" does not parse: " + e.what());
   }
 }
 
-LayoutReadAhead::LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads)
-    : assetsDir_(std::move(assetsDir)) {
+LayoutReadAhead::LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads,
+                                 const FileSource& files)
+    : assetsDir_(std::move(assetsDir)), files_(files) {
   for (std::string& p : paths)
     if (entries_.try_emplace(p).second) order_.push_back(std::move(p));
   const size_t n = std::min(static_cast<size_t>(std::max(threads, 1)), order_.size());
@@ -55,16 +56,16 @@ LayoutReadAhead::~LayoutReadAhead() {
   for (std::thread& t : workers_) t.join();
 }
 
-std::vector<std::string> LayoutReadAhead::layoutsIn(const std::string& assetsDir) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> out;
-  const fs::path root = fs::path(assetsDir) / "layout";
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-    fs::path rel = it->path().lexically_relative(root);
-    rel.replace_extension();
-    out.push_back(rel.generic_string());
+std::vector<std::string> LayoutReadAhead::layoutsIn(const std::string& assetsDir,
+                                                    const FileSource& files) {
+  std::vector<std::string> all, out;
+  if (!files.list(assetsDir + "/layout", all)) return out;
+  const std::string ext = ".json";
+  for (std::string& rel : all) {
+    if (rel.size() <= ext.size() || rel.compare(rel.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    rel.resize(rel.size() - ext.size());
+    out.push_back(std::move(rel));
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -73,7 +74,7 @@ std::vector<std::string> LayoutReadAhead::layoutsIn(const std::string& assetsDir
 void LayoutReadAhead::parse(const std::string& path, Entry& e) {
   // Outside the lock: parsing is the work, and the entry is this thread's while it parses.
   try {
-    e.doc = readLayoutFile(assetsDir_, path);
+    e.doc = readLayoutFile(assetsDir_, path, files_);
   } catch (const std::exception& ex) {
     e.error = ex.what();
   }
@@ -159,7 +160,7 @@ const nlohmann::json& Resources::layout(const std::string& path) {
   auto it = layouts_.find(path);
   if (it != layouts_.end()) return it->second;
   nlohmann::json j;
-  if (!ahead_ || !ahead_->take(path, j)) j = readLayoutFile(assetsDir_, path);
+  if (!ahead_ || !ahead_->take(path, j)) j = readLayoutFile(assetsDir_, path, engine_.files());
   return layouts_[path] = std::move(j);
 }
 
@@ -268,19 +269,18 @@ Object* Resources::build(const nlohmann::json& node, Object* parent, const std::
 
 bool Resources::spriteExists(const std::string& sprite) const {
   if (auto it = exists_.find(sprite); it != exists_.end()) return it->second;
-  std::ifstream in(assetPath(sprite + ".png"), std::ios::binary);
-  return exists_[sprite] = static_cast<bool>(in);
+  return exists_[sprite] = engine_.files().exists(assetPath(sprite + ".png"));
 }
 
 Vec2 Resources::spriteSize(const std::string& sprite) {
   auto it = sizes_.find(sprite);
   if (it != sizes_.end()) return it->second;
   Vec2 size = kDefaultSprite;
-  std::ifstream in(assetPath(sprite + ".png"), std::ios::binary);
-  unsigned char h[24];
-  if (in && in.read(reinterpret_cast<char*>(h), sizeof h) && h[1] == 'P' && h[2] == 'N' &&
-      h[3] == 'G') {
-    auto be = [&](int i) { return (h[i] << 24) | (h[i + 1] << 16) | (h[i + 2] << 8) | h[i + 3]; };
+  std::string head;
+  if (engine_.files().readHead(assetPath(sprite + ".png"), 24, head) && head.size() == 24 &&
+      head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
+    auto h = [&](int i) { return static_cast<unsigned char>(head[static_cast<size_t>(i)]); };
+    auto be = [&](int i) { return (h(i) << 24) | (h(i + 1) << 16) | (h(i + 2) << 8) | h(i + 3); };
     size = {static_cast<float>(be(16)), static_cast<float>(be(20))};
   }
   return sizes_[sprite] = size;

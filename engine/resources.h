@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/file_source.h"
 #include "engine/geometry.h"
 
 namespace eng {
@@ -28,15 +29,18 @@ class LayoutReadAhead {
  public:
   // Starts `threads` workers (at least one) on the layouts named by `paths`
   // ("screens/MenuPanel"), read from <assetsDir>/layout/<path>.json in the order given.
-  LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads = 2);
+  LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads = 2,
+                  const FileSource& files = plainFiles());
   // Stops the workers: a file being parsed is finished, the ones not begun are never read.
   ~LayoutReadAhead();
   LayoutReadAhead(const LayoutReadAhead&) = delete;
   LayoutReadAhead& operator=(const LayoutReadAhead&) = delete;
 
   // Every layout file under <assetsDir>/layout, as the paths templates name them, sorted;
-  // none when there is no such folder.
-  static std::vector<std::string> layoutsIn(const std::string& assetsDir);
+  // none when there is no such folder, or when `files` cannot list folders (then the layouts
+  // are read as they are asked for).
+  static std::vector<std::string> layoutsIn(const std::string& assetsDir,
+                                            const FileSource& files = plainFiles());
 
   // Moves the document of `path` into `out` and returns true; false when `path` is not among
   // those read ahead, or was taken already. Waits while a worker parses that file, and reads
@@ -57,6 +61,7 @@ class LayoutReadAhead {
   void parse(const std::string& path, Entry& e);
 
   std::string assetsDir_;
+  const FileSource& files_;
   std::vector<std::string> order_;
   std::map<std::string, Entry, std::less<>> entries_;
   size_t next_ = 0;  // the next of order_ a worker looks at
@@ -68,7 +73,8 @@ class LayoutReadAhead {
 
 // Reads and parses <assetsDir>/layout/<path>.json; throws std::runtime_error naming the path
 // when the file is missing or does not parse.
-nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& path);
+nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& path,
+                              const FileSource& files = plainFiles());
 
 class Resources {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/file_source.h"
 #include "engine/random.h"
 
 namespace eng {
@@ -63,6 +64,8 @@ struct Services {
   AudioDevice* audio = nullptr;
   Analytics* analytics = nullptr;
   VideoShell* video = nullptr;
+  // Where the assets are read from; null: plain files.
+  const FileSource* files = nullptr;
 };
 
 }  // namespace eng

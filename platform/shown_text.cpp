@@ -1,6 +1,5 @@
 #include "platform/shown_text.h"
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -11,18 +10,19 @@ namespace bv {
 
 namespace {
 
-nlohmann::json readJson(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return nlohmann::json::object();
+nlohmann::json readJson(const std::string& path, const eng::FileSource& files) {
+  std::string text;
+  if (!files.read(path, text)) return nlohmann::json::object();
   try {
-    return nlohmann::json::parse(in);
+    return nlohmann::json::parse(text);
   } catch (const std::exception&) {
     return nlohmann::json::object();
   }
 }
 
-void readEntries(const std::string& path, std::map<std::string, ShownText::Entry>& out) {
-  const nlohmann::json table = readJson(path);
+void readEntries(const std::string& path, const eng::FileSource& files,
+                 std::map<std::string, ShownText::Entry>& out) {
+  const nlohmann::json table = readJson(path, files);
   for (auto& [zh, v] : table.items())
     if (v.is_object()) out[zh] = {v.value("name", std::string()), v.value("desc", std::string())};
 }
@@ -34,12 +34,14 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-ShownText::ShownText(const std::string& assetsDir, const std::string& lang) : lang_(lang) {
+ShownText::ShownText(const std::string& assetsDir, const std::string& lang,
+                     const eng::FileSource& files)
+    : lang_(lang) {
   if (lang == "zh") return;  // the game's own texts need no table
   const std::string base = assetsDir + "/locale/" + lang;
-  readEntries(base + "_items.json", items_);
-  readEntries(base + "_monsters.json", monsters_);
-  const nlohmann::json terms = readJson(base + "_terms.json");
+  readEntries(base + "_items.json", files, items_);
+  readEntries(base + "_monsters.json", files, monsters_);
+  const nlohmann::json terms = readJson(base + "_terms.json", files);
   for (auto& [zh, v] : terms.items())
     if (v.is_string()) terms_[zh] = v.get<std::string>();
 }
@@ -51,7 +53,7 @@ const ShownText& ShownText::of(const eng::Engine& engine) {
   const std::string& dir = e.resources().assetsDir();
   const std::string& lang = e.localization().language();
   auto& slot = cache[{dir, lang}];
-  if (!slot) slot = std::make_unique<ShownText>(dir, lang);
+  if (!slot) slot = std::make_unique<ShownText>(dir, lang, engine.files());
   return *slot;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_source.h"
+
 namespace eng {
 class Engine;
 }
@@ -39,7 +41,8 @@ class ShownText {
 
   // Reads the three tables of `lang` under `assetsDir`/locale; a missing file leaves its
   // table empty.
-  explicit ShownText(const std::string& assetsDir, const std::string& lang = "ja");
+  explicit ShownText(const std::string& assetsDir, const std::string& lang = "ja",
+                     const eng::FileSource& files = eng::plainFiles());
 
   // A name or description in this language; the Chinese text itself when the table lacks it.
   std::string itemName(const std::string& zh) const;

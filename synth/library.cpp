@@ -1,7 +1,6 @@
 #include "synth/library.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -323,15 +322,15 @@ std::string Library::addSong(const json& track, const std::string& source) {
   return {};
 }
 
-std::vector<std::string> Library::load(const std::string& dir) {
+std::vector<std::string> Library::load(const std::string& dir, const eng::FileSource& source) {
   std::vector<std::string> problems;
   auto read = [&](const std::string& rel, json& out) {
-    std::ifstream in(dir + "/" + rel);
-    if (!in) {
+    std::string text;
+    if (!source.read(dir + "/" + rel, text)) {
       problems.push_back(dir + "/" + rel + ": cannot be read");
       return false;
     }
-    out = json::parse(in, nullptr, false);
+    out = json::parse(text, nullptr, false);
     if (out.is_discarded()) {
       problems.push_back(dir + "/" + rel + ": is not valid JSON");
       return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_source.h"
 #include "synth/sound.h"
 
 namespace synth {
@@ -15,7 +16,8 @@ class Library {
  public:
   // Reads <dir>/effects.json and every <dir>/music/*.json. Returns one line per problem
   // (a file that does not read, a record with a bad field); what did load stays usable.
-  std::vector<std::string> load(const std::string& dir);
+  std::vector<std::string> load(const std::string& dir,
+                                const eng::FileSource& files = eng::plainFiles());
 
   // Adds the effects of one table, or one track; `source` names it in the error returned
   // (empty when it loaded). A table with an error adds nothing.

@@ -29,9 +29,9 @@ void buildGameScene(eng::Engine& engine) {
 void installGame(eng::Engine& engine, const std::string& firstScene) {
   registerGameComponents(engine.resources());
   const std::string locale = engine.resources().assetPath("locale/");
-  engine.localization().loadFile("zh", locale + "zh.json");
-  engine.localization().loadFile("ja", locale + "ja.json");
-  engine.localization().loadFile("en", locale + "en.json");
+  engine.localization().loadFile("zh", locale + "zh.json", engine.files());
+  engine.localization().loadFile("ja", locale + "ja.json", engine.files());
+  engine.localization().loadFile("en", locale + "en.json", engine.files());
   engine.registerScene("Game", [](eng::Engine& e) { buildGameScene(e); });
   engine.registerScene(
       "Start", [](eng::Engine& e) { e.resources().instantiate("screens/StartPanel", nullptr); });

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "backends/sdl2/sdl_files.h"
+
 namespace eng {
 
 namespace {
@@ -151,7 +153,9 @@ TTF_Font* FontSet::at(int pixels) {
   if (file_.path.empty() || failed_) return nullptr;
   pixels = std::clamp(pixels, 4, 400);
   if (!face_) {
-    face_ = TTF_OpenFontIndex(file_.path.c_str(), pixels, file_.index);
+    // Through SDL's file layer, so a font packed in an APK opens where it lies; the font keeps
+    // the reader open while it lives.
+    face_ = TTF_OpenFontIndexRW(openFile(file_.path), 1, pixels, file_.index);
     if (!face_) {
       failed_ = true;
       return nullptr;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backends/sdl2/sdl_files.h"
+
 namespace eng {
 
 namespace {
@@ -66,7 +68,7 @@ std::string writePng(const std::string& path, const RgbaImage& img) {
 }
 
 std::string readPicture(const std::string& path, RgbaImage& out) {
-  SDL_Surface* s = IMG_Load(path.c_str());
+  SDL_Surface* s = IMG_Load_RW(openFile(path), 1);
   if (!s) return "cannot read " + path + ": " + IMG_GetError();
   std::string err = fromSurface(s, out);
   SDL_FreeSurface(s);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "backends/sdl2/sdl_files.h"
 #include "synth/wav.h"
 
 namespace eng {
@@ -84,8 +84,8 @@ MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 for
 }
 }  // namespace
 
-MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice)
-    : assetsDir_(std::move(assetsDir)), log_(log) {
+MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice, const FileSource& files)
+    : assetsDir_(std::move(assetsDir)), files_(files), log_(log) {
   if (!openDevice) return;
   std::string why;
   mix_ = mixerCalls(why);
@@ -110,8 +110,8 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice)
   // two and renders when first played. Music takes a few hundred milliseconds a track, so
   // the tracks render one after another on a thread of their own, started once the first
   // frame is out (startRenders), and a track asked for before it is ready starts when it is.
-  if (std::ifstream(assetsDir_ + "/synth/index.json")) {
-    for (const std::string& problem : synth_.load(assetsDir_ + "/synth"))
+  if (files_.exists(assetsDir_ + "/synth/index.json")) {
+    for (const std::string& problem : synth_.load(assetsDir_ + "/synth", files_))
       log_.warning("sound data: " + problem);
   }
   for (const std::string& clip : synth_.musicClips())
@@ -177,7 +177,7 @@ MixerAudio::~MixerAudio() {
 std::string MixerAudio::clipFile(const std::string& clip) const {
   for (const char* ext : kExtensions) {
     std::string f = assetsDir_ + "/" + clip + ext;
-    if (std::ifstream(f, std::ios::binary)) return f;
+    if (files_.exists(f)) return f;
   }
   return {};
 }
@@ -232,7 +232,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     if (reported_.insert(clip).second)
       log_.info("sound \"" + clip + "\" has no file under " + assetsDir_ + "; it stays silent");
   } else if (open_) {
-    c = mix_->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
+    c = mix_->LoadWAV_RW(openFile(file), 1);
     if (!c && reported_.insert(clip).second)
       log_.warning("sound " + file + " does not load: " + Mix_GetError());
   }

@@ -24,7 +24,9 @@ class MixerAudio final : public AudioDevice {
  public:
   // Without `openDevice` (offscreen screenshot runs) no sound device is opened and nothing is
   // synthesised; sources keep their state as they do without a device.
-  MixerAudio(std::string assetsDir, Log& log, bool openDevice = true);
+  // Clip files and sound data are read through `files`.
+  MixerAudio(std::string assetsDir, Log& log, bool openDevice = true,
+             const FileSource& files = plainFiles());
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -80,6 +82,7 @@ class MixerAudio final : public AudioDevice {
   bool ownsChannel(const std::string& name, const Source& s) const;
 
   std::string assetsDir_;
+  const FileSource& files_;
   Log& log_;
   const Calls* mix_ = nullptr;  // the mixer, once a device is asked for
   bool open_ = false;

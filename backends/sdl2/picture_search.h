@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_source.h"
+
 namespace eng {
 
 class PictureSearch {
  public:
-  explicit PictureSearch(std::vector<std::string> folders);
+  // The folders' files are read through `files`.
+  explicit PictureSearch(std::vector<std::string> folders, const FileSource& files = plainFiles());
 
   // The file to load for `path` (a resource path without ".png") drawn `drawnPx` pixels wide
   // or high (the larger of the two), or empty when no folder holds it. Answers are remembered.
@@ -26,6 +29,7 @@ class PictureSearch {
   int widthOf(const std::string& file);  // from the PNG header; 0 when unreadable
 
   std::vector<std::string> folders_;
+  const FileSource& files_;
   std::map<std::string, bool> exists_;
   std::map<std::string, int> width_;
 };

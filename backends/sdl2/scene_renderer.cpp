@@ -13,7 +13,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,6 +21,7 @@
 #include <utility>
 
 #include "backends/sdl2/placeholder.h"
+#include "backends/sdl2/sdl_files.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -81,11 +81,11 @@ bool unscaled(const SDL_FRect& dst, int srcW, int srcH) {
 
 // ---- MaterialTable
 
-std::string MaterialTable::load(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return "no material table at " + path;
+std::string MaterialTable::load(const std::string& path, const FileSource& files) {
+  std::string text;
+  if (!files.read(path, text)) return "no material table at " + path;
   try {
-    nlohmann::json j = nlohmann::json::parse(in);
+    nlohmann::json j = nlohmann::json::parse(text);
     for (auto& [name, v] : j.items()) {
       Material m;
       m.gray = v.value("gray", false);
@@ -427,13 +427,14 @@ struct SceneRenderer::StandInBatch {
 };
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
-                             std::string assetsDir, Log& log, std::string artDir)
+                             std::string assetsDir, Log& log, std::string artDir,
+                             const FileSource& files)
     : r_(renderer),
       fonts_(fonts),
       materials_(materials),
       assetsDir_(std::move(assetsDir)),
       log_(log),
-      pictures_({assetsDir_, std::move(artDir)}),
+      pictures_({assetsDir_, std::move(artDir)}, files),
       standIns_(std::make_unique<StandInBatch>()),
       standInThreads_(std::clamp(std::thread::hardware_concurrency(), 1u, kStandInThreads)) {}
 
@@ -492,7 +493,7 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
   st.lastUsed = pass_;
   SDL_Surface* surf = nullptr;
   if (exists) {
-    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+    if (SDL_Surface* raw = IMG_Load_RW(openFile(file), 1)) {
       surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(raw);
     } else {

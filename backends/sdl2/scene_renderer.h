@@ -45,7 +45,7 @@ struct Material {
 class MaterialTable {
  public:
   // Returns an error text, or empty when the file was read (a missing file is an error too).
-  std::string load(const std::string& path);
+  std::string load(const std::string& path, const FileSource& files = plainFiles());
   void set(const std::string& name, Material m) { table_[name] = m; }
   const Material* find(const std::string& name) const;
   size_t size() const { return table_.size(); }
@@ -58,9 +58,10 @@ class MaterialTable {
 class SceneRenderer {
  public:
   // Pictures are looked for in `assetsDir`, then in `artDir` (the build's drawn pictures; may
-  // be empty).
+  // be empty), through `files`.
   SceneRenderer(SDL_Renderer* renderer, FontSet& fonts, const MaterialTable& materials,
-                std::string assetsDir, Log& log, std::string artDir = {});
+                std::string assetsDir, Log& log, std::string artDir = {},
+                const FileSource& files = plainFiles());
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;

@@ -87,7 +87,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   });
   if (options_.readLayoutsAhead)
     layoutsAhead_ = std::make_unique<LayoutReadAhead>(
-        options_.assetsDir, LayoutReadAhead::layoutsIn(options_.assetsDir), 2);
+        options_.assetsDir, LayoutReadAhead::layoutsIn(options_.assetsDir, files()), 2, files());
   // The offscreen frame is cleared page by page as it is made (milliseconds for a full
   // screen); made on another core, it is ready by the first drawing.
   if (offscreen_)
@@ -109,9 +109,9 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   bool picturesOnly =
       offscreen_ && options_.seconds <= 0 &&
       (options_.frames > 0 || !options_.scriptPath.empty() || !options_.screenshotPath.empty());
-  audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_, !picturesOnly);
+  audio_ = std::make_unique<MixerAudio>(options_.assetsDir, hostLog_, !picturesOnly, files());
   materials_ = std::make_unique<MaterialTable>();
-  std::string err = materials_->load(options_.assetsDir + "/materials.json");
+  std::string err = materials_->load(options_.assetsDir + "/materials.json", files());
   if (!err.empty()) hostLog_.warning(err + " (materials draw as plain pictures)");
 
   Services s;
@@ -121,6 +121,7 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   s.audio = audio_.get();
   s.analytics = &analytics_;
   s.video = &video_;
+  s.files = options_.files;
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
   // An offscreen picture's size is known now: the scene is laid out on it from the start.
   if (offscreen_) engine_->setScreenSpace(shotViewport().space);
@@ -200,8 +201,9 @@ void SdlHost::ensureShotRenderer() {
   if (!shotSurface_) return;
   shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
   if (!shotRenderer_) return;
-  shotScene_ = std::make_unique<SceneRenderer>(shotRenderer_, fonts(), *materials_,
-                                               options_.assetsDir, engine_->log(), options_.artDir);
+  shotScene_ =
+      std::make_unique<SceneRenderer>(shotRenderer_, fonts(), *materials_, options_.assetsDir,
+                                      engine_->log(), options_.artDir, files());
   // The surface is the host's own and keeps its pixels, so a pass redraws only what changed,
   // and pictures can be put on it directly.
   shotScene_->keepFrameBetweenDraws(true);
@@ -375,7 +377,7 @@ int SdlHost::runWindow() {
   int rc;
   {
     SceneRenderer scene(renderer, fonts(), *materials_, options_.assetsDir, engine_->log(),
-                        options_.artDir);
+                        options_.artDir, files());
     rc = idleLoop(window, renderer, scene);
   }
   SDL_DestroyRenderer(renderer);

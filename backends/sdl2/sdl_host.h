@@ -118,6 +118,9 @@ class SdlHost {
     // pixels): what a phone's notch and home indicator cover. A phone's own win when larger.
     Insets safeArea;
     std::string fontFile;  // "path" or "path:index"; empty: found through fontconfig
+    // Where the assets, the pictures, the sounds and the font are read from; null: plain
+    // files. Android hands SDL's file layer, which reads them packed in the APK.
+    const FileSource* files = nullptr;
     // Parse the layout files on worker threads while the host starts, for the scene built
     // after the first one (the game's own start; tests read their layouts as they ask).
     bool readLayoutsAhead = false;
@@ -139,6 +142,7 @@ class SdlHost {
 
   Engine& engine() { return *engine_; }
   const Options& options() const { return options_; }
+  const FileSource& files() const { return options_.files ? *options_.files : plainFiles(); }
   // Offscreen when asked, with --screenshot, or when SDL_VIDEODRIVER is offscreen or dummy.
   bool offscreen() const { return offscreen_; }
 

@@ -40,7 +40,7 @@ const SdlHost::Options& desktopOptions();
 
 // Returns the process exit code: 0, 2 for a bad command line, or SdlHost's codes.
 // `configure`, when given, adjusts the options after the command line is read (a phone sets
-// its unpacked assets folder and its packed font there).
+// where its packed assets are read from, and its font).
 // `atExit`, when given, runs after the loop ends, while the engine still stands.
 int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
                std::function<void(SdlHost::Options&)> configure = nullptr,

@@ -161,6 +161,19 @@ Plan planPictures(const std::string& dir) {
       plan.errors.push_back("ui.json, \"" + path + "\": " + err);
       continue;
     }
+    if (path == "appIcon") {
+      // Drawn into the files of every launcher (app_icon.h), not at a resource path.
+      if (e.contains("background") &&
+          (!e["background"].is_string() ||
+           !parseColour(e["background"].get<std::string>(), j.background))) {
+        plan.errors.push_back("ui.json, \"appIcon\": background is not #rrggbb");
+        continue;
+      }
+      j.what = "the app's icon";
+      plan.appIcon = j;
+      plan.hasAppIcon = true;
+      continue;
+    }
     auto style = kStyles.find(e.value("style", "plain"));
     if (style == kStyles.end()) {
       plan.errors.push_back("ui.json, \"" + path + "\": unknown style");

@@ -30,6 +30,9 @@ struct Plan {
   std::vector<std::string> errors;  // names the tables lack or do not know, bad entries
   // Icons that boss pictures wear over the top edge.
   std::string crownIcon;
+  // The app's launcher icon (ui.json's "appIcon": icon, tint, background), when it has one.
+  bool hasAppIcon = false;
+  Job appIcon;
 };
 
 // Reads items.json, monsters.json and ui.json from `tablesDir`.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "backends/sdl2/image_files.h"
+#include "tools/art/app_icon.h"
 #include "tools/art/art_plan.h"
 #include "tools/art/compose.h"
 #include "tools/art/icon_set.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
   for (const Job& job : plan.jobs)
     if (!set.has(job.icon))
       plan.errors.push_back(job.what + ": the icon set has no \"" + job.icon + "\"");
+  if (plan.hasAppIcon && !set.has(plan.appIcon.icon))
+    plan.errors.push_back("the icon set has no \"" + plan.appIcon.icon + "\" for the app's icon");
   if (!plan.crownIcon.empty() && !set.has(plan.crownIcon))
     plan.errors.push_back("the icon set has no \"" + plan.crownIcon + "\" for the bosses' crown");
   for (const std::string& e : plan.errors) std::fprintf(stderr, "bv_art: %s\n", e.c_str());
@@ -175,6 +178,27 @@ int main(int argc, char** argv) {
       if (scale == 1 && !sheet.empty()) shown.push_back(std::move(pic));
     }
     distinct.insert(job.icon);
+  }
+  if (plan.hasAppIcon) {
+    for (const AppIconFile& f : appIconFiles()) {
+      eng::RgbaImage icon, pic;
+      const int iconSide =
+          static_cast<int>(std::lround(static_cast<float>(f.side) * appIconShare(f.kind)));
+      std::string err = silhouette(set, plan.appIcon.icon, iconSide, icon);
+      fs::path file = fs::path(out) / f.path;
+      std::error_code ec;
+      fs::create_directories(file.parent_path(), ec);
+      if (err.empty()) {
+        pic = drawAppIcon(f.kind, f.side, icon, plan.appIcon.tint, plan.appIcon.background);
+        err = eng::writePng(file.string(), pic);
+      }
+      if (!err.empty()) {
+        std::fprintf(stderr, "bv_art: %s: %s\n", f.path.c_str(), err.c_str());
+        ++failures;
+        continue;
+      }
+      ++written;
+    }
   }
   if (!sheet.empty()) writeSheet(sheet, shown);
   if (failures) {

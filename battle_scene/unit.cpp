@@ -62,6 +62,7 @@ const Mark kMarks[] = {
     {"markPoison", [](const Battler& b) { return b.poisoned; }},
     {"markStun", [](const Battler& b) { return b.stuned; }},
     {"markParalysis", [](const Battler& b) { return b.paralysed; }},
+    {"markBlind", [](const Battler& b) { return b.blinded; }},
     {"markFear", [](const Battler& b) { return b.feared; }},
     {"markSlow", [](const Battler& b) { return b.slowed; }},
     {"markArmorBreak", [](const Battler& b) { return b.breaked_armor > 0; }},
@@ -103,11 +104,15 @@ void Unit::refreshMarks() {
   // Icons fill the row from the left and go on below when the row is full.
   float x = 0.0f;
   float y = 0.0f;
+  const double now = engine().realTime();
   for (size_t k = 0; k < std::size(kMarks); ++k) {
     const Mark& m = kMarks[k];
     eng::Object* icon = markIcons_[k].get();
     if (!icon) continue;
-    const bool on = battle && m.carried(*battle);
+    // A mark is shown for at least a moment of the player's own time, however fast the fight
+    // runs: a stun lasts only until the stunned side's next blow, a blink at the fastest speed.
+    if (battle && m.carried(*battle)) markUntil_[k] = now + kMarkShownAtLeast;
+    const bool on = now < markUntil_[k];
     icon->setActive(on);
     if (!on) continue;
     if (x > 0.0f && x + icon->rect.w > marksRow_->rect.w) {

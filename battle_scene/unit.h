@@ -42,8 +42,11 @@ class Unit : public eng::Component {
   static int stackCap(float timeScale);
   // How far above its home the newest text may start: the cap's lines and a little room.
   static float stackBand(float timeScale, float line);
-  // How many status marks a view can show (poison, stun, paralysis, fear, slow, armour break).
-  static constexpr size_t kMarkCount = 6;
+  // How many status marks a view can show (poison, stun, paralysis, blindness, fear, slowness,
+  // armour break).
+  static constexpr size_t kMarkCount = 7;
+  // Real seconds a mark's icon stays at least, from the last moment the mark was carried.
+  static constexpr double kMarkShownAtLeast = 1.0;
   // The status marks shown as icons right now, by icon name in row order.
   std::vector<std::string> shownMarks() const;
   // Plays a state on the figure's animator ("PlayerATK", "BeATK").
@@ -83,6 +86,8 @@ class Unit : public eng::Component {
   eng::Object* marksRow_ = nullptr;
   // The status icons of the row, in the order of the marks.
   std::array<eng::ObjectRef, kMarkCount> markIcons_;
+  // The real time until which each icon stays shown.
+  std::array<double, kMarkCount> markUntil_{};
 };
 
 // The hero's view: adds the level and the experience bar, and opens the hero sheet when tapped.

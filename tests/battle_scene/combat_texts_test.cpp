@@ -362,11 +362,13 @@ TEST_P(StatusIcons, ShowWhileTheMarkLastsOnEitherCombatant) {
       }
       x = o->rect.x + o->rect.w + 6;
     }
-    // Cleared marks take their icons away.
+    // Cleared marks take their icons away once they have been seen for a moment.
     Battler& b = *u->battle;
-    b.poisoned = b.stuned = b.paralysed = b.feared = b.slowed = false;
+    b.poisoned = b.stuned = b.paralysed = b.blinded = b.feared = b.slowed = false;
     b.breaked_armor = 0;
     bw.host().step();
+    EXPECT_EQ(u->shownMarks(), c.icons);
+    bw.host().run(Unit::kMarkShownAtLeast);
     EXPECT_TRUE(u->shownMarks().empty());
   }
 }
@@ -380,21 +382,21 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"Fear", [](Battler& b) { b.feared = true; }, {"markFear"}},
         MarkCase{"Slowness", [](Battler& b) { b.slowed = true; }, {"markSlow"}},
         MarkCase{"BrokenArmour", [](Battler& b) { b.breaked_armor = 3; }, {"markArmorBreak"}},
-        // Blindness has no icon of its own; a broken weapon or speed is no armour break.
+        MarkCase{"Blindness", [](Battler& b) { b.blinded = true; }, {"markBlind"}},
+        // A broken weapon or speed is no armour break.
         MarkCase{"NoIconMarks",
                  [](Battler& b) {
-                   b.blinded = true;
                    b.breaked_dmg = 4;
                    b.breaked_speed = 2;
                  },
                  {}},
-        MarkCase{
-            "All",
-            [](Battler& b) {
-              b.poisoned = b.stuned = b.paralysed = b.feared = b.slowed = true;
-              b.breaked_armor = 1;
-            },
-            {"markPoison", "markStun", "markParalysis", "markFear", "markSlow", "markArmorBreak"}},
+        MarkCase{"All",
+                 [](Battler& b) {
+                   b.poisoned = b.stuned = b.paralysed = b.blinded = b.feared = b.slowed = true;
+                   b.breaked_armor = 1;
+                 },
+                 {"markPoison", "markStun", "markParalysis", "markBlind", "markFear", "markSlow",
+                  "markArmorBreak"}},
         MarkCase{"FearAndArmour",
                  [](Battler& b) {
                    b.feared = true;
@@ -402,6 +404,32 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"markFear", "markArmorBreak"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stun lasts until the stunned side's next blow: at speed 8 a few frames. Its icon stays a
+// whole second of the player's time, counted in the frames' real time, not the fight's.
+TEST(StatusIcons, AMarkThatLastsAFrameIsShownASecondOfThePlayersTime) {
+  for (float speed : {1.0f, 8.0f}) {
+    SCOPED_TRACE(speed);
+    BattleWorld bw;
+    bw.start();
+    bw.host().engine().setTimeScale(speed);
+    Unit& foe = *bw.battle().enemy;
+    foe.battle->stuned = true;
+    bw.host().step();
+    foe.battle->stuned = false;
+    bw.host().run(Unit::kMarkShownAtLeast - 0.05);
+    EXPECT_EQ(foe.shownMarks(), std::vector<std::string>{"markStun"});
+    bw.host().run(0.1);
+    EXPECT_TRUE(foe.shownMarks().empty());
+    // Carried again, the moment starts again from the last frame that carried it.
+    foe.battle->stuned = true;
+    bw.host().run(2.0);
+    foe.battle->stuned = false;
+    bw.host().run(0.5);
+    EXPECT_EQ(foe.shownMarks(), std::vector<std::string>{"markStun"});
+    GameManager::currentModel = GameModel::menu;
+  }
+}
 
 TEST(StatusIcons, ABlowThatPoisonsShowsTheIconAndTheNextFloorClearsTheHeros) {
   BattleWorld bw;

@@ -103,7 +103,7 @@ std::string ShownText::generationName(const eng::Engine& engine, const std::stri
   return name + bv::CenturtTransform(std::to_string(generation)) + "世";
 }
 
-std::string ShownText::punctuation(std::string text) const {
+std::string ShownText::marks(std::string text) const {
   if (lang_ != "en") return text;
   // English writes the card's marks in their Latin forms.
   static const std::pair<std::string_view, std::string_view> kMarks[] = {
@@ -149,8 +149,8 @@ std::string ShownText::line(std::string_view zh) const {
       best = &v;
       bestLen = k.size();
     }
-  if (!best) return punctuation(std::string(zh));
-  return *best + punctuation(std::string(zh.substr(bestLen)));
+  if (!best) return marks(std::string(zh));
+  return *best + marks(std::string(zh.substr(bestLen)));
 }
 
 std::vector<std::string> ShownText::untranslated(const std::string& zh, const std::string& zhName,
@@ -206,7 +206,7 @@ std::string ShownText::statText(const std::string& zh, const std::string& zhName
           rest.replace(a + open.size(), word.size(), term(word));
         }
       }
-      out += itemName(zhName) + punctuation(rest);
+      out += itemName(zhName) + marks(rest);
     } else if (!ln.empty()) {
       out += line(ln);
     }

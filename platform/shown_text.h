@@ -69,11 +69,12 @@ class ShownText {
   const std::map<std::string, Entry>& monsters() const { return monsters_; }
   const std::map<std::string, std::string>& terms() const { return terms_; }
   const std::string& language() const { return lang_; }
+  // Chinese marks in a text ("％", "　", "【") in the form this language writes them; the
+  // text itself in Chinese and Japanese.
+  std::string marks(std::string text) const;
 
  private:
   std::string line(std::string_view zh) const;
-  // Chinese punctuation after a label ("％", "　") in the form this language writes.
-  std::string punctuation(std::string text) const;
   std::string lang_;
   std::map<std::string, Entry> items_;
   std::map<std::string, Entry> monsters_;

@@ -1,6 +1,7 @@
 #include "screens/run/item_card_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -180,8 +181,12 @@ std::vector<Line> linesOf(const Parts& zh, const Parts& shown) {
 }
 
 void splitRow(const std::string& shown, CardRow& row) {
+  // The value is the number after the last space; a line of words alone ("Pierces Block")
+  // is all label.
   const size_t space = shown.rfind(' ');
-  if (space == std::string::npos) {
+  const char first = space == std::string::npos ? '\0' : shown[space + 1];
+  if (space == std::string::npos ||
+      !(std::isdigit(static_cast<unsigned char>(first)) || first == '-')) {
     row.label = shown;
     return;
   }
@@ -202,8 +207,10 @@ CardText cardText(const EquipItem& item, const EquipItem* base, const ShownText*
   const Parts shown = ja ? cut(shownText(item, ja)) : zh;
   CardText card;
   card.name = shown.name;
+  // English parts the short line with dots rather than the wide space.
+  const std::string gap = ja && ja->language() == "en" ? " · " : "　";
   for (size_t k = 0; k < shown.info.size(); ++k) {
-    if (k > 0) card.info += "　";
+    if (k > 0) card.info += gap;
     card.info += shown.info[k];
   }
   card.desc = shown.desc;
@@ -260,6 +267,10 @@ CardText cardText(const EquipItem& item, const EquipItem* base, const ShownText*
     return a.order != b.order ? a.order < b.order : a.from < b.from;
   });
   for (Entry& e : entries) card.rows.push_back(std::move(e.row));
+  // The changes are written here with the game's own marks; a language with marks of its own
+  // reads them its way (the values are already).
+  if (ja)
+    for (CardRow& r : card.rows) r.change = ja->marks(r.change);
   return card;
 }
 

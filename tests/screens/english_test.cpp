@@ -19,6 +19,7 @@
 #include "equipment/rules.h"
 #include "equipment/workshop.h"
 #include "platform/shown_text.h"
+#include "screens/run/item_card_text.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/set_panel.h"
@@ -170,8 +171,8 @@ TEST(EnglishTables, ABuiltItemTextReadsEnglishThroughout) {
   struct Case {
     const char* part;
   };
-  const Case cases[] = {{"Short Sword\n"}, {"Upgrades: 0\n"}, {"Weapon\n"},
-                        {"Rank 1\n"},      {"ATK 10\n"},      {"The most basic of weapons."}};
+  const Case cases[] = {{"Short Sword\n"}, {"Lv 0\n"},   {"Weapon\n"},
+                        {"Rank 1\n"},      {"ATK 10\n"}, {"The most basic of weapons."}};
   for (const auto& c : cases) EXPECT_NE(plain.find(c.part), std::string::npos) << c.part << plain;
 
   EquipItem e = everything(sword->name, 0);
@@ -182,6 +183,28 @@ TEST(EnglishTables, ABuiltItemTextReadsEnglishThroughout) {
       << full;
   EXPECT_NE(full.find("Crit 50%\n"), std::string::npos) << full;
   EXPECT_NE(full.find("Two-handed\n"), std::string::npos) << full;
+}
+
+// The card's rows in English: a line of words stays whole, and the changes against the worn
+// item are written with the Latin percent.
+TEST(EnglishTables, TheCardsRowsKeepWordsWholeAndWriteLatinMarks) {
+  EquipItem a = testing::item("短剑", 1, 0), b = testing::item("短剑", 1, 0);
+  a.ignorearmor = true;
+  a.crit_rate = 0.2f;
+  b.crit_rate = 0.05f;
+  const CardText c = cardText(a, &b, &tables("en"), "new", "gone");
+  struct Want {
+    const char* label;
+    const char* value;
+    const char* change;
+  };
+  const Want want[] = {{"ATK", "10", ""}, {"Pierces Block", "", "new"}, {"Crit", "20%", "+15%"}};
+  ASSERT_EQ(c.rows.size(), std::size(want));
+  for (size_t k = 0; k < std::size(want); ++k) {
+    EXPECT_EQ(c.rows[k].label, want[k].label);
+    EXPECT_EQ(c.rows[k].value, want[k].value);
+    EXPECT_EQ(c.rows[k].change, want[k].change);
+  }
 }
 
 // A running game in English: the item card, the hero sheet, a day of the daily gift and a
@@ -218,9 +241,10 @@ TEST(EnglishScreens, CardsAndMessagesReadEnglishWhileTheSaveKeepsChinese) {
   w.host().step();
   card->get<ItemDes>()->Init(sword, false);
   EXPECT_EQ(card->find("panel/txtItemName")->get<eng::Text>()->text(), "Short Sword");
-  const std::string des = card->find("panel/txtItemDes")->get<eng::Text>()->text();
-  EXPECT_NE(des.find("ATK 10"), std::string::npos) << des;
-  EXPECT_NE(des.find("The most basic of weapons."), std::string::npos) << des;
+  EXPECT_EQ(card->find("panel/rows/row0/txtLabel")->get<eng::Text>()->text(), "ATK");
+  EXPECT_EQ(card->find("panel/rows/row0/txtValue")->get<eng::Text>()->text(), "10");
+  EXPECT_EQ(card->find("panel/txtItemDes")->get<eng::Text>()->text(), "The most basic of weapons.");
+  EXPECT_EQ(card->find("panel/txtItemInfo")->get<eng::Text>()->text(), "Lv 0 · Weapon · Rank 1");
   EXPECT_EQ(sword->name, "短剑");
   EXPECT_EQ(GameData::file->LoadEquip(Const::ITEM + "1")->name, "短剑");
   card->destroy();

@@ -248,8 +248,9 @@ class CardFit : public ::testing::Test {
         EXPECT_LE(w.engine().measureText(t.text(), t.shownSize()), box.w)
             << "at size " << t.shownSize();
       } else {
-        const int lines = wrappedLines(w.engine(), t.text(), t.size, box.w);
-        EXPECT_LE(static_cast<float>(lines) * static_cast<float>(t.size) * 1.45f, box.h)
+        // A best-fit text too wide even at its smallest size wraps at that size.
+        const int lines = wrappedLines(w.engine(), t.text(), t.shownSize(), box.w);
+        EXPECT_LE(static_cast<float>(lines) * static_cast<float>(t.shownSize()) * 1.45f, box.h)
             << lines << " lines";
       }
       EXPECT_GE(box.x, frame.x);

@@ -84,30 +84,33 @@ std::string filled(std::string text) {
 // What is wrong with the label shown in its rectangle, or empty when it fits.
 std::string misfit(FontSet& fonts, const Label& l, const std::string& text) {
   if (text.empty()) return {};
+  int size = l.size;
   if (l.bestFit || !l.wrap) {
     // Drawn at its line breaks alone, the widest line measured, as the host measures.
-    auto widest = [&](int size) {
+    auto widest = [&](int s) {
       int w = 0;
-      for (const std::string& line : fonts.wrap(fonts.at(size), text, 0))
-        w = std::max(w, fonts.width(fonts.at(size), line));
+      for (const std::string& line : fonts.wrap(fonts.at(s), text, 0))
+        w = std::max(w, fonts.width(fonts.at(s), line));
       return w;
     };
-    int s = l.size;
     if (l.bestFit)
-      while (s > l.minSize && widest(s) > l.w) --s;
-    const int w = widest(s);
-    if (w > l.w)
+      while (size > l.minSize && widest(size) > l.w) --size;
+    const int w = widest(size);
+    if (w <= l.w) {
+      const size_t count = fonts.wrap(fonts.at(size), text, 0).size();
+      const int skip = TTF_FontLineSkip(fonts.at(size)) + 2 * l.outline;
+      const int h = static_cast<int>(count) * skip;
+      if (static_cast<float>(h) > l.h + static_cast<float>(skip) * 0.25f)
+        return std::to_string(count) + " lines " + std::to_string(h) + " high in " +
+               std::to_string(l.h) + " at size " + std::to_string(size);
+      return {};
+    }
+    // A best-fit text that wraps breaks into lines at its smallest size.
+    if (!l.wrap)
       return "one line " + std::to_string(w) + " wide in " + std::to_string(l.w) + " at size " +
-             std::to_string(s);
-    const size_t count = fonts.wrap(fonts.at(s), text, 0).size();
-    const int skip = TTF_FontLineSkip(fonts.at(s)) + 2 * l.outline;
-    const int h = static_cast<int>(count) * skip;
-    if (static_cast<float>(h) > l.h + static_cast<float>(skip) * 0.25f)
-      return std::to_string(count) + " lines " + std::to_string(h) + " high in " +
-             std::to_string(l.h) + " at size " + std::to_string(s);
-    return {};
+             std::to_string(size);
   }
-  TTF_Font* f = fonts.at(l.size);
+  TTF_Font* f = fonts.at(size);
   // No Latin word wider than the rectangle: the line breaking would cut it in two (CJK text
   // breaks between any two characters).
   std::string word;
@@ -137,7 +140,7 @@ std::string misfit(FontSet& fonts, const Label& l, const std::string& text) {
   const int h = static_cast<int>(lines.size()) * skip;
   if (static_cast<float>(h) > l.h + static_cast<float>(skip) * 0.25f)
     return std::to_string(lines.size()) + " lines " + std::to_string(h) + " high in " +
-           std::to_string(l.h);
+           std::to_string(l.h) + " at size " + std::to_string(size);
   return {};
 }
 
@@ -184,6 +187,16 @@ TEST(LabelFitCheck, FindsEachWayOfOverflowing) {
   fit.minSize = 10;
   EXPECT_EQ(misfit(fonts, fit, "A label far too long for it"), "");
   EXPECT_NE(misfit(fonts, fit, "Three\nshort\nlines"), "") << "taller than the box";
+  // Best fit with wrapping: too wide at its smallest size, it breaks into lines there.
+  Label fitWrap = fit;
+  fitWrap.wrap = true;
+  fitWrap.h = 32;  // two lines at size 10
+  EXPECT_EQ(misfit(fonts, fitWrap, "A label far too long for one line at its smallest size"), "");
+  EXPECT_NE(misfit(fonts, fitWrap,
+                   "A label far too long for one line at its smallest size, and for two "
+                   "lines too: it goes on and on, past the end of the second line, and "
+                   "further still, until it has no room left anywhere in its box"),
+            "");
   Label block = one;
   block.wrap = true;
   block.h = 100;

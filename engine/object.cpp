@@ -193,16 +193,21 @@ Rect Object::worldRect() const {
 }
 
 Rect Object::placedOn(const ScreenSpace& screen, LayoutSpan& inner) const {
-  Rect origin;
+  // A root's parent is the whole screen: the column widened by the screen's sides.
+  Rect origin{-screen.sideLeft, 0.0f, 0.0f, 0.0f};
   LayoutSpan span = rootSpan(screen);
-  float parentH = kRefHeight;
+  float parentW = kRefWidth, parentH = kRefHeight;
   if (parent_) {
     origin = parent_->placedOn(screen, span);
+    parentW = parent_->rect.w;
     parentH = parent_->rect.h;
   }
-  VerticalPlace v = placeVertically(anchor, rect.y, rect.h, parentH, span);
+  const VerticalPlace v = placeVertically(anchor, rect.y, rect.h, parentH, span);
+  const HorizontalPlace hz = placeHorizontally(rect.x, rect.w, parentW, span);
   inner = v.inner;
-  return {origin.x + rect.x, origin.y + v.y, rect.w, v.h};
+  inner.left = hz.left;
+  inner.right = hz.right;
+  return {origin.x + hz.x, origin.y + v.y, hz.w, v.h};
 }
 
 Rect Object::hitRect() const {
@@ -220,8 +225,8 @@ Rect Object::hitRect() const {
 
 void Object::setWorldPosition(Vec2 p) {
   Vec2 origin;
-  // What the anchor adds to the layout's y on this screen, taken back off.
-  float shift = 0.0f;
+  // What the anchor adds to the layout's place on this screen, taken back off.
+  float shift = 0.0f, shiftX = 0.0f;
   const ScreenSpace& screen = engine_->screenSpace();
   if (screen.isReference()) {
     if (parent_) {
@@ -230,15 +235,18 @@ void Object::setWorldPosition(Vec2 p) {
     }
   } else {
     LayoutSpan span = rootSpan(screen);
-    float parentH = kRefHeight;
+    origin = {-screen.sideLeft, 0.0f};
+    float parentW = kRefWidth, parentH = kRefHeight;
     if (parent_) {
       Rect pr = parent_->placedOn(screen, span);
       origin = {pr.x, pr.y};
+      parentW = parent_->rect.w;
       parentH = parent_->rect.h;
     }
     shift = placeVertically(anchor, rect.y, rect.h, parentH, span).y - rect.y;
+    shiftX = placeHorizontally(rect.x, rect.w, parentW, span).x - rect.x;
   }
-  rect.x = p.x - origin.x;
+  rect.x = p.x - origin.x - shiftX;
   rect.y = p.y - origin.y - shift;
   markDirty();
 }

@@ -53,6 +53,12 @@ VerticalPlace placeVertically(Anchor anchor, float y, float h, float parentH,
   return {y + (span.grow + span.top - span.bottom) * 0.5f, h, {}};
 }
 
+HorizontalPlace placeHorizontally(float x, float w, float parentW, const LayoutSpan& span) {
+  if (x <= kEdge && x + w >= parentW - kEdge)
+    return {x, w + span.left + span.right, span.left, span.right};
+  return {x + span.left, w, 0.0f, 0.0f};
+}
+
 ScreenFit fitScreen(float width, float height, const Insets& safe) {
   ScreenFit f;
   if (width <= 0.0f || height <= 0.0f) return f;
@@ -69,6 +75,11 @@ ScreenFit fitScreen(float width, float height, const Insets& safe) {
   f.space.height = std::abs(points - kRefHeight) < 0.01f ? kRefHeight : points;
   f.space.safeTop = std::max(0.0f, safe.top - f.offsetY) / f.scale;
   f.space.safeBottom = std::max(0.0f, f.offsetY + covered - (height - safe.bottom)) / f.scale;
+  f.space.sideLeft = f.offsetX / f.scale;
+  f.space.sideRight = std::max(0.0f, width - f.offsetX - kRefWidth * f.scale) / f.scale;
+  // Rounding leaves no sliver of a side on a screen exactly as wide as the column.
+  if (f.space.sideLeft < 0.01f) f.space.sideLeft = 0.0f;
+  if (f.space.sideRight < 0.01f) f.space.sideRight = 0.0f;
   return f;
 }
 

@@ -3,7 +3,8 @@
 // the column stays 720 points wide and its height follows the screen, each object keeps to the
 // top, to the bottom, stretches with the screen or stays centred, and what matters stays clear
 // of a notch and of the home indicator (the safe area). A screen wider than 9:16 (a tablet)
-// keeps the 720x1280 column, centred, with bars at the sides.
+// keeps the 720x1280 column, centred; what spans the column's whole width (pages, bars,
+// backgrounds) reaches on to the screen's sides, and what it holds stays in the column.
 #include <string_view>
 
 #include "engine/geometry.h"
@@ -37,28 +38,37 @@ struct Insets {
   friend bool operator==(const Insets&, const Insets&) = default;
 };
 
-// The screen as the layout sees it, in points: kRefWidth wide, `height` tall, with the safe
-// area's top and bottom insets.
+// The screen as the layout sees it, in points: the kRefWidth column, `height` tall, with the
+// safe area's top and bottom insets and the screen beside the column on a wide screen.
 struct ScreenSpace {
   float height = kRefHeight;
   float safeTop = 0.0f;
   float safeBottom = 0.0f;
+  float sideLeft = 0.0f;   // screen left of the column
+  float sideRight = 0.0f;  // and right of it
   // The reference screen itself: every object stays exactly where its layout puts it.
-  bool isReference() const { return height == kRefHeight && safeTop == 0.0f && safeBottom == 0.0f; }
+  bool isReference() const {
+    return height == kRefHeight && safeTop == 0.0f && safeBottom == 0.0f && sideLeft == 0.0f &&
+           sideRight == 0.0f;
+  }
   float safeHeight() const { return height - safeTop - safeBottom; }
   friend bool operator==(const ScreenSpace&, const ScreenSpace&) = default;
 };
 
 // What a parent's placement hands its children: how much taller than its layout it was made,
-// and how far its top and bottom reach under the screen's insets.
+// how far its top and bottom reach under the screen's insets, and how much wider it was made
+// on the left and on the right.
 struct LayoutSpan {
   float grow = 0.0f;
   float top = 0.0f;
   float bottom = 0.0f;
+  float left = 0.0f;
+  float right = 0.0f;
 };
-// The span of a scene root: the screen's extra height and its insets.
+// The span of a scene root: the screen's extra height, its insets and its sides (a root's
+// parent is the whole screen, whose left edge lies `sideLeft` left of the column).
 inline LayoutSpan rootSpan(const ScreenSpace& s) {
-  return {s.height - kRefHeight, s.safeTop, s.safeBottom};
+  return {s.height - kRefHeight, s.safeTop, s.safeBottom, s.sideLeft, s.sideRight};
 }
 
 // Where an object laid out at `y` with height `h` in a parent of layout height `parentH`
@@ -70,6 +80,16 @@ struct VerticalPlace {
 };
 VerticalPlace placeVertically(Anchor anchor, float y, float h, float parentH,
                               const LayoutSpan& span);
+
+// The same across: an object spanning its parent's whole width widens with it (`left` and
+// `right` of the span it hands on); anything else keeps its place in the column.
+struct HorizontalPlace {
+  float x = 0.0f;
+  float w = 0.0f;
+  float left = 0.0f;
+  float right = 0.0f;
+};
+HorizontalPlace placeHorizontally(float x, float w, float parentW, const LayoutSpan& span);
 
 // The layout's place on a screen of `width` x `height` pixels with the safe-area insets `safe`
 // (pixels): `scale` pixels a point, the layout's top-left corner at (offsetX, offsetY), and

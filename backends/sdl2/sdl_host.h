@@ -4,7 +4,8 @@
 //
 // Implements:
 //  [x] Window of any size showing the layout 720 points wide and as tall as the window up to
-//      21:9 (a wider window keeps the 720x1280 column with bars at the sides); resizable
+//      21:9 (a wider window keeps the 720x1280 column in the middle, its backgrounds
+//      reaching the sides); resizable
 //      (default 405x720); drawn at the screen's full pixel size on a HiDPI display; the
 //      safe area kept clear of a notch and a home indicator (--safe-area, or the phone's).
 //  [x] Mouse as the finger: left press/drag/release -> pointer down/move/up in reference

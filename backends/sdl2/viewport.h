@@ -1,6 +1,6 @@
 #pragma once
-// Where the layout sits in a window or picture of any size: 720 points wide, as tall as the
-// screen allows up to 21:9 (engine/ui_layout.h), with bars on the sides of a tablet. Drawing
+// Where the layout sits in a window or picture of any size: a column 720 points wide, as tall
+// as the screen allows up to 21:9 (engine/ui_layout.h), centred on a wider screen. Drawing
 // is in the renderer's pixels; the mouse and the finger come in window units, which a HiDPI
 // window has fewer of than pixels.
 #include "engine/geometry.h"
@@ -34,8 +34,11 @@ struct Viewport {
   Rect toWindow(const Rect& ref) const;
   // Points -> window units (where SDL wants a place on the window, as for the text input).
   Rect toWindowUnits(const Rect& ref) const;
-  // The whole layout in points: 720 wide and the screen's height.
-  Rect screen() const { return {0.0f, 0.0f, kRefWidth, space.height}; }
+  // The whole screen in points: the 720-point column with the screen beside it, and the
+  // screen's height.
+  Rect screen() const {
+    return {-space.sideLeft, 0.0f, kRefWidth + space.sideLeft + space.sideRight, space.height};
+  }
   bool insideReference(Vec2 ref) const {
     return ref.x >= 0 && ref.y >= 0 && ref.x < kRefWidth && ref.y < space.height;
   }

@@ -103,6 +103,28 @@ TEST(ScreenFitTest, TheColumnIsSevenHundredTwentyPointsAndTheHeightFollowsThePho
   EXPECT_FALSE(eng::fitScreen(1080, 1922).space.isReference());
 }
 
+TEST(ScreenFitTest, AWideScreenLeavesRoomBesideTheColumn) {
+  struct Case {
+    const char* what;
+    float w, h;
+    Insets safe;
+    float left, right;
+  };
+  const Case cases[] = {
+      {"a tablet, 4:3", 1536, 2048, {}, 120, 120},
+      {"a wide window", 1280, 720, {}, 777.7778f, 777.7778f},
+      {"side insets", 1170, 2532, {0, 0, 30, 30}, 19.4595f, 19.4595f},
+      {"one side inset", 1170, 2532, {0, 0, 60, 0}, 38.9189f, 0},
+      {"a phone: none", 1080, 2400, {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const eng::ScreenSpace s = eng::fitScreen(c.w, c.h, c.safe).space;
+    EXPECT_NEAR(s.sideLeft, c.left, 0.01f);
+    EXPECT_NEAR(s.sideRight, c.right, 0.01f);
+  }
+}
+
 TEST(ScreenFitTest, NoScreenLeavesTheReferenceScreen) {
   const eng::ScreenFit f = eng::fitScreen(0, 0);
   EXPECT_EQ(f.scale, 1.0f);
@@ -336,6 +358,22 @@ TEST_F(TallSceneTest, OnATallPhoneTheBarsKeepToTheEdgesClearOfTheNotch) {
   // And back on the reference screen, everything is where it was.
   host.engine().setScreenSpace({});
   EXPECT_EQ(at("Screen/bottomBar/btnGo"), (Rect{60, 1020, 220, 110}));
+}
+
+TEST_F(TallSceneTest, OnATabletTheColumnStaysInTheMiddleAndThePageReachesTheSides) {
+  const eng::ScreenSpace s = eng::fitScreen(1536, 2048).space;
+  host.engine().setScreenSpace(s);
+  // The page and the top bar span the column, so they span the screen; the rest stays put.
+  EXPECT_EQ(at("Screen"), (Rect{-120, 0, 960, 1280}));
+  EXPECT_EQ(at("Screen/topBar"), (Rect{-120, 0, 960, 200}));
+  EXPECT_EQ(at("Screen/txtTitle"), (Rect{-120, 220, 960, 60}));
+  EXPECT_EQ(at("Screen/topBar/btnSet"), (Rect{600, 20, 100, 90}));
+  EXPECT_EQ(at("Screen/dialog/btnOk"), (Rect{100, 730, 240, 100}));
+  EXPECT_EQ(at("Screen/bottomBar/btnGo"), (Rect{60, 1020, 220, 110}));
+  EXPECT_EQ(at("Screen/btnBack"), (Rect{160, 1100, 400, 120}));
+  EXPECT_EQ(host.engine().pick({-60, 640}), &host.at("Screen"));
+  host.at("Screen/topBar/btnSet").setWorldPosition({10, 30});
+  EXPECT_EQ(at("Screen/topBar/btnSet"), (Rect{10, 30, 100, 90}));
 }
 
 TEST_F(TallSceneTest, MovingToAPlaceOnScreenLandsThere) {

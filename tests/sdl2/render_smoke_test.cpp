@@ -154,11 +154,14 @@ TEST_F(RenderSmokeTest, ChineseAndJapaneseTextsAndStandInsShow) {
   EXPECT_GE(grey.grey, grey.ink * 99 / 100);
 }
 
-TEST_F(RenderSmokeTest, WideOutputIsLetterboxedAndTextsStayInTheirRects) {
+TEST_F(RenderSmokeTest, WideOutputKeepsTheColumnInTheMiddleAndItsPagesReachTheSides) {
   auto host = makeHost(1000, 640);
   Engine& e = host->engine();
   e.beginBuild();
-  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  Object* root = e.createRoot("Root");
+  root->rect = {0, 0, kRefWidth, kRefHeight};
+  const Color page{30, 90, 160, 255};
+  root->add<Image>()->setColor(page);
   text(e, "zh", {0, 0, 720, 100}, kZh);
   e.endBuild();
   host->step();
@@ -166,14 +169,36 @@ TEST_F(RenderSmokeTest, WideOutputIsLetterboxedAndTextsStayInTheirRects) {
   ASSERT_TRUE(host->renderToPng(path));
   Shot shot(path);
   ASSERT_TRUE(shot.ok());
-  // Scale 0.5: the screen is 360 wide, from x = 320.
+  // Scale 0.5: the column is 360 wide, from x = 320.
   Viewport vp = host->shotViewport();
   EXPECT_FLOAT_EQ(vp.scale, 0.5f);
   EXPECT_FLOAT_EQ(vp.offsetX, 320.0f);
-  EXPECT_EQ(shot.count({0, 0, 318, 640}, SceneRenderer::kBars).ink, 0) << "left bar";
-  EXPECT_EQ(shot.count({682, 0, 318, 640}, SceneRenderer::kBars).ink, 0) << "right bar";
-  EXPECT_GT(shot.count({320, 0, 360, 50}, SceneRenderer::kBackdrop).share(), 0.04);
-  EXPECT_EQ(shot.count({320, 60, 360, 580}, SceneRenderer::kBackdrop).ink, 0);
+  // The page spans the column's width, so it reaches the window's sides: no bars.
+  EXPECT_EQ(shot.count({0, 60, 318, 560}, page).ink, 0) << "left side";
+  EXPECT_EQ(shot.count({682, 60, 318, 560}, page).ink, 0) << "right side";
+  // The centred text stays in the middle of its line, inside the column.
+  EXPECT_GT(shot.count({320, 0, 360, 50}, page).share(), 0.04);
+  EXPECT_EQ(shot.count({0, 0, 318, 50}, page).ink, 0);
+  EXPECT_EQ(shot.count({682, 0, 318, 50}, page).ink, 0);
+  EXPECT_EQ(shot.count({320, 60, 360, 580}, page).ink, 0);
+}
+
+TEST_F(RenderSmokeTest, BesideTheColumnIsTheBackdropWhereNothingReachesTheSides) {
+  auto host = makeHost(1000, 640);
+  Engine& e = host->engine();
+  e.beginBuild();
+  e.createRoot("Root")->rect = {0, 0, kRefWidth, kRefHeight};
+  image(e, "card", {100, 100, 520, 1080}, "");
+  e.find("Root/card")->get<Image>()->setColor({30, 90, 160, 255});
+  e.endBuild();
+  host->step();
+  std::string path = out("column.png");
+  ASSERT_TRUE(host->renderToPng(path));
+  Shot shot(path);
+  ASSERT_TRUE(shot.ok());
+  // A card narrower than the column keeps its place; beside the column is the backdrop.
+  EXPECT_EQ(shot.count({372, 52, 256, 536}, {30, 90, 160, 255}).ink, 0);
+  EXPECT_EQ(shot.count({0, 0, 318, 640}, SceneRenderer::kBackdrop).ink, 0);
 }
 
 TEST_F(RenderSmokeTest, ATallPhoneIsFilledEdgeToEdgeWithTheBarsAtItsEdges) {

@@ -62,7 +62,9 @@ struct GameOnScreen {
   fs::path dir;
   std::unique_ptr<eng::SdlHost> host;
 
-  GameOnScreen(int bagItems, const std::vector<std::string>& script) {
+  // `w` x `h` pixels with the safe area `safe` (pixels); 0: the 720x1280 reference screen.
+  GameOnScreen(int bagItems, const std::vector<std::string>& script, int w = 0, int h = 0,
+               eng::Insets safe = {}) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     dir = seededSave(bagItems);
@@ -70,6 +72,9 @@ struct GameOnScreen {
     eng::SdlHost::Options o;
     o.assetsDir = BV_SOURCE_DIR "/assets";
     o.offscreen = true;
+    o.width = w;
+    o.height = h;
+    o.safeArea = safe;
     host = std::make_unique<eng::SdlHost>(o);
     host->engine().log().setEcho(false);
     bv::installGame(host->engine());
@@ -107,8 +112,8 @@ double cpuSeconds() {
 // Each iteration also runs one clear-and-present frame beside it, and "x_clear" is the ratio
 // of their CPU times, so it holds on a machine whose load changes during the run.
 void gameFrame(benchmark::State& state, int bagItems, const std::vector<std::string>& script,
-               bool whole = false) {
-  GameOnScreen g(bagItems, script);
+               bool whole = false, int w = 0, int h = 0, eng::Insets safe = {}) {
+  GameOnScreen g(bagItems, script, w, h, safe);
   eng::ClearPresentFrame yardstick;
   double frames = 0, clears = 0;
   for (auto _ : state) {
@@ -133,6 +138,13 @@ void BM_FightFrame(benchmark::State& state) {
   gameFrame(state, 0, kToFight);
 }
 BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond);
+
+// A 3x phone with a notch: 1170x2532 pixels, the layout 1558 points tall and placed by its
+// anchors.
+void BM_FightFrameTallPhone(benchmark::State& state) {
+  gameFrame(state, 0, kToFight, false, 1170, 2532, {141, 102, 0, 0});
+}
+BENCHMARK(BM_FightFrameTallPhone)->Unit(benchmark::kMicrosecond);
 
 void BM_FullBagPageFrame(benchmark::State& state) {
   gameFrame(state, 30, kToBag);

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "core/const.h"
+#include "core/game_data.h"
 #include "core/save_store.h"
+#include "screens/run/bag_panel.h"
+#include "screens/run/item_border.h"
+#include "screens/run/ui_manager.h"
+#include "tests/screens/bag_seed.h"
 #include "tests/screens/game_world.h"
 #include "tests/screens/layout_rules.h"
 
@@ -32,15 +37,17 @@ const Screen kScreens[] = {
     {"1536x2048, a tablet", 1536, 2048, {}},
 };
 
-// A started game on a save past the guide, laid out on `s`.
+// A started game on a save past the guide with `bag` in the bag, laid out on `s`.
 class OnScreen {
  public:
-  explicit OnScreen(const Screen& s) : space(eng::fitScreen(s.w, s.h, s.safe).space) {
+  explicit OnScreen(const Screen& s, const std::vector<EquipItem>& bag = {})
+      : space(eng::fitScreen(s.w, s.h, s.safe).space) {
     SaveStore store;
     store.open(world.folder());
     store.SaveString(Const::GUIDE, "PASS");
     store.SaveInt(Const::GUIDE + "GAME", 1);  // the fight's guide seen
     store.SaveInt(Const::ALLLEVEL, 12);       // the menu's buttons unlocked
+    testing::storeBag(store, bag, {});
     EXPECT_TRUE(store.Sync());
     world.engine().setScreenSpace(space);
     world.start();
@@ -147,6 +154,31 @@ TEST(TallScreenTest, TapsReachTheMovedButtons) {
   EXPECT_NE(h.engine().pick({550, 1100}), &h.at("GamePanel/bottomBar/btnKillOneself"));
   EXPECT_EQ(h.engine().pick(on.at("GamePanel/bottomBar/btnKillOneself").center()),
             &h.at("GamePanel/bottomBar/btnKillOneself"));
+}
+
+TEST(TallScreenTest, AnItemDraggedOntoTheMovedSlotsIsWornAndItsPictureGoesHome) {
+  for (const Screen& s : {kScreens[2], kScreens[5]}) {
+    SCOPED_TRACE(s.what);
+    OnScreen on(s, {testing::item("Vest", 1, 2)});
+    eng::HeadlessHost& h = on.world.host();
+    ASSERT_TRUE(h.tap("MenuPanel/btnBag"));
+    h.step();
+    BagPanel& bag = *UIManager::instance->bag;
+    ltemBorder* cell = nullptr;
+    for (ltemBorder* c : bag.ltemBordersList)
+      if (c->item && c->item->name == "Vest") cell = c;
+    ASSERT_NE(cell, nullptr);
+    eng::Object& picture = cell->imgHead->object();
+    h.drag(picture, h.at("BagPanel/equipZone"));
+    ASSERT_NE(GameData::instance->equip_pos(2), nullptr);
+    EXPECT_EQ(GameData::instance->equip_pos(2)->name, "Vest");
+    // The worn slot shows it, and the dragged picture is back where its cell is drawn.
+    EXPECT_EQ(bag.equipList[2]->item->name, "Vest");
+    EXPECT_EQ(picture.parent(), &cell->object());
+    const eng::Rect home = cell->object().worldRect(), at = picture.worldRect();
+    EXPECT_GE(at.y, home.y);
+    EXPECT_LE(at.y + at.h, home.y + home.h);
+  }
 }
 
 }  // namespace

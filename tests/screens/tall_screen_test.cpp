@@ -68,12 +68,20 @@ TEST(TallScreenTest, BarsKeepToTheTopAndButtonsToTheBottomOfTheSafeArea) {
     float gap;
   };
   const Edge edges[] = {
-      {"MenuPanel/topBar/btnSet", true, 40}, {"MenuPanel/btnFighting", false, 100},
-      {"GamePanel/topBar/btnSet", true, 20}, {"GamePanel/bottomBar/btnKillOneself", false, 150},
-      {"BagPanel/btnClose", true, 24},       {"BagPanel/btnSell", false, 60},
-      {"BuyPanel/btnClose", true, 24},       {"BuyPanel/btnDown", false, 15},
-      {"SyntheticPanel/btnClose", true, 24}, {"SyntheticPanel/btnUp", false, 6},
-      {"DeadPanel/btnClose", false, 30},     {"HistoryPanel/frame/btnClose", true, 24},
+      {"MenuPanel/topBar/btnSet", true, 40},
+      {"MenuPanel/btnFighting", false, 100},
+      {"GamePanel/topBar/btnSet", true, 20},
+      {"GamePanel/bottomBar/btnKillOneself", false, 150},
+      {"BagPanel/btnClose", true, 24},
+      {"BagPanel/btnSell", false, 60},
+      {"BuyPanel/btnClose", true, 24},
+      {"BuyPanel/btnDown", false, 15},
+      {"SyntheticPanel/btnClose", true, 24},
+      {"SyntheticPanel/btnUp", false, 6},
+      {"DeadPanel/btnClose", false, 30},
+      {"HistoryPanel/frame/btnClose", true, 24},
+      {"CemeteryPanel/frame/content", true, 150},
+      {"CemeteryPanel/frame/rowNext", false, 210},
   };
   for (const Screen& s : kScreens) {
     SCOPED_TRACE(s.what);

@@ -28,6 +28,10 @@ class Platform {
   // The languages the player set on the device, most preferred first, as language tags with
   // an optional region ("en-US", "zh_CN", "ja"); empty when the platform does not say.
   virtual std::vector<std::string> preferredLanguages() const { return {}; }
+  // Leaves the app the way the platform's back key does at an app's root screen (Android
+  // sends the app to the background, or closes it on old versions); nothing where the
+  // platform has no such thing (the desktop, an iPhone).
+  virtual void leaveApp() {}
 };
 
 // Sound output: sources are named; each plays one clip at a time.

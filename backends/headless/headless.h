@@ -53,6 +53,8 @@ class FakePlatform final : public Platform {
   }
   std::string sharedFolder() const override { return shared; }
   std::vector<std::string> preferredLanguages() const override { return languages; }
+  void leaveApp() override { ++leaveRequests; }
+  int leaveRequests = 0;  // how often the game asked to leave the app
   PlatformId platform = PlatformId::Other;
   // A fixed device language, the game's own, so that a fresh save starts in Chinese unless a
   // test says otherwise.

@@ -83,6 +83,15 @@ std::string desktopDocumentsFolder(const char* home, const char* xdgConfigHome) 
   return h.string();
 }
 
+void SdlPlatform::leaveApp() {
+#ifdef __ANDROID__
+  // SDL takes the back key from the system to hand it to the game; this gives it back, so
+  // Android does what it does at any app's root: the task goes to the background (Android
+  // 12 and later) or the activity finishes.
+  SDL_AndroidBackButton();
+#endif
+}
+
 std::string appDataFolder(const char* org, const char* app) {
 #ifdef __ANDROID__
   (void)org;

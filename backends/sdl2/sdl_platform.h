@@ -26,6 +26,9 @@ class SdlPlatform final : public Platform {
   std::string sharedFolder() const override;
   // SDL_GetPreferredLocales: the system's (or, on the phones, the app's) language list.
   std::vector<std::string> preferredLanguages() const override;
+  // Android: the system's own back behaviour (SDL_AndroidBackButton); elsewhere nothing, so the
+  // desktop's Escape on the menu stays harmless.
+  void leaveApp() override;
   bool awake() const { return awake_; }
 
  private:

@@ -113,6 +113,15 @@ void MenuPanel::flowGrid() {
 void MenuPanel::onFrame() {
   // The recovery button goes when its equipment is won back, while the menu stays open.
   flowGrid();
+  // The menu is the app's root: back here leaves the app, as at the root of any Android app.
+  // Whatever is waiting to be written goes to the disk first; the app may not come back.
+  if (UIManager::backKeyPressed(*this)) {
+    if (GameData::file) {
+      GameData::file->Sync();
+      GameData::file->wait();
+    }
+    engine().platform().leaveApp();
+  }
 }
 
 void MenuPanel::onShow() {

@@ -55,12 +55,10 @@ void GameData::onCreate() {
     instance = this;
     // A phone may kill an app in the background without a word: what the player did up to
     // the moment the app left the screen must already be on disk, not only handed to the
-    // writer.
+    // writer. Quitting leaves the screen the same way. A write that failed before (a full
+    // disk that has room again) is made again, and one that fails now is tried once more.
     appListener_ = engine().addAppListener([](eng::AppEvent e) {
-      if (e == eng::AppEvent::EnterBackground && file) {
-        file->Sync();
-        file->wait();
-      }
+      if (e == eng::AppEvent::EnterBackground && file) file->flushForLeaving(kLeavingBound);
     });
   }
   engine().platform().keepScreenAwake(true);

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent-data object: opens the save store, holds the worn equipment, the bag and the
 // collection book, and offers typed accessors, floors, prices and texts over the stored keys.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ class GameData : public eng::Component {
   // For screens that look through keys a save may or may not hold.
   static std::optional<int32_t> storedInt(std::string_view path);
 
+  // How long leaving the screen (or quitting) waits for the save to reach the disk, two tries
+  // in all: a phone gives an app a few seconds in the background, and a dead disk must not
+  // hold the exit.
+  static constexpr std::chrono::milliseconds kLeavingBound{2000};
   // The longest hero name, in characters (never bytes): the name line shows it whole.
   static constexpr size_t kNameMaxChars = 20;
   // The first kNameMaxChars characters of `name`.

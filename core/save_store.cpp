@@ -38,6 +38,11 @@ SaveWriter& SaveStore::writer() {
 
 void SaveStore::stopWriter() {
   if (!writer_) return;
+  if (writer_stuck_ && !writer_->drainUntil(std::chrono::steady_clock::now())) {
+    // Its thread may never come back from the disk: the process ends without it.
+    (void)writer_.release();
+    return;
+  }
   writer_->finish();  // writes the snapshot handed last
   poll();
   writer_.reset();
@@ -71,6 +76,24 @@ void SaveStore::poll() {
     // The disk does not hold the latest state: the next flush writes it again, changed or not.
     if (news.finished == files_written_) dirty_ = true;
   }
+}
+
+bool SaveStore::flushForLeaving(std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A failed write reported here makes the state dirty again, so Sync hands it over anew.
+    poll();
+    if (!Sync()) return false;  // nothing can be handed over: the reason is logged
+    if (!writer_) return !dirty_;
+    if (!writer_->drainUntil(deadline)) {
+      log("the disk did not finish the last write in time; leaving without it");
+      writer_stuck_ = true;
+      return false;
+    }
+    poll();
+    if (!sync_failing_) return true;
+  }
+  return false;
 }
 
 bool SaveStore::wait() {

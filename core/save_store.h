@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,13 @@ class SaveStore {
   // found, as poll() does. True when the last write reached the disk and nothing failed since.
   // The game calls it when it leaves the screen; tests call it before they look at the disk.
   bool wait();
+  // The flush of leaving the screen or quitting: hands the current state to the writer (again
+  // when the last write failed), waits for the disk, and when that write fails tries once
+  // more. It waits no longer than `bound` in all, so a dead disk cannot hold the exit; a write
+  // still in progress then is left to finish on its own, and the store's destruction does not
+  // wait for it. True when the disk holds the current state; syncFailing() says what the last
+  // try found.
+  bool flushForLeaving(std::chrono::milliseconds bound);
   // Blocks until the writer has finished every snapshot handed to it, reporting nothing: what
   // it found waits for the next poll, Sync or wait.
   void drain();
@@ -261,6 +269,9 @@ class SaveStore {
   uint64_t writes_done_ = 0;
   uint64_t snapshots_replaced_ = 0;
   bool durable_ = true;
+  // A leaving flush gave up on a write that did not finish: the writer is let go at the end
+  // instead of waited for.
+  bool writer_stuck_ = false;
 };
 
 }  // namespace bv

@@ -219,6 +219,11 @@ void SaveWriter::drain() {
   idle_.wait(lock, [&] { return idleNow(); });
 }
 
+bool SaveWriter::drainUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return idle_.wait_until(lock, deadline, [&] { return idleNow(); });
+}
+
 bool SaveWriter::news(uint64_t reported, SaveWriterNews& out) {
   std::lock_guard<std::mutex> guard(mutex_);
   // Serials only grow, so an older one is nothing new.

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,8 @@ class SaveWriter {
   void hold(bool held);
   // Blocks until nothing waits and nothing is being written.
   void drain();
+  // drain() for at most until `deadline`; false when the writer is still busy then.
+  bool drainUntil(std::chrono::steady_clock::time_point deadline);
   // What finished since the last call whose `finished` was `reported`; false when nothing.
   bool news(uint64_t reported, SaveWriterNews& out);
   // A buffer a written snapshot left, for the next one to reuse (empty when there is none).

@@ -307,7 +307,11 @@ int SdlHost::run() {
   // The game has built its first scene (the splash) by now; the layouts read ahead are for the
   // next one, and go when that is built.
   handOverLayouts();
-  return offscreen_ ? runOffscreen() : runWindow();
+  const int rc = offscreen_ ? runOffscreen() : runWindow();
+  // However the loop ended (the window closed, the frames or the script done), the game
+  // leaves the screen: its listeners flush the save as they do for the background.
+  engine_->appEvent(AppEvent::EnterBackground);
+  return rc;
 }
 
 int SdlHost::runOffscreen() {

@@ -443,6 +443,29 @@ TEST_F(GameDataTest, LeavingTheScreenWaitsForTheDiskAndAFailedWriteIsToldAtTheNe
   std::filesystem::create_directories(folder());
 }
 
+TEST_F(GameDataTest, AFolderThatFailsAndHealsBeforeLeavingLosesNothing) {
+  start();
+  store().SaveLong(Const::COIN, 100);
+  ASSERT_TRUE(store().Sync());
+  ASSERT_TRUE(store().wait());
+  // The floors of a fight go on while the disk is full: every flush fails, the notice shows.
+  std::filesystem::remove_all(folder());
+  std::ofstream(folder()) << "a file";
+  for (int64_t coin : {200, 300, 400}) {
+    store().SaveLong(Const::COIN, coin);
+    ASSERT_TRUE(store().Sync());
+    store().drain();
+    host().step();
+  }
+  EXPECT_TRUE(store().syncFailing());
+  // The disk has room again before the player leaves; nothing is flushed in between.
+  std::filesystem::remove(folder());
+  std::filesystem::create_directories(folder());
+  host().engine().appEvent(eng::AppEvent::EnterBackground);
+  EXPECT_FALSE(store().syncFailing());
+  EXPECT_EQ(onDisk()->LoadLong(Const::COIN), 400);
+}
+
 TEST_F(GameDataTest, WornSlotsAndTwoHandedFlag) {
   start();
   ItemPtr sword = makeItem("剑");

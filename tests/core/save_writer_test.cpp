@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -355,6 +356,41 @@ TEST_F(SaveWriterTest, AStoreOpenedOnAFolderReadsWhatAnotherStoreHandedToItsWrit
   EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   game.holdWriter(false);
   EXPECT_EQ(opened.get(), 1);
+}
+
+TEST_F(SaveWriterTest, ALeavingFlushTriesTwiceAndGivesUpOnAStuckDiskWithinItsBound) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("GEN", 1);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  // A folder that stays broken: both tries fail, and the store says so.
+  fs::remove_all(dir_);
+  writeBytes(dir_, "a file");
+  s.SaveInt("GEN", 2);
+  logged_.clear();
+  EXPECT_FALSE(s.flushForLeaving(std::chrono::seconds(5)));
+  EXPECT_TRUE(s.syncFailing());
+  EXPECT_EQ(std::count_if(logged_.begin(), logged_.end(),
+                          [](const std::string& l) { return l.rfind("Sync failed: ", 0) == 0; }),
+            2);
+  // Healed: one try puts the state on disk, changed since the last Sync or not.
+  fs::remove(dir_);
+  fs::create_directory(dir_);
+  EXPECT_TRUE(s.flushForLeaving(std::chrono::seconds(5)));
+  EXPECT_FALSE(s.syncFailing());
+  {
+    SaveStore look([](const std::string&) {});
+    look.open(dir_);
+    EXPECT_EQ(look.LoadInt("GEN"), 2);
+  }
+  // A write that does not come back (a held writer stands for a dead disk): the flush returns
+  // false once its bound has passed instead of waiting for ever.
+  s.holdWriter(true);
+  s.SaveInt("GEN", 3);
+  EXPECT_FALSE(s.flushForLeaving(std::chrono::milliseconds(50)));
+  s.holdWriter(false);
+  EXPECT_TRUE(s.wait());
 }
 
 TEST_F(SaveWriterTest, TheWriterSealsEverySnapshotWithTheChecksumOfItsOwnBytes) {

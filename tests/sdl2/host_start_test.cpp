@@ -76,4 +76,22 @@ TEST_F(HostStartTest, LayoutsReadAheadReachTheEngineWhenTheHostRuns) {
   }
 }
 
+// However its loop ends, the host leaves the screen as the game goes: the listeners that flush
+// the save on going to the background hear it once, after the last frame.
+TEST_F(HostStartTest, TheEndOfTheLoopIsALeavingOfTheScreen) {
+  SdlHost host(options());
+  host.engine().log().setEcho(false);
+  int left = 0;
+  uint64_t framesBefore = 0;
+  host.engine().addAppListener([&](eng::AppEvent e) {
+    if (e == eng::AppEvent::EnterBackground) {
+      ++left;
+      framesBefore = host.engine().frameCount();
+    }
+  });
+  ASSERT_EQ(host.run(), 0);
+  EXPECT_EQ(left, 1);
+  EXPECT_GE(framesBefore, 1u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/save_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -594,8 +595,20 @@ void SaveStore::loadFirstUsable(OpenReport& report) {
       report.raw_keys.push_back(key);
     }
     if (c.source == Source::Backup) log("the save could not be used; started from the backup");
+    if (c.source == Source::Main) keepBackupOf(path);
     return;
   }
+}
+
+void SaveStore::keepBackupOf(const fs::path& main) {
+  // Only the folder's own writer makes files in it.
+  if (!lock_ || !writes_refused_.empty()) return;
+  const fs::path backup = folder_ / kBackupName;
+  struct stat st {};
+  if (::lstat(backup.c_str(), &st) == 0 || errno != ENOENT) return;
+  // A save that was never written over (or one left by a kill while an older game replaced
+  // its backup) has no backup: the save that opened is one.
+  if (::link(main.c_str(), backup.c_str()) == 0) fsyncFolder(folder_);
 }
 
 void SaveStore::setAsideFailed(const fs::path& path, Source source, Failure failure,

@@ -229,6 +229,8 @@ class SaveStore {
   void resetFor(const std::filesystem::path& folder);
   void takeFolder(OpenReport& report);
   void loadFirstUsable(OpenReport& report);
+  // Links the save that opened as the backup when there is none.
+  void keepBackupOf(const std::filesystem::path& main);
   // What open() does with a file that failed to load, by how it failed.
   void setAsideFailed(const std::filesystem::path& path, Source source, Failure failure,
                       const std::string& error, OpenReport& report);

@@ -23,6 +23,10 @@ namespace {
 
 std::atomic<int> g_running{0};
 
+void step(SaveWriteStep s) {
+  if (saveWriteStepHook) saveWriteStepHook(s);
+}
+
 // The folders of this process that a writer is writing, by key: a store that opens one waits
 // until every snapshot handed for it is on disk, so it reads what the flushes before it wrote.
 // Never destroyed, since writers may finish while the program's statics go.
@@ -55,6 +59,8 @@ class FolderWrites {
 
 }  // namespace
 
+void (*saveWriteStepHook)(SaveWriteStep) = nullptr;
+
 bool writeSaveFile(const fs::path& folder, std::string_view bytes, bool durable,
                    uint32_t& temp_serial, std::string& problem) {
   const fs::path main = folder / save_files::kMainName;
@@ -86,17 +92,27 @@ bool writeSaveFile(const fs::path& folder, std::string_view bytes, bool durable,
     return false;
   }
 
-  // The file being replaced is the last good save: it becomes the backup, as a hard link so
-  // that the save itself never goes missing. Where hard links are not allowed it is renamed
-  // instead; a crash before the next rename then leaves only the backup, which open() reads.
+  step(SaveWriteStep::TempWritten);
+
+  // The file being replaced is the last good save: it becomes the backup. A hard link to it
+  // under a temporary name is renamed over the old backup, so the backup is replaced in one
+  // step and never absent, and the save itself stays in place. Where hard links are not
+  // allowed the save is renamed to the backup instead; a kill before the next rename then
+  // leaves only the backup, which open() reads.
   struct stat st {};
   if (::lstat(main.c_str(), &st) == 0) {
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-      failure = errnoText("cannot remove", backup);
-    } else if (::link(main.c_str(), backup.c_str()) != 0 &&
-               ::rename(main.c_str(), backup.c_str()) != 0) {
+    const fs::path next_backup = tmp.string() + ".bak";
+    ::unlink(next_backup.c_str());
+    if (::link(main.c_str(), next_backup.c_str()) == 0) {
+      step(SaveWriteStep::BackupLinked);
+      if (::rename(next_backup.c_str(), backup.c_str()) != 0)
+        failure = errnoText("cannot keep a backup of", main);
+      // Where the backup already was the save itself, the rename leaves both names.
+      ::unlink(next_backup.c_str());
+    } else if (::rename(main.c_str(), backup.c_str()) != 0) {
       failure = errnoText("cannot keep a backup of", main);
     }
+    if (failure.empty()) step(SaveWriteStep::BackupInPlace);
   } else if (errno != ENOENT) {
     failure = errnoText("cannot stat", main);
   }
@@ -108,10 +124,12 @@ bool writeSaveFile(const fs::path& folder, std::string_view bytes, bool durable,
     problem = failure;
     return false;
   }
+  step(SaveWriteStep::SaveInPlace);
   if (durable && !fsyncFolder(folder)) {
     problem = errnoText("cannot flush the folder", folder);
     return false;
   }
+  step(SaveWriteStep::FolderFlushed);
   return true;
 }
 

@@ -96,9 +96,23 @@ class SaveWriter {
   std::thread thread_;
 };
 
+// The steps of writing one file, in their order.
+enum class SaveWriteStep {
+  TempWritten,    // the new file is complete and flushed under its temporary name
+  BackupLinked,   // the save is linked under a temporary name of the next backup
+  BackupInPlace,  // that link replaced the backup: save and backup are the same file
+  SaveInPlace,    // the new file replaced the save
+  FolderFlushed,  // the folder's entries are on the disk
+};
+// Called after each step when set: tests stop a write there (kill the process) to see that
+// every step leaves a save and a backup that open.
+extern void (*saveWriteStepHook)(SaveWriteStep step);
+
 // Writes one sealed file into `folder` as the save: a temporary file of its own, flushed, then
-// renamed over the save, the save it replaces kept as the backup, and the folder flushed. On
-// failure the previous files are left as they were and `problem` says why. `temp_serial`
+// renamed over the save, the save it replaces kept as the backup, and the folder flushed. The
+// save being replaced becomes the backup by a link renamed over the old backup, so there is a
+// backup at every moment, and the save is never absent where hard links work. On failure the
+// previous files are left as they were and `problem` says why. `temp_serial`
 // numbers the temporary files of one writer.
 bool writeSaveFile(const std::filesystem::path& folder, std::string_view bytes, bool durable,
                    uint32_t& temp_serial, std::string& problem);

@@ -248,6 +248,91 @@ TEST_F(SaveWriterTest, KilledMidSyncTheSaveAlwaysOpensToACompleteSyncedState) {
   RecordProperty("killed_mid_write", killed_mid_write);
 }
 
+// A kill after each step of one write: the folder always holds a backup, and opens to the state
+// before the write or the one it was writing.
+TEST_F(SaveWriterTest, AKillAfterAnyStepOfAWriteLeavesASaveAndABackup) {
+  const SaveWriteStep steps[] = {SaveWriteStep::TempWritten, SaveWriteStep::BackupLinked,
+                                 SaveWriteStep::BackupInPlace, SaveWriteStep::SaveInPlace,
+                                 SaveWriteStep::FolderFlushed};
+  for (const SaveWriteStep at : steps) {
+    SCOPED_TRACE(static_cast<int>(at));
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    {
+      SaveStore s([](const std::string&) {});
+      s.open(dir_);
+      for (int gen = 1; gen <= 2; ++gen) {
+        s.SaveInt("GEN", gen);
+        ASSERT_TRUE(s.Sync());
+        ASSERT_TRUE(s.wait());
+      }
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static SaveWriteStep stop_at;
+      stop_at = at;
+      saveWriteStepHook = [](SaveWriteStep step) {
+        if (step == stop_at) ::raise(SIGKILL);
+      };
+      ::alarm(20);
+      SaveStore s([](const std::string&) {});
+      s.open(dir_);
+      s.SaveInt("GEN", 3);
+      s.Sync();
+      s.wait();
+      ::_exit(0);  // the step was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    ASSERT_TRUE(fs::exists(backupFile()));
+    ASSERT_TRUE(fs::exists(mainFile()));
+    SaveStore s(sink());
+    const SaveStore::OpenReport report = s.open(dir_);
+    EXPECT_EQ(report.source, SaveStore::Source::Main);
+    EXPECT_TRUE(report.moved_aside.empty());
+    const int gen = s.LoadInt("GEN");
+    EXPECT_EQ(gen, at >= SaveWriteStep::SaveInPlace ? 3 : 2);
+    // The backup is a good save of the state before.
+    const fs::path only_backup = dir_ / "only-backup";
+    fs::create_directory(only_backup);
+    fs::copy_file(backupFile(), only_backup / SaveStore::kBackupName);
+    SaveStore b([](const std::string&) {});
+    EXPECT_EQ(b.open(only_backup).source, SaveStore::Source::Backup);
+    EXPECT_EQ(b.LoadInt("GEN"),
+              at >= SaveWriteStep::SaveInPlace ? 2 : (at == SaveWriteStep::BackupInPlace ? 2 : 1));
+    // Nothing of the killed write is left once the folder is opened again.
+    EXPECT_TRUE(tempFiles(dir_).empty());
+  }
+}
+
+TEST_F(SaveWriterTest, ASaveWithoutABackupGetsOneAtOpen) {
+  {
+    SaveStore s([](const std::string&) {});
+    s.open(dir_);
+    s.SaveInt("GEN", 1);
+    ASSERT_TRUE(s.Sync());
+  }
+  ASSERT_FALSE(fs::exists(backupFile()));  // one write: nothing before it to keep
+  SaveStore s(sink());
+  EXPECT_EQ(s.open(dir_).source, SaveStore::Source::Main);
+  ASSERT_TRUE(fs::exists(backupFile()));
+  EXPECT_EQ(readBytes(backupFile()), readBytes(mainFile()));
+  // The next write keeps the state before it as the backup, as always.
+  s.SaveInt("GEN", 2);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  const fs::path only_backup = dir_ / "only-backup";
+  fs::create_directory(only_backup);
+  fs::copy_file(backupFile(), only_backup / SaveStore::kBackupName);
+  SaveStore b([](const std::string&) {});
+  b.open(only_backup);
+  EXPECT_EQ(b.LoadInt("GEN"), 1);
+  EXPECT_TRUE(tempFiles(dir_).empty());
+}
+
 // ---- the writer thread ---------------------------------------------------------------------
 
 TEST_F(SaveWriterTest, ANewerSnapshotReplacesOneStillWaitingForTheWriter) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace bv {
@@ -19,14 +20,22 @@ class SaveFolderLock {
   };
   static std::shared_ptr<SaveFolderLock> acquire(const std::filesystem::path& folder,
                                                  Result& result, std::string& why);
+  // Whether this process still holds the folder. When the lock file was deleted or replaced
+  // (the whole folder deleted and made again while the game runs), it locks the file that is
+  // there now, made anew when missing; false, with `why`, when another program holds that
+  // one or it cannot be locked. Then this process must not write the folder.
+  bool stillHeld(std::string& why);
   ~SaveFolderLock();
   SaveFolderLock(const SaveFolderLock&) = delete;
   SaveFolderLock& operator=(const SaveFolderLock&) = delete;
 
  private:
-  SaveFolderLock(int fd, std::string key) : fd_(fd), key_(std::move(key)) {}
+  SaveFolderLock(int fd, std::string key, std::filesystem::path folder)
+      : fd_(fd), key_(std::move(key)), folder_(std::move(folder)) {}
+  std::mutex mutex_;  // stillHeld() may be asked by the stores of several threads
   int fd_;
   std::string key_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace bv

@@ -645,6 +645,13 @@ bool SaveStore::Sync() {
     sync_failing_ = true;
     return false;
   }
+  if (std::string why; lock_ && !lock_->stillHeld(why)) {
+    // Another program may write here now: this session stops writing for good.
+    writes_refused_ = why;
+    log("Sync failed: " + why + "; this game will not write the save again");
+    sync_failing_ = true;
+    return false;
+  }
   if (main_untrusted_) {
     fs::path moved;
     if (!moveAside(folder_ / kMainName, moved)) {

@@ -82,10 +82,28 @@ void GameData::warn(const std::string& message) {
 
 namespace {
 
+// The prefix of the keys where entries of the lists that cannot be read are kept: out of the
+// way of the lists, which renumber and overwrite their keys, and never read by the game.
+constexpr std::string_view kKeptPrefix = "KEPT";
+
+// Moves an entry that cannot be loaded to a key of its own beside the lists, its bytes as they
+// were written: a later version, or a person, may still read it. Returns where it went.
+std::string keepAside(SaveStore& s, const std::string& key) {
+  std::string to = std::string(kKeptPrefix) + key;
+  for (int n = 2; s.KeyExists(to); ++n)
+    to = std::string(kKeptPrefix) + key + "-" + std::to_string(n);
+  return s.MoveKey(key, to) ? to : std::string();
+}
+
+std::string keptNote(const std::string& to) {
+  return to.empty() ? "; it stays where it is" : "; kept unread as " + to;
+}
+
 // Loads one counted list: the entries prefix + first, prefix + (first + 1), ... below the
-// stored count. An entry that is absent or cannot be read is skipped and reported; every
-// readable one is kept. A count below 0 counts as 0, and one far above the stored entries
-// stops at the last of them. Returns whether the stored list needs renumbering.
+// stored count. An entry that is absent is skipped; one that cannot be read is moved aside
+// (keepAside) and reported; every readable one is kept. A count that cannot be read or is
+// below 0 hides nothing: every stored entry is read. One far above the stored entries stops at
+// the last of them. Returns whether the stored list needs renumbering.
 template <class T, class Load, class Warn>
 bool loadCounted(const std::string& countKey, const std::string& prefix, int32_t first,
                  std::vector<T>& out, Load load, Warn warn) {
@@ -99,14 +117,19 @@ bool loadCounted(const std::string& countKey, const std::string& prefix, int32_t
     count = std::numeric_limits<int32_t>::max();
     countRead = false;
   }
-  count = std::max(count, 0);
+  if (countRead && count < 0) {
+    warn(countKey + " counts " + std::to_string(count) + "; reading every stored entry instead");
+    count = std::numeric_limits<int32_t>::max();
+    countRead = false;
+  }
   const int64_t end = static_cast<int64_t>(first) + count;
   for (int32_t n : s.numberedKeys(prefix)) {
     if (n < first || n >= end) continue;
+    const std::string key = numbered(prefix, n);
     try {
-      out.push_back(load(s, numbered(prefix, n)));
+      out.push_back(load(s, key));
     } catch (const SaveError& e) {
-      warn(std::string(e.what()) + "; left out");
+      warn(std::string(e.what()) + "; left out of the list" + keptNote(keepAside(s, key)));
     }
   }
   if (!countRead || static_cast<int64_t>(out.size()) == count) return !countRead;
@@ -126,7 +149,8 @@ void GameData::loadSaved() {
     try {
       equips.push_back(s.LoadEquip(key));
     } catch (const SaveError& e) {
-      warn(std::string(e.what()) + "; the slot stays empty");
+      // Equipping the slot would write over it: it goes aside first.
+      warn(std::string(e.what()) + "; the slot stays empty" + keptNote(keepAside(s, key)));
     }
   }
   // The three lists load apart, so a bad entry in one costs nothing in the others.

@@ -80,27 +80,30 @@ std::shared_ptr<SaveFolderLock> SaveFolderLock::acquire(const fs::path& folder, 
   return lock;
 }
 
-bool SaveFolderLock::stillHeld(std::string& why) {
+SaveFolderLock::Result SaveFolderLock::check(std::string& why) {
   std::lock_guard<std::mutex> guard(mutex_);
   const fs::path path = folder_ / kFileName;
   struct stat held {
   }, there{};
   if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &there) == 0 &&
       held.st_dev == there.st_dev && held.st_ino == there.st_ino)
-    return true;
+    return Result::Held;
   // The lock file is gone (the folder deleted, perhaps made again): a second program could
   // lock a new one and write beside this one. Take the new one first, or give up writing.
   std::error_code ec;
-  if (!fs::is_directory(folder_, ec)) fs::create_directories(folder_, ec);
+  if (!fs::is_directory(folder_, ec)) {
+    why = "the save folder " + folder_.string() + " is gone";
+    return Result::Unavailable;
+  }
   Result result = Result::Unavailable;
   const int fd = lockFile(path, result, why);
   if (fd < 0) {
     if (result == Result::Busy) why = "another program took the save folder " + folder_.string();
-    return false;
+    return result;
   }
   ::close(fd_);
   fd_ = fd;
-  return true;
+  return Result::Held;
 }
 
 SaveFolderLock::~SaveFolderLock() {

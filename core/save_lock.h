@@ -22,9 +22,10 @@ class SaveFolderLock {
                                                  Result& result, std::string& why);
   // Whether this process still holds the folder. When the lock file was deleted or replaced
   // (the whole folder deleted and made again while the game runs), it locks the file that is
-  // there now, made anew when missing; false, with `why`, when another program holds that
-  // one or it cannot be locked. Then this process must not write the folder.
-  bool stillHeld(std::string& why);
+  // there now, made anew when missing. Busy, with `why`, when another program holds that one:
+  // this process must not write the folder again. Unavailable when no lock can be taken now
+  // (the folder is gone or cannot be written): neither can a write, nor another program's.
+  Result check(std::string& why);
   ~SaveFolderLock();
   SaveFolderLock(const SaveFolderLock&) = delete;
   SaveFolderLock& operator=(const SaveFolderLock&) = delete;

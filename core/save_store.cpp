@@ -385,6 +385,40 @@ void SaveStore::DeleteKey(std::string_view key) {
 
 // ---- the whole file
 
+namespace {
+
+// The length of the quoted key at the start of an entry's line.
+std::size_t keyTextLength(std::string_view line) {
+  std::size_t i = 1;
+  while (i < line.size() && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+  return std::min(i + 1, line.size());
+}
+
+}  // namespace
+
+bool SaveStore::MoveKey(std::string_view from, std::string_view to) {
+  auto it = entries_.find(from);
+  if (it == entries_.end() || entries_.find(to) != entries_.end()) return false;
+  std::string line;
+  save_format::appendLineHead(line, to, it->second.type);
+  const std::size_t new_key = line.find(":{");  // the key's quoted text, as this store writes it
+  line.resize(new_key);
+  const std::size_t old_key = keyTextLength(it->second.line);
+  line.append(it->second.line, old_key, std::string::npos);
+  std::size_t lines = 0;
+  if (!room(it, line.size(), to, lines)) return false;
+  auto node = entries_.extract(it);
+  node.key() = std::string(to);
+  Entry& e = node.mapped();
+  if (e.head > 0) e.head = static_cast<uint32_t>(e.head - old_key + new_key);
+  line_bytes_ = lines;
+  e.line = std::move(line);
+  entries_.insert(std::move(node));
+  order_known_ = false;
+  dirty_ = true;
+  return true;
+}
+
 std::size_t SaveStore::fileBytes() const {
   return save_format::fileSize(entries_.size(), line_bytes_);
 }
@@ -645,7 +679,7 @@ bool SaveStore::Sync() {
     sync_failing_ = true;
     return false;
   }
-  if (std::string why; lock_ && !lock_->stillHeld(why)) {
+  if (std::string why; lock_ && lock_->check(why) == SaveFolderLock::Result::Busy) {
     // Another program may write here now: this session stops writing for good.
     writes_refused_ = why;
     log("Sync failed: " + why + "; this game will not write the save again");

@@ -115,6 +115,10 @@ class SaveStore {
   void SaveDict(std::string_view key, const DictData& entry);
 
   void DeleteKey(std::string_view key);
+  // Moves the entry under `from` to the key `to`, its value exactly as it is (one that cannot
+  // be read included). False, changing nothing, when `from` is absent, `to` is taken, or the
+  // save would grow past its limit.
+  bool MoveKey(std::string_view from, std::string_view to);
 
   // The flush point: takes a snapshot of the bytes of the whole in-memory state and hands it
   // to the store's writer thread, which seals it with its checksum, writes, flushes and renames

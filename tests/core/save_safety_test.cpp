@@ -419,7 +419,7 @@ TEST_F(DamagedSave, TheThreeListsLoadApartAndRenumberWithoutGaps) {
        {"怪0"}},
       {"ITEMCOUNT below 0",
        {entry("ITEM1", "equip", itemText("A", 1)), entry("ITEMCOUNT", "int", "-5")},
-       {},
+       {"A"},
        {"书0", "书1", "书2"},
        {"怪0"}},
       {"ITEMCOUNT at the int32 maximum",
@@ -473,6 +473,52 @@ TEST_F(DamagedSave, TheThreeListsLoadApartAndRenumberWithoutGaps) {
     book.push_back("新书");
     EXPECT_EQ(names(data().items), bag);
     EXPECT_EQ(names(data().dict_items), book);
+  }
+}
+
+TEST_F(DamagedSave, AnEntryThatCannotBeReadSurvivesEveryLaterChangeOfItsList) {
+  // One field that cannot be read costs the whole record its place in the bag, the slot or the
+  // book, but never its bytes: they stay in the save under a key of their own.
+  const std::string badBag = entry("ITEM1", "equip", R"({"name":"坏剑","damage":"abc"})");
+  const std::string badSlot = entry("EQUIP2", "equip", R"({"name":"坏盔","pos":"二"})");
+  const std::string badBook = entry("DICTITEM0", "dict", R"({"name":7})");
+  writeSave({badBag, entry("ITEM2", "equip", itemText("B", 2)),
+             entry("ITEM3", "equip", itemText("C", 3)), entry("ITEMCOUNT", "int", "3"), badSlot,
+             badBook, entry("DICTITEM1", "dict", R"({"name":"书1"})"),
+             entry("DICTITEMCOUNT", "int", "2")});
+  start();
+  EXPECT_EQ(names(data().items), (std::vector<std::string>{"B", "C"}));
+  EXPECT_TRUE(data().equips.empty());
+  EXPECT_EQ(names(data().dict_items), (std::vector<std::string>{"书1"}));
+  // Every kind of change of the three lists, each flushed, across restarts.
+  auto added = std::make_shared<EquipItem>();
+  added->name = "新剑";
+  data().addToBag(added);
+  data().removeFromBag(data().items.front());
+  auto helmet = std::make_shared<EquipItem>();
+  helmet->name = "新盔";
+  helmet->pos = 2;
+  data().equips.push_back(helmet);
+  store().SaveEquip("EQUIP2", *helmet);
+  auto book = std::make_shared<EquipItem>();
+  book->name = "新书";
+  data().add_dict_item(book);
+  ASSERT_TRUE(store().Sync());
+  restart();
+  EXPECT_EQ(names(data().items), (std::vector<std::string>{"C", "新剑"}));
+  EXPECT_EQ(names(data().dict_items), (std::vector<std::string>{"书1", "新书"}));
+  data().removeFromBag(data().items.front());
+  ASSERT_TRUE(store().Sync());
+  restart();
+  EXPECT_EQ(names(data().items), (std::vector<std::string>{"新剑"}));
+  store().drain();
+  const std::string file = readBytes(folder() / SaveStore::kMainName);
+  for (const auto& [bad, kept] : {std::pair{badBag, "KEPTITEM1"}, std::pair{badSlot, "KEPTEQUIP2"},
+                                  std::pair{badBook, "KEPTDICTITEM0"}}) {
+    SCOPED_TRACE(kept);
+    const std::string moved = "\"" + std::string(kept) + bad.substr(bad.find("\":{"));
+    EXPECT_NE(file.find(moved), std::string::npos) << moved;
+    EXPECT_TRUE(store().isRaw(kept));
   }
 }
 

@@ -120,6 +120,43 @@ TEST_F(SaveStoreTest, NothingReachesTheFileBeforeSyncAndDeletedKeysStayDeleted) 
   EXPECT_EQ(after.size(), 2u);
 }
 
+TEST_F(SaveStoreTest, AMovedKeyKeepsItsValueByteForByteAndRefusesToOverwrite) {
+  SaveStore s(sink());
+  s.open(dir_);
+  s.SaveInt("A", 7);
+  s.SaveString("T", "勇者");
+  s.SaveInt("TAKEN", 1);
+  std::string error;
+  // A value kept as written: only the key changes in its line.
+  ASSERT_TRUE(s.loadBytes(SaveStore::frame("\"RAW\":{\"t\":\"equip\",\"v\":{\"damage\":\"abc\"}},\n"
+                                           "\"A\":{\"t\":\"int\",\"v\":7},\n"
+                                           "\"TAKEN\":{\"t\":\"int\",\"v\":1}"),
+                          error))
+      << error;
+  ASSERT_TRUE(s.isRaw("RAW"));
+  EXPECT_TRUE(s.MoveKey("RAW", "KEPT \"RAW\""));
+  EXPECT_TRUE(s.MoveKey("A", "B"));
+  EXPECT_FALSE(s.MoveKey("B", "TAKEN"));
+  EXPECT_FALSE(s.MoveKey("NONE", "X"));
+  EXPECT_FALSE(s.KeyExists("RAW"));
+  EXPECT_TRUE(s.isRaw("KEPT \"RAW\""));
+  EXPECT_EQ(s.LoadInt("B"), 7);
+  EXPECT_EQ(s.LoadInt("TAKEN"), 1);
+  const std::string bytes = s.serialize();
+  EXPECT_NE(bytes.find(R"("KEPT \"RAW\"":{"t":"equip","v":{"damage":"abc"}})"), std::string::npos)
+      << bytes;
+  // The moved line is the store's own: saving the key again changes only its value, and the
+  // file is what a fresh store reads back.
+  s.SaveInt("B", 8);
+  ASSERT_TRUE(s.Sync());
+  ASSERT_TRUE(s.wait());
+  SaveStore back(sink());
+  back.open(dir_);
+  EXPECT_EQ(back.LoadInt("B"), 8);
+  EXPECT_EQ(back.serialize(), s.serialize());
+  EXPECT_EQ(s.fileBytes(), s.serialize().size());
+}
+
 // ---- type discipline -----------------------------------------------------------------------
 
 struct Loader {

@@ -366,9 +366,15 @@ int SdlHost::runWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return kNoDisplay;
   }
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked && SDL_strcasecmp(asked, "software") == 0)
+    WindowFrame::preferNativeSurfaceForSoftware();
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    WindowFrame::preferNativeSurfaceForSoftware();
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer) {
     engine_->log().error(std::string("no renderer: ") + SDL_GetError());
     SDL_DestroyWindow(window);
@@ -384,6 +390,7 @@ int SdlHost::runWindow() {
                         options_.artDir, files());
     rc = idleLoop(window, renderer, scene);
   }
+  windowFrame_.release();
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -410,12 +417,15 @@ int SdlHost::idleLoop(SDL_Window* window, SDL_Renderer* renderer, SceneRenderer&
     audio_->update();
     followTextInput(window, vp, st);
     if (engine_->consumeDirty() || st.redraw) {
-      scene.draw(*engine_, vp);
-      if (window)
-        SDL_RenderPresent(renderer);
-      else
-        SDL_RenderFlush(renderer);
+      if (st.redraw) scene.redrawAll();
+      const bool whole = st.redraw;
       st.redraw = false;
+      if (window) {
+        if (!windowFrame_.present(window, renderer, scene, *engine_, vp, whole)) continue;
+      } else {
+        scene.draw(*engine_, vp);
+        SDL_RenderFlush(renderer);
+      }
       if (shownNow(options_.quitWhenShown)) return 0;
     }
     if (options_.seconds > 0 &&

@@ -39,6 +39,7 @@
 #include "backends/sdl2/script.h"
 #include "backends/sdl2/sdl_platform.h"
 #include "backends/sdl2/viewport.h"
+#include "backends/sdl2/window_frame.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -209,6 +210,7 @@ class SdlHost {
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
   SDL_Surface* shotSurface_ = nullptr;
+  WindowFrame windowFrame_;
   JoiningThread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
   SDL_Renderer* shotRenderer_ = nullptr;
   std::unique_ptr<SceneRenderer> shotScene_;

@@ -15,6 +15,7 @@
 #include "backends/sdl2/placeholder.h"
 #include "backends/sdl2/screenshot_png.h"
 #include "backends/sdl2/sdl_host.h"
+#include "backends/sdl2/window_frame.h"
 #include "tests/sdl2/sdl_test_env.h"
 
 namespace eng {
@@ -259,11 +260,12 @@ class KeptFrameTest : public SceneDrawTest {
     }
     return n;
   }
-  bool redrew(const Object* o) const {
+  bool redrew(const Object* o) const { return redrewIn(*kept->scene, o); }
+  static bool redrewIn(const SceneRenderer& scene, const Object* o) {
     const Rect r = o->worldRect();
     SDL_Rect box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                  static_cast<int>(r.h)};
-    for (const SDL_Rect& area : kept->scene->lastRedrawn())
+    for (const SDL_Rect& area : scene.lastRedrawn())
       if (SDL_HasIntersection(&area, &box)) return true;
     return false;
   }
@@ -350,6 +352,67 @@ TEST_F(KeptFrameTest, AnUnchangedSceneDrawsNothingUntilToldToRedrawAll) {
   ASSERT_EQ(kept->scene->lastRedrawn().size(), 1u);
   EXPECT_EQ(kept->scene->lastRedrawn()[0].w, static_cast<int>(kRefWidth));
   EXPECT_EQ(kept->scene->lastRedrawn()[0].h, static_cast<int>(kRefHeight));
+}
+
+// A window's kept frame: each frame presented shows what a whole drawing of that moment does,
+// a frame in which nothing changed presents nothing, and an uncovered window is drawn whole.
+TEST_F(KeptFrameTest, AWindowPresentsEveryChangeAsAWholeDrawingShowsIt) {
+  WindowFrame::preferNativeSurfaceForSoftware();
+  SDL_Window* window =
+      SDL_CreateWindow("kept", 0, 0, static_cast<int>(kRefWidth), static_cast<int>(kRefHeight), 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  {
+    SceneRenderer scene(renderer, host->fonts(), host->materials(), test::sourceAssets(), log);
+    WindowFrame frame;
+    const Viewport vp = Viewport::fit(static_cast<int>(kRefWidth), static_cast<int>(kRefHeight));
+    // Pixels where the window differs from a whole drawing of the same moment.
+    auto differs = [&] {
+      whole->draw(host->engine());
+      const SDL_Surface* shown = SDL_GetWindowSurface(window);
+      int n = 0;
+      for (int y = 0; y < shown->h; ++y) {
+        auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) +
+                                                    y * shown->pitch);
+        auto* b = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(whole->surface->pixels) + y * whole->surface->pitch);
+        for (int x = 0; x < shown->w; ++x) n += (a[x] & 0xFFFFFFu) != (b[x] & 0xFFFFFFu);
+      }
+      return n;
+    };
+    host->step();
+    EXPECT_TRUE(frame.present(window, renderer, scene, host->engine(), vp, false))
+        << "the first frame is drawn whole";
+    EXPECT_EQ(differs(), 0);
+    const std::function<void()> changes[] = {
+        [&] { items[1]->rect = slots[4]->worldRect(); },
+        [&] { caption->get<Text>()->setText("背包 11"); },
+        [&] { slots[7]->animAlpha = 0.4f; },
+        [&] { items[0]->animScale = 1.6f; },
+        [&] { items[2]->setActive(false); },
+        [&] { slots[0]->toFront(); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+      SCOPED_TRACE("change " + std::to_string(i));
+      changes[i]();
+      host->engine().markDirty();
+      host->step();
+      EXPECT_TRUE(frame.present(window, renderer, scene, host->engine(), vp, false));
+      EXPECT_EQ(differs(), 0);
+      EXPECT_FALSE(redrewIn(scene, far)) << "what did not change is left as it was";
+    }
+    host->step();
+    EXPECT_FALSE(frame.present(window, renderer, scene, host->engine(), vp, false))
+        << "nothing changed, nothing is presented";
+    // Something else drew on the window (it was covered): the next frame is drawn whole.
+    SDL_FillRect(SDL_GetWindowSurface(window), nullptr, 0xFF00FF00u);
+    EXPECT_TRUE(frame.present(window, renderer, scene, host->engine(), vp, true));
+    EXPECT_EQ(differs(), 0);
+    frame.release();
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
 }
 
 // A full-screen panel is kept short and drawn piece by piece: every opaque pixel of it lands

@@ -40,6 +40,9 @@ void BagPanel::onCreate() {
   txtPrompt = bindElement<eng::Text>(s, "txtPrompt");
   txtMode = bindElement<eng::LocalizedText>(s, "txtMode");
   pagePar = bindObject(s, "pagePar");
+  undoBar = bindElement<eng::Button>(s, "undoBar");
+  txtUndo = bindElement<eng::Text>(s, "txtUndo");
+  undoBar->addClick([this] { UndoClick(); });
   for (int j = 0; j < 5; ++j)
     equipList.push_back(bindElement<ltemBorder>(s, "equip" + std::to_string(j)));
   // The scene holds the first page; cells it already has count as the grid's first cells.
@@ -66,11 +69,18 @@ void BagPanel::onShow() {
   txtCoin->setText(std::to_string(GameData::coin()));
   sellItemList.clear();
   txtPrompt->object().setActive(false);
+  hideUndo();
   BagAdd();
 }
 
 void BagPanel::onFrame() {
   txtCoin->setText(std::to_string(GameData::coin()));
+  if (undoBar->object().activeSelf()) {
+    if (undo_.pending(engine().realTime()))
+      showUndo();
+    else
+      hideUndo();
+  }
   UIManager* ui = UIManager::instance;
   // The sale by rank opens over the bag and answers the back key itself.
   const bool sellOnTop = ui && ui->sellEquipPanel && ui->sellEquipPanel->visible();
@@ -104,24 +114,45 @@ void BagPanel::Sort() {
   if (!data) return;
   std::vector<ItemPtr>& items = GameManager::ItemSort(data->items);
   for (size_t p = 0; p < page.size(); ++p) page[p]->setActive(static_cast<int>(p) == index);
-  const bool modeOn = isProtect || isSell;
   showModes();
   for (size_t k = 0; k < ltemBordersList.size(); ++k) {
     ltemBorder* cell = ltemBordersList[k];
     if (k < items.size()) {
       cell->showItem(items[k]);
       StarJudgment(*cell, *cell->imgEquipment);
-      cell->imgRed->object().setActive(!items[k]->is_precious && modeOn);
     } else {
       cell->showEmpty();
     }
   }
+  markCells();
   for (size_t j = 0; j < equipList.size(); ++j) {
     ItemPtr worn = data->equip_pos(static_cast<int32_t>(j));
     if (worn)
       equipList[j]->showItem(worn);
     else
       equipList[j]->showEmpty();
+  }
+}
+
+namespace {
+
+// The two modes look nothing alike: red coins for selling, blue open locks for protecting,
+// over a grid tinted the mode's colour, with a banner of that colour under it.
+constexpr const char* kSellMark = "UI/Bag/markSell";
+constexpr const char* kProtectMark = "UI/Bag/markProtect";
+constexpr eng::Color kSellColour{176, 42, 32, 255};
+constexpr eng::Color kProtectColour{42, 90, 168, 255};
+constexpr eng::Color kSellTint{240, 168, 156, 255};
+constexpr eng::Color kProtectTint{166, 194, 240, 255};
+constexpr eng::Color kNoTint{255, 255, 255, 255};
+
+}  // namespace
+
+void BagPanel::markCells() {
+  const bool modeOn = isProtect || isSell;
+  for (ltemBorder* cell : ltemBordersList) {
+    cell->imgRed->setSprite(isSell ? kSellMark : kProtectMark);
+    cell->imgRed->object().setActive(modeOn && cell->item && !cell->item->is_precious);
   }
 }
 
@@ -136,6 +167,61 @@ void BagPanel::showModes() {
   }
   txtMode->object().setActive(isProtect || isSell);
   if (isProtect || isSell) txtMode->setKey(isSell ? "bag.modeSell" : "bag.modeProtect");
+  if (auto* banner = txtMode->object().get<eng::Image>())
+    banner->setColor(isSell ? kSellColour : kProtectColour);
+  if (auto* grid = pagePar->get<eng::Image>())
+    grid->setColor(isSell ? kSellTint : isProtect ? kProtectTint : kNoTint);
+}
+
+bool BagPanel::sellWithUndo(const ItemPtr& x) {
+  GameData* d = GameData::instance;
+  if (!d || !x) return false;
+  auto at = std::find(d->items.begin(), d->items.end(), x);
+  if (at == d->items.end()) return false;
+  const auto listPos = static_cast<size_t>(at - d->items.begin());
+  const int32_t index = x->index;
+  const SaleUndo::Purse before = SaleUndo::purseNow();
+  if (!sellFromBag(x)) return false;
+  offerUndo(x, listPos, index, before);
+  return true;
+}
+
+void BagPanel::offerUndo(const ItemPtr& x, size_t listPos, int32_t index,
+                         const SaleUndo::Purse& before) {
+  undo_.record(x, listPos, index, before, engine().realTime());
+  showUndo();
+}
+
+void BagPanel::showUndo() {
+  const ItemPtr& it = undo_.item();
+  if (!it) {
+    hideUndo();
+    return;
+  }
+  const std::string name =
+      ShownText::translated(engine()) ? ShownText::of(engine()).itemName(it->name) : it->name;
+  txtUndo->setText(
+      eng::Localization::format(engine().localization().text("bag.undo"),
+                                {{"name", name},
+                                 {"gold", std::to_string(undo_.price())},
+                                 {"s", std::to_string(undo_.secondsLeft(engine().realTime()))}}));
+  undoBar->object().setActive(true);
+}
+
+void BagPanel::hideUndo() {
+  undo_.clear();
+  undoBar->object().setActive(false);
+}
+
+void BagPanel::UndoClick() {
+  playClick();
+  const bool back = undo_.undo(engine().realTime());
+  hideUndo();
+  if (!back) return;
+  if (GameManager* gm = GameManager::instance) {
+    gm->coinUpdate();
+    gm->Sort();
+  }
 }
 
 void BagPanel::showPrompt(const std::string& message) {
@@ -229,6 +315,7 @@ bool BagPanel::sellFromBag(const ItemPtr& x) {
 void BagPanel::CloseClick() {
   playClick();
   isEnter = false;
+  hideUndo();
   isProtect = false;
   isSell = false;
   showModes();
@@ -252,19 +339,20 @@ void BagPanel::SellClick() {
     return;
   }
   if (isSell) {
-    for (ltemBorder* cell : ltemBordersList) cell->imgRed->object().setActive(false);
     isSell = false;
+    markCells();
     showModes();
     return;
   }
   isSell = true;
-  for (ltemBorder* cell : ltemBordersList)
-    cell->imgRed->object().setActive(cell->item && !cell->item->is_precious);
+  markCells();
   showModes();
 }
 
 void BagPanel::LevelSellClick() {
   playClick();
+  // The sale by rank renumbers the bag: a single sale before it is final.
+  hideUndo();
   if (UIManager* ui = UIManager::instance)
     if (ui->sellEquipPanel) ui->sellEquipPanel->setActive(true);
 }

@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "equipment/equip_item.h"
+#include "screens/run/sale_undo.h"
 
 namespace bv {
 
@@ -46,8 +47,15 @@ class BagPanel : public eng::Component {
   static bool sellFromBag(const ItemPtr& x);
   // Shows an equip refusal in the prompt, which hides itself again.
   void showPrompt(const std::string& message);
-  // The active mode's button held down and its one-line hint under the grid.
+  // The active mode's button held down, its banner under the grid and the grid's tint.
   void showModes();
+  // Sells bag item `x` as a tap in sell mode does, and offers to take the sale back.
+  bool sellWithUndo(const ItemPtr& x);
+  // Offers to take back the sale of `x`, just sold from `listPos` of the bag list with bag
+  // index `index`, the purse having been `before`.
+  void offerUndo(const ItemPtr& x, size_t listPos, int32_t index, const SaleUndo::Purse& before);
+  void UndoClick();
+  const SaleUndo& saleUndo() const { return undo_; }
 
   eng::Button* btnClose = nullptr;
   eng::Button* btnProtect = nullptr;
@@ -69,8 +77,15 @@ class BagPanel : public eng::Component {
   std::vector<eng::Object*> page;
   int32_t haveCount = 0;
   int32_t index = 0;
+  eng::Button* undoBar = nullptr;
+  eng::Text* txtUndo = nullptr;
 
  private:
+  // Each cell's mode mark: the mark of the mode on every item the mode can pick.
+  void markCells();
+  void showUndo();
+  void hideUndo();
+  SaleUndo undo_;
   // The press count when the prompt was shown: a later press hides it.
   uint64_t promptShownAt_ = 0;
 };

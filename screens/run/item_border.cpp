@@ -353,7 +353,7 @@ void ItemMoved::tap() {
       bag->Sort();
       GameData::file->Sync();
     } else if (!it->is_precious) {
-      BagPanel::sellFromBag(it);
+      bag->sellWithUndo(it);
     }
     return;
   }

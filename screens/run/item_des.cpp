@@ -251,6 +251,11 @@ void ItemDes::SoldClick() {
     return;
   }
   const int64_t price = item->sell_price();
+  // A bag item sold while the bag is shown can be taken back from the bag's bar.
+  const SaleUndo::Purse before = SaleUndo::purseNow();
+  const auto at = std::find(d->items.begin(), d->items.end(), item);
+  const auto listPos = static_cast<size_t>(at - d->items.begin());
+  const int32_t index = item->index;
   GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), price));
   GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), price));
   if (GameManager::instance) GameManager::instance->coinUpdate();
@@ -262,9 +267,13 @@ void ItemDes::SoldClick() {
   }
   forgetInWorkshops(item);
   GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
+  const ItemPtr sold = item;
   close();
   if (GameManager::instance) GameManager::instance->Sort();
   GameData::file->Sync();
+  UIManager* ui = UIManager::instance;
+  if (from_ == From::Bag && ui && ui->bag && shown(ui->bagPanel))
+    ui->bag->offerUndo(sold, listPos, index, before);
 }
 
 void ItemDes::UnEquipClick() {

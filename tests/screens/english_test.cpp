@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/game/screen_order.h"
 #include "battle_rules/battler.h"
 #include "battle_rules/monster_catalog.h"
 #include "core/const.h"
@@ -284,6 +286,61 @@ TEST(EnglishScreens, TheWornSlotsUseTheItemCardsWords) {
     a = text.find('\n', a + 1) + 1;
     EXPECT_EQ(loc.text("bag.slot" + std::to_string(pos)), text.substr(a, text.find('\n', a) - a))
         << pos;
+  }
+}
+
+// Every screen of the game opened in English, one after another, with a save that unlocks
+// and fills them: no text shown anywhere holds a Chinese or Japanese character.
+TEST(EnglishScreens, NoScreenShowsAChineseOrJapaneseCharacter) {
+  GameWorld w;
+  {
+    SaveStore st;
+    st.open(w.folder());
+    st.SaveString(Const::GUIDE, "PASS");
+    st.SaveInt(Const::GUIDE + "GAME", 1);
+    for (const char* flag : {"SYNTHETIC", "FORG", "ENCHAT", "BUY"})
+      st.SaveInt(Const::GUIDE + flag, 1);
+    st.SaveInt(Const::LUANGUAGE, 2);
+    st.SaveInt(Const::ALLLEVEL, 100);
+    st.SaveLong(Const::COIN, 123456);
+    st.SaveInt(Const::CENTURY, 3);
+    for (const char* k : {"1", "2", "3"}) {
+      st.SaveString(Const::NAME + k, "Aldric");
+      st.SaveString(Const::HEAD + k, "Head1");
+    }
+    st.SaveInt(Const::DEADLEVEL + "1", 12);
+    st.SaveString(Const::ENEMYNAME + "1", "毒蜂");
+    st.SaveInt(Const::DEADLEVEL + "2", 30);
+    EquipItem sword = testing::item("短剑", 1, 0);
+    sword.desc = "最基本的武器。";
+    EquipItem robe = testing::item("贤者之衣", 5, 2);
+    robe.seal = "龙";
+    robe.runic = "飞翔";
+    testing::storeBag(st, {sword, robe}, {testing::item("小圆盾", 1, 1)});
+    ASSERT_TRUE(st.Sync());
+  }
+  w.start();
+  ASSERT_EQ(w.engine().localization().language(), "en");
+  std::function<void(const eng::Object&, std::vector<std::string>&)> shown =
+      [&](const eng::Object& o, std::vector<std::string>& out) {
+        if (!o.visible()) return;
+        // The language buttons name each language in its own script.
+        if (o.parent() && (o.parent()->name() == "btnChinese" || o.parent()->name() == "btnJan"))
+          return;
+        if (const eng::Text* t = o.get<eng::Text>(); t && !firstCjk(t->text()).empty())
+          out.push_back(o.path() + ": " + t->text());
+        for (size_t i = 0; i < o.childCount(); ++i) shown(*o.child(i), out);
+      };
+  for (std::string_view name : kScreenOrder) {
+    SCOPED_TRACE(std::string(name));
+    eng::Object& screen = w.host().at(std::string(name));
+    screen.setActive(true);
+    w.host().run(name == "GamePanel" ? 8.0 : 0.5);
+    std::vector<std::string> cjk;
+    for (size_t r = 0; r < w.engine().rootCount(); ++r) shown(*w.engine().root(r), cjk);
+    EXPECT_EQ(cjk, std::vector<std::string>{});
+    screen.setActive(false);
+    w.host().step();
   }
 }
 

@@ -22,6 +22,7 @@ void BackPanel::onCreate() {
   txtPassGame = bindObject(s, "txtPassGame");
   backIntNValue = bindElement<eng::LocalizedText>(s, "backIntNValue");
   backIntMValue = bindElement<eng::LocalizedText>(s, "backIntMValue");
+  txtBackFloor = bindElement<eng::Text>(s, "txtBackFloor");
   btnClose->addClick([this] { CloseClick(); });
   eng::ObjectRef self(&object());
   if (GameManager* gm = GameManager::instance)
@@ -61,6 +62,7 @@ void BackPanel::onShow() {
       if (eng::Object* hero = ui->menuPanel->findDeep("btnHero")) hero->setActive(true);
   }
   backIntNValue->setToken(kValueToken, c);
+  txtBackFloor->setText(floorLine(engine(), c_));
 
   const size_t drops = Battle::instance ? Battle::instance->drops.size() : 0;
   btnUp->object().setActive(drops > kPageSize);

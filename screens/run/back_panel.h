@@ -18,6 +18,8 @@ class BackPanel : public RunEndPanel {
   eng::Object* txtPassGame = nullptr;
   eng::LocalizedText* backIntNValue = nullptr;
   eng::LocalizedText* backIntMValue = nullptr;
+  // The mode and the floor the run reached.
+  eng::Text* txtBackFloor = nullptr;
   int32_t lessCount = 0;
 
   void CloseClick();

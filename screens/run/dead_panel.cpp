@@ -17,6 +17,7 @@
 #include "screens/run/paging.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
+#include "screens/town/history_panel.h"
 
 namespace bv {
 
@@ -92,6 +93,47 @@ void giveRankFrame(ltemBorder& border) {
   showPart(border.imgEquipment, true);
   if (border.item && border.imgEquipment)
     ltemBorder::applyRankFrame(*border.item, *border.imgEquipment);
+}
+
+std::string modeName(const eng::Engine& engine, int32_t mode) {
+  const std::string zh = HistoryPre::hardLabel(mode);
+  if (!ShownText::translated(engine)) return zh;
+  static const char* const kKeys[] = {"select.easy", "select.normal", "select.hard",
+                                      "select.unlimited"};
+  if (mode < 0 || mode > 3) return zh;
+  eng::Localization& loc = const_cast<eng::Engine&>(engine).localization();
+  return loc.has(kKeys[mode]) ? loc.text(kKeys[mode]) : zh;
+}
+
+namespace {
+struct Ended {
+  std::string mode, floor, enemy;
+};
+Ended ended(const eng::Engine& engine, int32_t century) {
+  const std::string c = std::to_string(century);
+  Ended e;
+  e.mode = modeName(engine, GameData::storedInt(Const::HARD + c).value_or(0));
+  e.floor = std::to_string(GameData::storedInt(Const::DEADLEVEL + c).value_or(0));
+  e.enemy = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
+  return e;
+}
+}  // namespace
+
+std::string deathLine(const eng::Engine& engine, int32_t century) {
+  const Ended e = ended(engine, century);
+  const std::string enemy =
+      ShownText::translated(engine) ? ShownText::of(engine).monsterName(e.enemy) : e.enemy;
+  std::string zh = "死于";
+  zh += e.mode + "第" + e.floor + "层，" + e.enemy + "之手";
+  return ShownText::say(engine, zh, "dead.cause",
+                        {{"mode", e.mode}, {"floor", e.floor}, {"enemy", enemy}});
+}
+
+std::string floorLine(const eng::Engine& engine, int32_t century) {
+  const Ended e = ended(engine, century);
+  std::string zh = "本次到达";
+  zh += e.mode + "第" + e.floor + "层";
+  return ShownText::say(engine, zh, "back.floor", {{"mode", e.mode}, {"floor", e.floor}});
 }
 
 }  // namespace run_end
@@ -201,6 +243,7 @@ bool RunEndPanel::backKeyIsMine() const {
 void DeadPanel::onCreate() {
   bindCommon();
   deadIntNValue = bindElement<eng::LocalizedText>(object(), "deadIntNValue");
+  txtDeadCause = bindElement<eng::Text>(object(), "txtDeadCause");
   btnClose->addClick([this] { CloseClick(); });
   // The full-bag screen's snapshot must be taken before this screen's handler runs.
   if (FullBagPanel* fb = fullBag()) fb->armArrivalSnapshot();
@@ -219,6 +262,7 @@ void DeadPanel::onShow() {
   restored_ = false;
   resetPages();
   deadIntNValue->setToken(kValueToken, std::to_string(c_));
+  txtDeadCause->setText(deathLine(engine(), c_));
 
   // The gold of the run stays with the player on death.
   txtGetCoin->setText(std::to_string(getCoin));

@@ -34,6 +34,13 @@ void placeCell(eng::Object& cell, int32_t n, float pageWidth);
 // Shows the item in the cell: its picture, with the red mark and the lock hidden.
 ltemBorder* showItem(eng::Object& cell, const ItemPtr& item);
 void giveRankFrame(ltemBorder& cell);
+// A mode's name as every screen of ours shows it: in Chinese the records' own names
+// ("普通难度" for mode 0 ...), in another language the mode select's label of that mode.
+std::string modeName(const eng::Engine& engine, int32_t mode);
+// The line that says where a run ended, from the generation's record: the mode and the floor,
+// and for a death the monster that killed the hero.
+std::string deathLine(const eng::Engine& engine, int32_t century);
+std::string floorLine(const eng::Engine& engine, int32_t century);
 }  // namespace run_end
 
 // What the return and the death screens share: the run's loot laid out on pages of 15 cells,
@@ -96,6 +103,8 @@ class DeadPanel : public RunEndPanel {
   void onFrame() override;
 
   eng::LocalizedText* deadIntNValue = nullptr;
+  // Where and to what the hero fell.
+  eng::Text* txtDeadCause = nullptr;
 
   void CloseClick();
   // Places the drops that did not fit (after the full-bag video made room).

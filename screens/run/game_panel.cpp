@@ -98,6 +98,9 @@ void GamePanel::onShow() {
 
   showSpeedLabel(addspeed());
   txtGetItem->object().setActive(false);
+  // The last gold won belongs to the victory that won it: a new or resumed run shows none
+  // until its own first victory.
+  txtGetCoin->setText("");
   txtgameStart->object().setActive(true);
   txtgameStart->object().toFront();
 

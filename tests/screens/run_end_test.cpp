@@ -12,12 +12,15 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"
+#include "platform/shown_text.h"
 #include "screens/run/back_panel.h"
 #include "screens/run/dead_panel.h"
 #include "screens/run/full_bag_panel.h"
+#include "screens/run/game_panel.h"
 #include "screens/run/if_back_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/ui_manager.h"
+#include "screens/town/history_panel.h"
 #include "tests/screens/run_end_world.h"
 
 namespace bv {
@@ -184,6 +187,82 @@ TEST_F(RunEnd, GenerationThreeDyingWritesItsRecordAndPassesTheNameOn) {
   EXPECT_TRUE(host().visible("MenuPanel"));
   EXPECT_EQ(GameManager::currentModel, GameModel::menu);
   EXPECT_TRUE(ui().dead->page.empty());
+}
+
+// The death screen says where and to what the hero fell, the return screen how deep the run
+// went, each with the mode under the one name the records give it, in the player's language.
+TEST_F(RunEnd, TheEndScreensSayTheModeTheFloorAndTheKiller) {
+  struct Case {
+    const char* lang;
+    int mode;
+    int floor;
+    Ending ending;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"zh", 0, 23, Ending::Death, "死于普通难度第23层，发髻之蛇之手"},
+      {"ja", 1, 57, Ending::Death, "ノーマルの地下57階で髷の大蛇に倒された"},
+      {"zh", 3, 130, Ending::Return, "本次到达无限关卡第130层"},
+      {"ja", 0, 10, Ending::Return, "今回はイージーの地下10階まで到達した"},
+      {"en", 2, 40, Ending::Return, "Reached Hard floor 40 this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.floor));
+    startRun({}, c.floor, c.mode);
+    host().engine().localization().setLanguage(c.lang);
+    bw->battle().enemy->battle->name = "发髻之蛇";
+    end(c.ending, 0);
+    const char* path =
+        c.ending == Ending::Death ? "DeadPanel/txtDeadCause" : "BackPanel/txtBackFloor";
+    EXPECT_TRUE(host().visible(path));
+    EXPECT_EQ(host().text(path), c.line);
+    host().engine().localization().setLanguage("zh");
+    GameManager::currentModel = GameModel::menu;
+    bw.reset();
+  }
+}
+
+// A mode goes by one name: the mode select's buttons, the end screens and the records all call
+// mode 0 what the records call it ("普通难度", where "普通" once named mode 1 on the select).
+TEST_F(RunEnd, EveryModeHasOneNameOnTheSelectTheEndScreensAndTheRecords) {
+  startRun({});
+  static const char* const kButtons[] = {"btnEasy", "btnNormal", "btnHard", "btnUnlimited"};
+  for (const char* lang : {"zh", "ja"}) {
+    host().engine().localization().setLanguage(lang);
+    ui().selectGamePanel->setActive(true);
+    host().step();
+    for (int m = 0; m < 4; ++m) {
+      SCOPED_TRACE(std::string(lang) + " mode " + std::to_string(m));
+      const std::string records = ShownText::fixed(host().engine(), HistoryPre::hardLabel(m));
+      EXPECT_EQ(host().text(std::string("GameSelectPanel/frame/") + kButtons[m] + "/txtLabel"),
+                records);
+      EXPECT_EQ(run_end::modeName(host().engine(), m), records);
+    }
+    ui().selectGamePanel->setActive(false);
+  }
+  host().engine().localization().setLanguage("zh");
+  GameManager::currentModel = GameModel::menu;
+}
+
+// The gold a victory won shows beside the purse until the next victory; the next run starts
+// without the last run's "+70".
+TEST_F(RunEnd, TheNextRunDoesNotShowTheLastRunsGoldWon) {
+  startRun({}, 5);
+  bw->battle().enemy->battle->set_hp(0.0f);
+  bw->fight();
+  host().step();
+  const std::string won = ui().game->txtGetCoin->text();
+  ASSERT_FALSE(won.empty());
+  EXPECT_EQ(won.front(), '+');
+  // The next floor's first blow is under way; the hero falls at its end.
+  bw->hero().set_hp(0.0f);
+  ASSERT_TRUE(host().runUntil([&] { return host().visible("DeadPanel"); }, 5.0));
+  ASSERT_TRUE(host().tap("DeadPanel/btnClose"));
+  ASSERT_TRUE(host().visible("MenuPanel"));
+  ASSERT_TRUE(host().tap("MenuPanel/btnFighting"));
+  ASSERT_TRUE(host().visible("GamePanel"));
+  EXPECT_EQ(ui().game->txtGetCoin->text(), "");
+  GameManager::currentModel = GameModel::menu;
 }
 
 TEST_F(RunEnd, DeathWithEquipmentStashesItAndTheVideoPutsItBackOn) {

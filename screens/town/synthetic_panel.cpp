@@ -1,11 +1,13 @@
 #include "screens/town/synthetic_panel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "platform/shown_text.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
 #include "screens/run/ui_manager.h"
@@ -22,6 +24,13 @@ void SyntheticPanel::onCreate() {
                    bindElement<ltemBorder>(s, "syntheticBorder1")};
   btnCanGet = bindElement<eng::Button>(s, "btnCanGet");
   syntheticBoard = bindElement<eng::Image>(s, "syntheticBoard");
+  confirmMix = bindObject(s, "confirmMix");
+  txtMixAsk = bindElement<eng::Text>(s, "txtMixAsk");
+  btnMixConfirm = bindElement<eng::Button>(s, "btnMixConfirm");
+  btnMixCancel = bindElement<eng::Button>(s, "btnMixCancel");
+  btnMixConfirm->addClick([this] { ConfirmMixClick(); });
+  btnMixCancel->addClick([this] { CancelMixClick(); });
+  confirmMix->setActive(false);
   btnSynthetic->addClick([this] { SyntheticClick(); });
   btnCanGet->addClick([this] { CanGetClick(); });
   txtNoMix->object().setActive(false);
@@ -38,6 +47,7 @@ void SyntheticPanel::onShow() {
   isCanMix = false;
   isEnter = false;
   txtNoMix->object().setActive(false);
+  confirmMix->setActive(false);
 
   showGuideOnce("SYNTHETIC", true);
   fillGrid();
@@ -99,6 +109,11 @@ void SyntheticPanel::Sort() {
 }
 
 void SyntheticPanel::onFrame() {
+  // The question answers the back key itself: it is taken back, the screen stays.
+  if (confirmMix->activeSelf()) {
+    if (UIManager::backKeyPressed(*this)) CancelMixClick();
+    return;
+  }
   if (!frameInput()) return;
   if (bothFilled() && !mixList[0]->name.empty() && !mixList[1]->name.empty()) {
     showCost();
@@ -110,6 +125,39 @@ void SyntheticPanel::onFrame() {
 void SyntheticPanel::SyntheticClick() {
   // The gold is checked again: isCanMix is only as fresh as the last frame.
   if (!isCanMix || !bothFilled() || GameData::coin() < cost()) return;
+  if (asksFirst()) {
+    playClick();
+    const EquipItem& gone = *mixList[1];
+    const std::string name =
+        ShownText::translated(engine()) ? ShownText::of(engine()).itemName(gone.name) : gone.name;
+    txtMixAsk->setText(eng::Localization::format(
+        engine().localization().text(gone.isEquip ? "synthetic.confirmWorn"
+                                                  : "synthetic.confirmLocked"),
+        {{"name", name}}));
+    confirmMix->setActive(true);
+    return;
+  }
+  mix();
+}
+
+bool SyntheticPanel::asksFirst() const {
+  const ItemPtr& gone = mixList[1];
+  return gone && (gone->isEquip || gone->is_precious);
+}
+
+void SyntheticPanel::ConfirmMixClick() {
+  confirmMix->setActive(false);
+  // Everything is checked again: the gold or the slots may have changed under the question.
+  if (!bothFilled() || GameData::coin() < cost()) return;
+  mix();
+}
+
+void SyntheticPanel::CancelMixClick() {
+  playClick();
+  confirmMix->setActive(false);
+}
+
+void SyntheticPanel::mix() {
   hidePreview();
   playClick();
 

@@ -21,6 +21,9 @@ class SyntheticPanel : public WorkshopPanel {
   void Sort() override;
   void SyntheticClick();
   void CanGetClick();
+  // The question before a synthesis that would consume a worn or protected item, naming it.
+  void ConfirmMixClick();
+  void CancelMixClick();
 
   // The gold both slots' items cost to synthesise now (0 unless both are filled).
   int64_t cost() const;
@@ -34,6 +37,10 @@ class SyntheticPanel : public WorkshopPanel {
   eng::Button* btnCanGet = nullptr;
   ItemPtr canGetItem;
   eng::Image* syntheticBoard = nullptr;
+  eng::Object* confirmMix = nullptr;
+  eng::Text* txtMixAsk = nullptr;
+  eng::Button* btnMixConfirm = nullptr;
+  eng::Button* btnMixCancel = nullptr;
 
  private:
   bool bothFilled() const;
@@ -42,6 +49,10 @@ class SyntheticPanel : public WorkshopPanel {
   void hidePreview();
   // Takes the consumed item off the hero: out of the worn slots or out of the bag.
   static void destroyItem(const ItemPtr& it);
+  // Whether the synthesis needs the player's yes first: slot 2 holds a worn or protected item.
+  bool asksFirst() const;
+  // The synthesis itself, once it may go ahead.
+  void mix();
 };
 
 }  // namespace bv

@@ -366,6 +366,9 @@ TEST_F(Synthesis, AWornItemInSlotTwoLeavesTheHeroAndItsKey) {
   toSlot("W", 1);
   ASSERT_EQ(panel().mixList[1]->name, "W");
   w.host().tap("SyntheticPanel/btnSynthetic");
+  // A worn item is not consumed without a yes to the question that names it.
+  ASSERT_TRUE(w.host().visible("SyntheticPanel/confirmMix"));
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/confirmMix/frame/btnMixConfirm"));
 
   GameData& d = *GameData::instance;
   EXPECT_TRUE(d.equips.empty());
@@ -374,6 +377,62 @@ TEST_F(Synthesis, AWornItemInSlotTwoLeavesTheHeroAndItsKey) {
   EXPECT_EQ(GameData::LoadInt(Const::ITEMCOUNT), 2);
   expectBagKeysConsistent();
   EXPECT_EQ(d.items[0]->name == "A" ? d.items[0]->damage : d.items[1]->damage, 14.0f);  // 13.5
+}
+
+struct AskCase {
+  const char* name;
+  const char* answer;  // the button tapped, or "back" for the back key
+  bool consumed;
+  const char* lang;
+  const char* question;
+};
+
+class SynthesisAsks : public Synthesis, public ::testing::WithParamInterface<AskCase> {};
+
+TEST_P(SynthesisAsks, ConsumingAWornItemAsksFirstNamingItAndANoChangesNothing) {
+  const AskCase& c = GetParam();
+  open({.bag = {{"A", 1, 2, 10}}, .worn = {{"W", 1, 4, 8}}});
+  w.engine().localization().setLanguage(c.lang);
+  toSlot("A", 0);
+  toSlot("W", 1);
+  const int64_t coin = GameData::coin();
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/btnSynthetic"));
+  ASSERT_TRUE(w.host().visible("SyntheticPanel/confirmMix"));
+  EXPECT_EQ(w.host().text("SyntheticPanel/confirmMix/frame/txtMixAsk"), c.question);
+  // Nothing is taken before the answer.
+  EXPECT_EQ(GameData::coin(), coin);
+  EXPECT_EQ(GameData::instance->equips.size(), 1u);
+  if (std::string(c.answer) == "back") {
+    w.host().back();
+  } else {
+    ASSERT_TRUE(w.host().tap(std::string("SyntheticPanel/confirmMix/frame/") + c.answer));
+  }
+  EXPECT_FALSE(w.host().visible("SyntheticPanel/confirmMix"));
+  EXPECT_TRUE(w.host().visible("SyntheticPanel"));  // the back key only took the question
+  EXPECT_EQ(GameData::instance->equips.empty(), c.consumed);
+  EXPECT_EQ(GameData::coin() < coin, c.consumed);
+  EXPECT_EQ(panel().mixList[1] != nullptr, !c.consumed);  // a no leaves the slots as they were
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SynthesisAsks,
+    ::testing::Values(
+        AskCase{"Yes", "btnMixConfirm", true, "zh",
+                "「W」正在装备中，合成后它将消失。仍要合成吗？"},
+        AskCase{"No", "btnMixCancel", false, "zh", "「W」正在装备中，合成后它将消失。仍要合成吗？"},
+        AskCase{"Back", "back", false, "zh", "「W」正在装备中，合成后它将消失。仍要合成吗？"},
+        AskCase{"Japanese", "btnMixCancel", false, "ja",
+                "「W」は装着中です。合成するとなくなります。合成しますか？"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Synthesis, TwoBagItemsMergeWithoutAQuestion) {
+  open({.bag = {{"A", 1, 2, 10}, {"B", 1, 3, 20}}});
+  toSlot("A", 0);
+  toSlot("B", 1);
+  const int64_t coin = GameData::coin();
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/btnSynthetic"));
+  EXPECT_FALSE(w.host().visible("SyntheticPanel/confirmMix"));
+  EXPECT_LT(GameData::coin(), coin);
 }
 
 TEST_F(Synthesis, TheMergeSaysWhatRoseAndTheNewLevel) {

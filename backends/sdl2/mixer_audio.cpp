@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "backends/sdl2/sdl_files.h"
+#include "synth/stream.h"
 #include "synth/wav.h"
 
 namespace eng {
@@ -18,7 +20,7 @@ namespace eng {
 #define BV_MIXER_CALLS(X)                                                               \
   X(Init) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(HaltChannel)    \
   X(FreeChunk) X(QuickLoad_RAW) X(LoadWAV_RW) X(PlayChannelTimed) X(Pause) X(Paused)    \
-  X(Resume) X(Playing) X(GetChunk)
+  X(Resume) X(Playing) X(GetChunk) X(HookMusic)
 // clang-format on
 struct MixerAudio::Calls {
 #define BV_MIXER_FIELD(f) decltype(&::Mix_##f) f = nullptr;
@@ -29,6 +31,8 @@ struct MixerAudio::Calls {
 namespace {
 constexpr const char* kExtensions[] = {".ogg", ".wav", ".mp3"};
 constexpr int kChannels = 48;
+// Mono samples synthesised at a time into the music stream: 23 ms, a mixer callback or two.
+constexpr int kMusicBlock = 1024;
 
 // The mixer's calls, or null with the reason when the library cannot be had.
 const MixerAudio::Calls* mixerCalls(std::string& why) {
@@ -64,11 +68,16 @@ const MixerAudio::Calls* mixerCalls(std::string& why) {
   return ok ? &calls : nullptr;
 }
 
-// A render made ready for the mixer without any SDL call, so it can run on any thread: the
-// device's own samples when the device plays 16-bit sound at the render's rate (as it opens
-// here), else a WAV file's bytes that the mixer converts as it loads them.
-MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 format, int channels) {
-  MixerAudio::Prepared out;
+// A synthesised effect made ready for the mixer.
+struct Prepared {
+  std::vector<uint8_t> bytes;
+  bool raw = false;  // the device's own samples, else a WAV file to convert on loading
+};
+
+// The device's own samples when the device plays 16-bit sound at the render's rate (as it
+// opens here), else a WAV file's bytes that the mixer converts as it loads them.
+Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 format, int channels) {
+  Prepared out;
   out.raw = freq == synth::kSampleRate && format == AUDIO_S16SYS && channels >= 1;
   if (!out.raw) {
     out.bytes = synth::wavBytes(pcm, synth::kSampleRate);
@@ -84,9 +93,46 @@ MixerAudio::Prepared prepare(const std::vector<float>& pcm, int freq, Uint16 for
 }
 }  // namespace
 
+// The music stream: a synthesised track, a block at a time, converted to the device's format.
+// Filled on the mixer's thread; the game's thread changes it only under the lock.
+struct MixerAudio::Music {
+  std::mutex lock;
+  std::unique_ptr<synth::SongStream> song;  // none: silence
+  SDL_AudioStream* convert = nullptr;
+  bool paused = false;
+  std::atomic<int64_t> played{0};
+  std::vector<float> block = std::vector<float>(kMusicBlock);
+  ~Music() {
+    if (convert) SDL_FreeAudioStream(convert);
+  }
+};
+
+void MixerAudio::fillMusic(void* music, Uint8* stream, int len) {
+  auto* m = static_cast<Music*>(music);
+  if (!m) return;
+  std::lock_guard<std::mutex> lock(m->lock);
+  // The mixer hands over its buffer already silent, and mixes the channels in after.
+  if (!m->song || m->paused || !m->convert) return;
+  while (SDL_AudioStreamAvailable(m->convert) < len) {
+    m->song->render(m->block.data(), kMusicBlock);
+    if (SDL_AudioStreamPut(m->convert, m->block.data(),
+                           static_cast<int>(m->block.size() * sizeof(float))) != 0)
+      return;
+  }
+  SDL_AudioStreamGet(m->convert, stream, len);
+  m->played = m->song->position();
+}
+
 MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice, const FileSource& files)
-    : assetsDir_(std::move(assetsDir)), files_(files), log_(log) {
-  if (!openDevice) return;
+    : assetsDir_(std::move(assetsDir)), files_(files), log_(log), wanted_(openDevice) {}
+
+void MixerAudio::openDeviceNow() {
+  open();
+}
+
+void MixerAudio::open() {
+  if (!wanted_) return;
+  wanted_ = false;  // one attempt: a machine without sound stays without it
   std::string why;
   mix_ = mixerCalls(why);
   if (!mix_) {
@@ -105,61 +151,63 @@ MixerAudio::MixerAudio(std::string assetsDir, Log& log, bool openDevice, const F
   }
   open_ = true;
   mix_->AllocateChannels(kChannels);
-
-  // Synthesised sounds stand in for clips without a file. An effect takes a millisecond or
-  // two and renders when first played. Music takes a few hundred milliseconds a track, so
-  // the tracks render one after another on a thread of their own, started once the first
-  // frame is out (startRenders), and a track asked for before it is ready starts when it is.
+  // Synthesised sounds stand in for clips without a file.
   if (files_.exists(assetsDir_ + "/synth/index.json")) {
     for (const std::string& problem : synth_.load(assetsDir_ + "/synth", files_))
       log_.warning("sound data: " + problem);
   }
-  for (const std::string& clip : synth_.musicClips())
-    if (clipFile(clip).empty()) queued_.insert(clip);
-}
-
-void MixerAudio::startRenders() {
-  if (queued_.empty()) return;
-  if (worker_.valid() && worker_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return;
-  // The tracks already asked for come first.
-  std::vector<std::string> order;
-  for (auto& [name, s] : sources_)
-    if (s.waiting && std::find(order.begin(), order.end(), s.clip) == order.end())
-      order.push_back(s.clip);
-  for (const std::string& clip : queued_)
-    if (std::find(order.begin(), order.end(), clip) == order.end()) order.push_back(clip);
-  {
-    std::lock_guard<std::mutex> lock(doneMutex_);
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](const std::string& c) { return done_.count(c) != 0; }),
-                order.end());
-  }
-  if (order.empty()) return;
-  rendersStarted_ = true;
   int freq = 0, channels = 0;
   Uint16 format = 0;
   mix_->QuerySpec(&freq, &format, &channels);
-  try {
-    worker_ = std::async(std::launch::async, [this, order, freq, format, channels] {
-      for (const std::string& clip : order) {
-        if (cancel_) return;
-        // Converted here too, so the frame that starts the track only hands it over.
-        Prepared data = prepare(synth_.render(clip, &cancel_), freq, format, channels);
-        {
-          std::lock_guard<std::mutex> lock(doneMutex_);
-          done_[clip] = std::move(data);
-        }
-        // Wakes an idle frame loop so a waiting track starts now, not at the next input.
-        if (SDL_WasInit(SDL_INIT_EVENTS)) {
-          SDL_Event wake{};
-          wake.type = SDL_USEREVENT;
-          SDL_PushEvent(&wake);
-        }
+  music_ = std::make_unique<Music>();
+  music_->convert = SDL_NewAudioStream(AUDIO_F32SYS, 1, synth::kSampleRate, format, channels, freq);
+  if (music_->convert) mix_->HookMusic(&MixerAudio::fillMusic, music_.get());
+  // What was asked to play while the device was not yet open starts now.
+  for (auto& [name, s] : sources_)
+    if (s.waiting) {
+      const bool paused = s.paused;
+      start(name, s);
+      if (paused) pause(name);
+    }
+}
+
+void MixerAudio::startMeasuring() {
+  if (worker_.valid() && worker_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
+  // Only tracks asked for before this frame: the frame that asked is drawn first.
+  std::vector<std::string> clips;
+  for (auto it = asked_.begin(); it != asked_.end();) {
+    if (it->second < updates_) {
+      clips.push_back(it->first);
+      it = asked_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (clips.empty()) return;
+  rendersStarted_ = true;
+  auto measure = [this](const std::vector<std::string>& order) {
+    for (const std::string& clip : order) {
+      if (cancel_) return;
+      const synth::Song* song = synth_.song(clip);
+      const float gain = song ? synth::songGain(*song, &cancel_) : 0.0f;
+      if (cancel_) return;
+      {
+        std::lock_guard<std::mutex> lock(gainsMutex_);
+        gains_[clip] = gain;
       }
-    });
+      // Wakes an idle frame loop so a waiting track starts now, not at the next input.
+      if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+      }
+    }
+  };
+  try {
+    worker_ = std::async(std::launch::async, measure, clips);
   } catch (const std::system_error&) {
-    queued_.clear();  // no thread to spare: each track renders when first played
+    measure(clips);  // no thread to spare: measured here, once
   }
 }
 
@@ -167,6 +215,7 @@ MixerAudio::~MixerAudio() {
   cancel_ = true;
   if (worker_.valid()) worker_.wait();
   if (!open_) return;
+  mix_->HookMusic(nullptr, nullptr);
   mix_->HaltChannel(-1);
   for (auto& [clip, c] : chunks_)
     if (c) mix_->FreeChunk(c);
@@ -186,24 +235,16 @@ bool MixerAudio::synthesises(const std::string& clip) const {
   return clipFile(clip).empty() && synth_.has(clip);
 }
 
-bool MixerAudio::renderPending(const std::string& clip) const {
-  if (!queued_.count(clip)) return false;
-  std::lock_guard<std::mutex> lock(doneMutex_);
-  return !done_.count(clip);
+bool MixerAudio::gainPending(const std::string& clip) const {
+  std::lock_guard<std::mutex> lock(gainsMutex_);
+  return gains_.count(clip) == 0;
 }
 
 Mix_Chunk* MixerAudio::synthChunk(const std::string& clip) {
-  Prepared data;
-  if (queued_.erase(clip)) {
-    std::lock_guard<std::mutex> lock(doneMutex_);
-    data = std::move(done_[clip]);
-    done_.erase(clip);
-  } else {
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    mix_->QuerySpec(&freq, &format, &channels);
-    data = prepare(synth_.render(clip), freq, format, channels);
-  }
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  mix_->QuerySpec(&freq, &format, &channels);
+  Prepared data = prepare(synth_.render(clip), freq, format, channels);
   Mix_Chunk* c = nullptr;
   if (data.raw) {
     // The mixer plays the samples where they are; they live as long as the chunk.
@@ -224,9 +265,8 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = nullptr;
   std::string file = clipFile(clip);
-  if (file.empty() && synth_.has(clip)) {
+  if (file.empty() && synth_.isEffect(clip)) {
     if (!open_) return nullptr;
-    if (renderPending(clip)) return nullptr;  // not cached: asked again once rendered
     c = synthChunk(clip);
   } else if (file.empty()) {
     if (reported_.insert(clip).second)
@@ -245,24 +285,92 @@ bool MixerAudio::ownsChannel(const std::string& name, const Source& s) const {
   return it != channelOwner_.end() && it->second == name;
 }
 
+bool MixerAudio::ownsStream(const std::string& name, const Source& s) const {
+  return s.streamed && streamOwner_ == name;
+}
+
 void MixerAudio::play(const std::string& name, const std::string& clip, bool loop) {
   Source& s = sources_[name];
   if (ownsChannel(name, s)) mix_->HaltChannel(s.channel);
+  if (ownsStream(name, s)) {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->song.reset();
+    streamOwner_.clear();
+  }
   s.clip = clip;
   s.loop = loop;
   s.paused = false;
+  start(name, s);
+}
+
+void MixerAudio::start(const std::string& name, Source& s) {
   s.channel = -1;
   s.silentPlaying = false;
   s.waiting = false;
-  Mix_Chunk* c = open_ && !clip.empty() ? chunk(clip) : nullptr;
+  s.streamed = false;
+  if (s.clip.empty()) return;
+  if (!open_) {
+    // Until the device opens a looping clip waits to start; without a device it plays on in
+    // silence. A missing file is still reported once.
+    if (wanted_) {
+      s.waiting = s.loop;
+    } else {
+      chunk(s.clip);
+    }
+    s.silentPlaying = s.loop;
+    return;
+  }
+  if (clipFile(s.clip).empty() && synth_.isMusic(s.clip)) {
+    float gain = 0.0f;
+    bool known = false;
+    {
+      std::lock_guard<std::mutex> lock(gainsMutex_);
+      auto it = gains_.find(s.clip);
+      known = it != gains_.end();
+      if (known) gain = it->second;
+    }
+    if (known) {
+      startStream(name, s, gain);
+    } else {
+      // A track still being measured already counts as playing, as a silent one does.
+      s.waiting = true;
+      s.silentPlaying = true;
+      asked_.emplace(s.clip, updates_);
+    }
+    return;
+  }
+  Mix_Chunk* c = chunk(s.clip);
   if (!c) {
-    if (!open_ && !clip.empty()) chunk(clip);  // still report a missing file once
-    s.waiting = open_ && !clip.empty() && renderPending(clip);
-    // A track still rendering already counts as playing, as a silent one does.
-    s.silentPlaying = (loop || s.waiting) && !clip.empty();
+    s.silentPlaying = s.loop;
     return;
   }
   startChannel(name, s, c);
+}
+
+void MixerAudio::startStream(const std::string& name, Source& s, float gain) {
+  const synth::Song* song = synth_.song(s.clip);
+  if (!song || gain <= 0.0f || !music_ || !music_->convert) {
+    s.silentPlaying = s.loop;  // a silent track plays on in silence
+    return;
+  }
+  // One track at a time: a source that had the stream keeps its state, in silence.
+  if (!streamOwner_.empty() && streamOwner_ != name) {
+    auto it = sources_.find(streamOwner_);
+    if (it != sources_.end()) {
+      it->second.streamed = false;
+      it->second.silentPlaying = it->second.loop;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->song = std::make_unique<synth::SongStream>(*song, gain);
+    SDL_AudioStreamClear(music_->convert);
+    music_->paused = s.paused;
+    music_->played = 0;
+  }
+  streamOwner_ = name;
+  s.streamed = true;
+  s.silentPlaying = false;
 }
 
 void MixerAudio::startChannel(const std::string& name, Source& s, Mix_Chunk* c) {
@@ -277,19 +385,35 @@ void MixerAudio::startChannel(const std::string& name, Source& s, Mix_Chunk* c) 
 }
 
 void MixerAudio::update() {
-  // The first call ends the first frame; the renders start on the second, once it is drawn.
-  if (++updates_ >= 2) startRenders();
+  // The first call ends the first frame; the device opens at the second, once it is drawn.
+  if (++updates_ == 2) open();
+  if (!open_) return;
+  startMeasuring();
   for (auto& [name, s] : sources_) {
-    if (!s.waiting || renderPending(s.clip)) continue;
-    Mix_Chunk* c = chunk(s.clip);
+    if (!s.waiting || gainPending(s.clip)) continue;
+    float gain;
+    {
+      std::lock_guard<std::mutex> lock(gainsMutex_);
+      gain = gains_[s.clip];
+    }
     s.waiting = false;
-    s.silentPlaying = s.loop && !c;
-    if (!c) continue;
-    // A source paused while it waited starts paused, so resume() picks it up where it is.
-    s.silentPlaying = false;
-    startChannel(name, s, c);
-    if (s.paused && s.channel >= 0) mix_->Pause(s.channel);
+    startStream(name, s, gain);
   }
+}
+
+std::string MixerAudio::streamingSource() const {
+  return streamOwner_;
+}
+
+int64_t MixerAudio::streamedSamples() const {
+  return music_ ? music_->played.load() : 0;
+}
+
+size_t MixerAudio::synthesisedBytes() const {
+  size_t bytes = 0;
+  for (const auto& [clip, c] : chunks_)
+    if (c && synthesises(clip)) bytes += c->alen;
+  return bytes;
 }
 
 size_t MixerAudio::dropUnusedSynthesised() {
@@ -308,20 +432,15 @@ size_t MixerAudio::dropUnusedSynthesised() {
     freed += c->alen;
     mix_->FreeChunk(c);
     synthData_.erase(clip);
-    // A track renders again in the background when next wanted; an effect when next played.
-    if (synth_.isMusic(clip)) queued_.insert(clip);
-    it = chunks_.erase(it);
+    it = chunks_.erase(it);  // made again when next played
   }
-  // Renders never played yet go too; they are made again when wanted.
-  std::lock_guard<std::mutex> lock(doneMutex_);
-  for (auto& [clip, data] : done_) freed += data.bytes.size();
-  done_.clear();
   return freed;
 }
 
 void MixerAudio::waitForRenders() {
-  if (worker_.valid()) worker_.wait();  // a render already running finishes first
-  startRenders();
+  if (worker_.valid()) worker_.wait();  // a measure already running finishes first
+  for (auto& [clip, at] : asked_) at = -1;
+  startMeasuring();
   if (worker_.valid()) worker_.wait();
 }
 
@@ -329,8 +448,14 @@ void MixerAudio::pause(const std::string& name) {
   auto it = sources_.find(name);
   if (it == sources_.end()) return;
   Source& s = it->second;
-  if (ownsChannel(name, s) && mix_->Playing(s.channel)) mix_->Pause(s.channel);
-  s.paused = s.silentPlaying || (ownsChannel(name, s) && mix_->Playing(s.channel));
+  const bool channelPlaying = ownsChannel(name, s) && mix_->Playing(s.channel);
+  if (channelPlaying) mix_->Pause(s.channel);
+  const bool streaming = ownsStream(name, s);
+  if (streaming) {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->paused = true;
+  }
+  s.paused = s.silentPlaying || s.waiting || streaming || channelPlaying;
 }
 
 void MixerAudio::resume(const std::string& name) {
@@ -338,6 +463,10 @@ void MixerAudio::resume(const std::string& name) {
   if (it == sources_.end()) return;
   Source& s = it->second;
   if (ownsChannel(name, s)) mix_->Resume(s.channel);
+  if (ownsStream(name, s)) {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->paused = false;
+  }
   s.paused = false;
 }
 
@@ -349,10 +478,16 @@ void MixerAudio::stop(const std::string& name) {
     mix_->HaltChannel(s.channel);
     channelOwner_.erase(s.channel);
   }
+  if (ownsStream(name, s)) {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->song.reset();
+    streamOwner_.clear();
+  }
   s.channel = -1;
   s.paused = false;
   s.silentPlaying = false;
   s.waiting = false;
+  s.streamed = false;
 }
 
 bool MixerAudio::isPlaying(const std::string& name) const {
@@ -360,7 +495,7 @@ bool MixerAudio::isPlaying(const std::string& name) const {
   if (it == sources_.end()) return false;
   const Source& s = it->second;
   if (s.paused) return false;
-  if (s.silentPlaying) return true;
+  if (s.silentPlaying || ownsStream(name, s)) return true;
   return ownsChannel(name, s) && mix_->Playing(s.channel) && !mix_->Paused(s.channel);
 }
 

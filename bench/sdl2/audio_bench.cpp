@@ -1,7 +1,8 @@
-// What synthesised sound adds before the first frame: opening the mixer with the game's
-// sound data and asking for the menu track and a click, as the sound player does at start.
-// The tracks render on their own threads meanwhile; handing a finished track to the mixer
-// is measured apart, as it happens on the frame the track becomes ready.
+// What sound costs the game's thread: opening the device with the game's sound data and
+// asking for the menu track and a click, as the sound player does once the first frame is
+// out; and handing a measured track to the music stream, as it happens on the frame after.
+// The track's level is measured on a thread of its own meanwhile (bench_synth's
+// BM_TrackLevel), and the stream is synthesised on the mixer's thread (BM_StreamSecond).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@ void BM_MixerStartWithSynthesisedSound(benchmark::State& state) {
   log.setEcho(false);
   for (auto _ : state) {
     auto audio = std::make_unique<eng::MixerAudio>(std::getenv("BV_ASSETS"), log);
+    audio->openDeviceNow();
     audio->play("AudioManager/audBg", "Audio/bg_Menu", true);
     audio->play("AudioManager/click", "click", false);
     benchmark::DoNotOptimize(audio->isPlaying("AudioManager/audBg"));
@@ -41,10 +43,12 @@ void BM_MixerTakesAFinishedTrack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto audio = std::make_unique<eng::MixerAudio>(std::getenv("BV_ASSETS"), log);
+    audio->openDeviceNow();
+    audio->play("AudioManager/audBg", "Audio/bg_Menu", true);
     audio->waitForRenders();
     state.ResumeTiming();
-    audio->play("AudioManager/audBg", "Audio/bg_Menu", true);
-    benchmark::DoNotOptimize(audio->isPlaying("AudioManager/audBg"));
+    audio->update();
+    benchmark::DoNotOptimize(audio->streamingSource());
     state.PauseTiming();
     audio.reset();
     state.ResumeTiming();

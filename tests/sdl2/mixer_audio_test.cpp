@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "tests/sdl2/sdl_test_env.h"
 
@@ -49,6 +51,7 @@ class MixerAudioTest : public ::testing::Test {
     writeTone(dir_ / "Audio" / "click.wav", 3.0);
     log_.setEcho(false);
     audio_ = std::make_unique<MixerAudio>(dir_.string(), log_);
+    audio_->openDeviceNow();
   }
   int linesMentioning(const std::string& s) const {
     int n = 0;
@@ -137,7 +140,18 @@ class SynthAudioTest : public ::testing::Test {
     writeTone(dir_ / "block.wav", 3.0);
     log_.setEcho(false);
     audio_ = std::make_unique<MixerAudio>(dir_.string(), log_);
+    audio_->openDeviceNow();
     ASSERT_TRUE(audio_->deviceOpen()) << "the dummy sound driver should open";
+  }
+  // A quarter of a second of the music stream, in the device's format (16-bit stereo here):
+  // the loudest sample.
+  int loudestStreamed() {
+    std::vector<int16_t> buffer(44100 / 4 * 2, 0);
+    audio_->mixMusicInto(reinterpret_cast<Uint8*>(buffer.data()),
+                         static_cast<int>(buffer.size() * sizeof(int16_t)));
+    int peak = 0;
+    for (int16_t v : buffer) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
   }
   void TearDown() override {
     audio_.reset();
@@ -190,81 +204,93 @@ TEST_F(SynthAudioTest, EffectsWithoutAFileAreSynthesisedAndARealFileWins) {
   EXPECT_TRUE(log_.errors().empty());
 }
 
-TEST_F(SynthAudioTest, TracksStartRenderingOnlyOnceTheFirstFrameIsOut) {
+TEST_F(SynthAudioTest, TheDeviceOpensAndATrackIsMeasuredOnlyOnceTheFrameBeforeIsOut) {
+  audio_ = std::make_unique<MixerAudio>(dir_.string(), log_);
   audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg")) << "waiting counts as playing";
-  EXPECT_EQ(Mix_Playing(-1), 0);
-  EXPECT_FALSE(audio_->rendersStarted()) << "the first frame does not share the machine";
-  audio_->update();  // after the first frame
-  EXPECT_FALSE(audio_->rendersStarted());
-  audio_->update();  // after the second
+  EXPECT_FALSE(audio_->deviceOpen()) << "the first frame does not wait for the device";
+  audio_->update();  // after the first frame, before it is drawn
+  EXPECT_FALSE(audio_->deviceOpen());
+  audio_->update();  // the first frame is out
+  ASSERT_TRUE(audio_->deviceOpen());
+  EXPECT_FALSE(audio_->rendersStarted())
+      << "the frame in which the track was asked for comes first";
+  audio_->update();
   EXPECT_TRUE(audio_->rendersStarted());
   audio_->waitForRenders();
+  EXPECT_EQ(audio_->streamingSource(), "") << "handed over at the next frame";
   audio_->update();
-  EXPECT_EQ(Mix_Playing(-1), 1) << "the waiting track starts on the frame after it is ready";
+  EXPECT_EQ(audio_->streamingSource(), "AudioManager/audBg");
+  EXPECT_GT(loudestStreamed(), 300) << "the track is heard";
+  EXPECT_GT(audio_->streamedSamples(), 0);
+  EXPECT_TRUE(log_.errors().empty());
 }
 
-TEST_F(SynthAudioTest, TracksRenderInTheBackgroundAndThenPauseAndResumeLikeFiles) {
-  // Asked for at once and paused while it may still be rendering: the track counts as
-  // playing until paused, and stays paused once ready until it is resumed.
+TEST_F(SynthAudioTest, TracksStreamAndPauseResumeAndStopLikeFiles) {
+  // Asked for and paused while it is still being measured: the track counts as playing until
+  // paused, and stays paused once it streams, until it is resumed.
   audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
   audio_->pause("AudioManager/audBg");
   audio_->waitForRenders();
   audio_->update();
   EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_EQ(audio_->streamingSource(), "AudioManager/audBg");
+  EXPECT_EQ(loudestStreamed(), 0) << "a paused track is silent";
   audio_->resume("AudioManager/audBg");
-  audio_->update();
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
-  EXPECT_GE(secondsOnChannel(), 30.0);
+  EXPECT_GT(loudestStreamed(), 300);
 
   // The menu track replaces it on the same source, and pauses and resumes like a file.
   audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->waitForRenders();
   audio_->update();
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
-  EXPECT_GE(secondsOnChannel(), 30.0) << "one track at a time";
+  EXPECT_EQ(audio_->streamingSource(), "AudioManager/audBg");
+  EXPECT_LT(audio_->streamedSamples(), 44100) << "the new track starts from its beginning";
   audio_->pause("AudioManager/audBg");
   EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
-  EXPECT_EQ(Mix_Paused(-1), 1);
   audio_->resume("AudioManager/audBg");
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
 
+  // Another source asking for a track takes the stream; the first plays on in silence.
+  audio_->play("AudioManager/other", "Audio/bg_Boss", true);
+  audio_->update();
+  EXPECT_EQ(audio_->streamingSource(), "AudioManager/other");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
+  audio_->stop("AudioManager/other");
+
   audio_->stop("AudioManager/audBg");
   EXPECT_FALSE(audio_->isPlaying("AudioManager/audBg"));
+  EXPECT_EQ(audio_->streamingSource(), "");
   audio_->update();
-  EXPECT_EQ(Mix_Playing(-1), 0) << "a stopped track does not start again";
+  EXPECT_EQ(loudestStreamed(), 0) << "a stopped track does not start again";
+  EXPECT_EQ(Mix_Playing(-1), 0) << "music takes no channel";
   EXPECT_TRUE(log_.errors().empty());
 }
 
-TEST_F(SynthAudioTest, LowMemoryDropsSoundsNotPlayingAndTheyComeBackWhenWanted) {
+TEST_F(SynthAudioTest, MusicIsNeverHeldWholeAndLowMemoryDropsEffectsNotPlaying) {
   audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
   audio_->play("AudioManager/hit", "hit", true);
   audio_->play("AudioManager/win", "win", false);
   audio_->stop("AudioManager/win");
   audio_->waitForRenders();
   audio_->update();
-  ASSERT_EQ(Mix_Playing(-1), 2);
-  audio_->pause("AudioManager/hit");
+  ASSERT_EQ(audio_->streamingSource(), "AudioManager/audBg");
+  for (int i = 0; i < 40; ++i) loudestStreamed();  // ten seconds of the track
+  // A whole track as the mixer would hold it is over 5 MB; only the two effects are held.
+  EXPECT_LT(audio_->synthesisedBytes(), 1024u * 1024);
+  EXPECT_GT(audio_->synthesisedBytes(), 0u);
 
-  // The boss and monster renders, never played, and the stopped "win" go; the playing menu
-  // track and the paused hit stay where they are.
-  EXPECT_GT(audio_->dropUnusedSynthesised(), 2u * 30 * 44100);
+  // The stopped "win" goes; the paused hit and the streaming track stay as they are.
+  audio_->pause("AudioManager/hit");
+  EXPECT_GT(audio_->dropUnusedSynthesised(), 0u);
   EXPECT_EQ(audio_->dropUnusedSynthesised(), 0u) << "nothing more to free";
   EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
   audio_->resume("AudioManager/hit");
   EXPECT_TRUE(audio_->isPlaying("AudioManager/hit"));
-
   audio_->play("AudioManager/win", "win", true);
   EXPECT_TRUE(audio_->isPlaying("AudioManager/win")) << "an effect renders again at once";
-  audio_->stop("AudioManager/win");
-  audio_->stop("AudioManager/hit");
-  audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
-  EXPECT_EQ(Mix_Playing(-1), 0) << "a dropped track renders again before it plays";
-  audio_->update();
-  audio_->waitForRenders();
-  audio_->update();
-  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
-  EXPECT_GE(secondsOnChannel(), 30.0);
   EXPECT_TRUE(log_.errors().empty());
 }
 

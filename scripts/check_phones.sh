@@ -1,54 +1,57 @@
 #!/usr/bin/env bash
-# Compiles, as far as a machine without the Android NDK or Xcode can, what only the phone
-# builds use:
-#  - the Android-only C++ (the JNI video bridge and analytics, the Android start-up and asset
-#    unpacking) and the iOS start-up, with the host compiler, __ANDROID__ (or BV_IOS) defined,
-#    against a JDK's jni.h: syntax and types only (-fsyntax-only);
-#  - the Java activity with javac, against android.jar when the machine has one (ANDROID_JAR,
-#    or Debian's android-sdk-platform-23), else against the small stand-ins of the Android and
-#    SDL classes it uses (tools/phone_check/java).
-# Installs the JDK when javac or jni.h is missing.
+# Checks, on a machine without the Android NDK, the Android SDK or Xcode, what the phone builds
+# will meet there (the README's "Phones" says what this does not reach):
+#  - the phone files: one CMake minimum that Gradle's CMake meets and no newer CMake in use,
+#    the Android manifest and resources, the Gradle settings, the JNI names and signatures
+#    against the Java, Info.plist (tools/phone_check/phone_files.py, which first shows on a
+#    broken copy that it reports each kind of fault);
+#  - the Android-only and iOS-only C++ (the SDL backend, the platform bridges, the start-up)
+#    compiled by clang for 64-bit ARM against LLVM's libc++, as the phones have it, with
+#    __ANDROID__ (or BV_IOS) defined and Android's own jni.h and log.h: syntax and types only,
+#    since neither bionic nor Apple's C library is here;
+#  - the fused multiply-add check's self-test (tools/phone_check/fma_check.sh).
+# The game's libraries themselves are built against libc++ and for ARM by scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
-if ! command -v javac >/dev/null || ! ls /usr/lib/jvm/*/include/jni.h >/dev/null 2>&1; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends default-jdk-headless </dev/null
-fi
-jdk=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
-[ -f "$jdk/include/jni.h" ] || jdk=$(dirname "$(dirname "$(ls /usr/lib/jvm/*/include/jni.h | head -1)")")
+echo "== phone files =="
+python3 tools/phone_check/phone_files.py --self-test
+python3 tools/phone_check/phone_files.py
 
-cxx=${CXX:-g++}
-flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -I. -Itools/phone_check/include
-       -I"$jdk/include" -I"$jdk/include/linux" $(pkg-config --cflags sdl2 SDL2_ttf nlohmann_json))
-android_sources=(platform/android_activity.cpp platform/android_video_bridge.cpp platform/android_analytics.cpp
-                 backends/sdl2/android_support.cpp backends/sdl2/safe_area.cpp backends/sdl2/sdl_platform.cpp
-                 app/main.cpp)
-echo "== Android-only C++ (syntax and types, __ANDROID__) =="
-for f in "${android_sources[@]}"; do
-  "$cxx" "${flags[@]}" -D__ANDROID__ "$f"
-  echo "  ok $f"
+echo "== phone-only C++ (clang, arm64, libc++) =="
+shim=$(mktemp -d)
+trap 'rm -rf "$shim"' EXIT
+# Debian's SDL headers read their configuration from the host's multiarch folder; only that
+# folder's SDL files are lent, so that no other x86 header comes before the ARM ones, and the
+# x86 intrinsics that configuration names are kept out.
+mkdir -p "$shim/SDL2"
+ln -s "/usr/include/$(gcc -print-multiarch)/SDL2/"* "$shim/SDL2/"
+flags=(--target=aarch64-linux-gnu -stdlib=libc++ -std=c++20 -fsyntax-only
+       -ffp-contract=off -Wall -Wextra -Wno-unused-parameter
+       -I. -I/usr/include/SDL2 -I"$shim" -I/usr/include/android -I/usr/include/android/nativehelper
+       -DSDL_DISABLE_IMMINTRIN_H -DBV_NO_FONTCONFIG -DBV_MIXER_LINKED)
+if [[ "${CI:-}" == "true" ]]; then flags+=(-Werror); fi
+export BV_FLAGS="${flags[*]}"
+compile() {  # compile <defines> <file>...
+  local defines=$1; shift
+  printf '%s\n' "$@" |
+    xargs -P "$(bv_jobs)" -I{} sh -c 'clang++ $BV_FLAGS '"$defines"' {} && echo "  ok {}"'
+}
+android=(backends/sdl2/*.cpp platform/*.cpp app/main.cpp)
+echo "-- Android (__ANDROID__, API 21)"
+compile "-D__ANDROID__ -D__ANDROID_API__=21" "${android[@]}"
+echo "-- iOS (BV_IOS)"
+# A file that reads Apple's own headers on iOS cannot be compiled here; it is named, not hidden.
+ios=()
+for f in backends/sdl2/*.cpp app/main.cpp; do
+  if grep -qE '^\s*#\s*(include|import)\s*<(objc|UIKit|Foundation|CoreFoundation|TargetConditionals)[/.]' "$f"; then
+    echo "  not checked here: $f (reads Apple's headers)"
+  else
+    ios+=("$f")
+  fi
 done
-"$cxx" "${flags[@]}" -D__ANDROID__ -DBV_NO_FONTCONFIG backends/sdl2/font.cpp
-echo "  ok backends/sdl2/font.cpp (no fontconfig)"
-echo "== iOS start-up (syntax and types, BV_IOS) =="
-"$cxx" "${flags[@]}" -DBV_IOS app/main.cpp
-echo "  ok app/main.cpp"
+compile "-DBV_IOS" "${ios[@]}"
 
-echo "== Java activity =="
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-jar=${ANDROID_JAR:-/usr/lib/android-sdk/platforms/android-23/android.jar}
-activity=app/android/app/src/main/java/com/kq/brightvale/BrightvaleActivity.java
-if [ -f "$jar" ]; then
-  # The real Android classes; SDL's activity is still the stand-in (its sources come with SDL).
-  javac -d "$out" -source 8 -target 8 -Xlint:-options -classpath "$jar" \
-    tools/phone_check/java/org/libsdl/app/SDLActivity.java "$activity"
-  echo "  ok against $jar"
-else
-  javac -d "$out" -source 8 -target 8 -Xlint:-options $(find tools/phone_check/java -name '*.java') "$activity"
-  echo "  ok against the stand-ins of tools/phone_check/java (no android.jar on this machine)"
-fi
+echo "== fused multiply-add check =="
+tools/phone_check/fma_check.sh --self-test

@@ -9,7 +9,15 @@ PLAY=(build-essential cmake ninja-build pkg-config
       libfontconfig-dev libpng-dev fonts-noto-cjk nlohmann-json3-dev)
 # The tests and the tools: the balance simulator writes its plots with stb's image writer;
 # fonttools cuts the phones' font out of fonts-noto-cjk (tools/font), which a test checks.
-TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev python3-fonttools)
+# The phones' toolchain as far as Debian has it: clang with LLVM's C++ library (the suite is
+# built against it as well), the ARM C and C++ libraries that the rules are cross-built
+# against and run with under qemu (GoogleTest is built from its sources for those builds),
+# and Android's own JNI and log headers for the Android-only sources.
+TEST=(libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev python3 python3-fonttools
+      clang lld llvm libc++-dev libc++abi-dev qemu-user-static
+      libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross
+      libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross
+      android-libnativehelper-dev android-liblog-dev)
 case "$group" in
   play) PKGS=("${PLAY[@]}") ;;
   test) PKGS=("${PLAY[@]}" "${TEST[@]}") ;;

@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice: an optimised
-# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer. Parallel jobs: the
-# machine's cores, or BV_JOBS.
+# Installs what is missing, then checks what the phone builds will meet (scripts/check_phones.sh)
+# and builds and runs the test suite:
+#  - under AddressSanitizer and UndefinedBehaviorSanitizer, and under ThreadSanitizer;
+#  - optimised, with the benchmarks built;
+#  - with clang against LLVM's libc++, as the phones have it (no benchmarks: Debian's
+#    benchmark library is built for GCC's C++ library), checked for calls that iOS 13's libc++
+#    lacks;
+#  - cross-built with clang for arm64 and armv7 and run under qemu: every suite that needs no
+#    SDL (engine, equipment, battle rules, core with the save, synth, layers, screens with the
+#    golden lineage); the ARM game libraries are checked for fused multiply-adds.
+# Parallel jobs: the machine's cores, or BV_JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,7 +20,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 werror=(-DBV_WERROR=OFF)
 if [[ "${CI:-}" == "true" ]]; then werror=(-DBV_WERROR=ON); fi
 
-echo "== phone-only sources (compile check) =="
+echo "== phone checks =="
 scripts/check_phones.sh
 
 echo "== sanitizer build (address, undefined) =="
@@ -32,3 +40,24 @@ TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1 second_deadlock_
 echo "== release build =="
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBV_WITH_TESTS=ON -DBV_WITH_BENCH=ON "${werror[@]}"
 scripts/ctest_summary.sh build release -j "$jobs" --timeout 600
+
+echo "== libc++ build (clang, LLVM's C++ library) =="
+scripts/build.sh build-libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
+  -DCMAKE_SHARED_LINKER_FLAGS=-stdlib=libc++ -DBV_GTEST_SOURCES=/usr/src/googletest \
+  -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON "${werror[@]}"
+scripts/ctest_summary.sh build-libcxx libcxx -j "$jobs" --timeout 600
+echo "-- calls that iOS 13's libc++ lacks"
+tools/phone_check/libcxx_symbols.sh $(find build-libcxx -name 'libbv_*.a' | sort)
+echo "  ok none in the game's libraries"
+
+for arch in arm64 armv7; do
+  echo "== $arch cross build (clang, run under qemu) =="
+  scripts/build.sh "build-$arch" -DCMAKE_TOOLCHAIN_FILE="tools/phone_check/toolchains/$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBV_WITH_SDL=OFF -DBV_WITH_BENCH=OFF -DBV_WITH_TESTS=ON \
+    -DBV_GTEST_SOURCES=/usr/src/googletest "${werror[@]}"
+  scripts/ctest_summary.sh "build-$arch" "$arch" -j "$jobs" --timeout 600
+  echo "-- fused multiply-adds in the $arch game libraries"
+  tools/phone_check/fma_check.sh $(find "build-$arch" -name 'libbv_*.a' | sort)
+  echo "  ok none"
+done

@@ -44,7 +44,10 @@ float maxDifference(const std::vector<float>& a, const std::vector<float>& b) {
 
 TEST(SongStream, LaterRoundsAreTheRenderedLoopAndTheFirstRisesFromSilence) {
   Library lib;
-  ASSERT_TRUE(lib.load(std::string(BV_SOURCE_DIR) + "/assets/synth").empty());
+  // Appended rather than added: GCC 12 sees a false out-of-bounds copy in the sum at -O1.
+  std::string folder = BV_SOURCE_DIR;
+  folder += "/assets/synth";
+  ASSERT_TRUE(lib.load(folder).empty());
   struct Case {
     const char* what;
     Song song;

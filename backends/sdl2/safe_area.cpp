@@ -68,10 +68,11 @@ Insets platformSafeArea(SDL_Window*) {
   return out;
 }
 
-#elif defined(BV_IOS)
+#elif defined(BV_IOS) && defined(SDL_VIDEO_DRIVER_UIKIT)
 
 // UIWindow's safeAreaInsets (iOS 11 and later), in points, read through the Objective-C
-// runtime so that this file stays C++.
+// runtime so that this file stays C++. (SDL's window information has its UIKit window only in
+// an SDL configured with the UIKit video driver; otherwise the last branch answers.)
 Insets platformSafeArea(SDL_Window* window) {
   Insets out;
   SDL_SysWMinfo info;

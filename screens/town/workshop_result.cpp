@@ -69,6 +69,8 @@ std::string workshopResultText(const eng::Localization& labels, const std::strin
   std::string changes;
   int named = 0;
   bool more = false;
+  // What stands between two changes: a wide space in Chinese and Japanese.
+  const std::string gap = labels.has("result.gap") ? labels.text("result.gap") : "　";
   for (const StatRow& s : kStats) {
     const float delta = after.*s.field - before.*s.field;
     const float shown = s.percent ? std::round(delta * 100.0f) : std::round(delta);
@@ -77,11 +79,11 @@ std::string workshopResultText(const eng::Localization& labels, const std::strin
       more = true;
       break;
     }
-    if (named > 0) changes += "　";
+    if (named > 0) changes += gap;
     changes += labels.text(s.key) + " " + signedChange(delta, s.percent);
     ++named;
   }
-  if (more) changes += "　…";
+  if (more) changes += gap + "…";
   if (named == 0) changes = labels.text("result.noChange");
   const std::string level = eng::Localization::format(
       labels.text("result.level"),

@@ -58,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                    e.armor = 3;
                  },
                  "伤害 +1　命中 +5　速度 +5　…"},
-        NoteCase{"Japanese", "ja", [](EquipItem& e) { e.damage = 22; }, "攻撃力 +12"}),
+        NoteCase{"Japanese", "ja", [](EquipItem& e) { e.damage = 22; }, "攻撃力 +12"},
+        NoteCase{"English", "en", [](EquipItem& e) { e.crit_rate = 0.25f; }, "Crit +15%"},
+        NoteCase{"EnglishMoreThanThreeAreCut", "en",
+                 [](EquipItem& e) {
+                   e.damage = 11;
+                   e.hit = 5;
+                   e.speed = -20;
+                   e.crit_rate = 0.2f;
+                 },
+                 "ATK +1 · Hit +5 · SPD +5 · …"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -471,6 +471,9 @@ void Battle::showExperience(const fight::Experience& e) {
   if (e.levelUp) {
     chara->txtLevel->setText("LV:" + std::to_string(chara->battle->lv));
     screens().playAudio("UpLevel");
+    // The level-up is seen as well as heard: a word over the hero and the level popping.
+    chara->showText(engine().localization().text("fight.levelUp"), TextKind::Status);
+    if (auto* pop = chara->txtLevel->object().get<eng::Animator>()) pop->play("Pop");
     return;
   }
   if (e.healed) showHeal(e.heal);

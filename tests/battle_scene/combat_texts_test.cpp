@@ -310,6 +310,42 @@ TEST(CombatTexts, AFallenFoesTextsGoWithIt) {
   EXPECT_EQ(floating(foe).size(), 1u);
 }
 
+// A level-up is seen as well as heard: its word rises over the hero in the status colour and
+// the level pops, in the language the player reads.
+TEST(CombatTexts, ALevelUpShowsItsWordOverTheHeroAndPopsTheLevel) {
+  for (const char* lang : {"zh", "ja"}) {
+    SCOPED_TRACE(lang);
+    BattleWorld bw;
+    bw.start();
+    bw.engine().localization().setLanguage(lang);
+    bw.hero().equips.push_back(record({{&EquipItem::damage, 100000}}));
+    bw.hero()._exp = 99.9f;
+    const int32_t lv = bw.hero().lv;
+    bw.fight();
+    Character& hero = *bw.battle().chara;
+    const std::string word = bw.engine().localization().text("fight.levelUp");
+    EXPECT_NE(word, "fight.levelUp");
+    bool seen = false;
+    ASSERT_TRUE(bw.host().runUntil(
+        [&] {
+          for (const eng::Object* o : floating(hero)) {
+            const eng::Text* t = o->get<eng::Text>();
+            seen = seen || (t->text() == word && t->color == Unit::kindColor(TextKind::Status));
+          }
+          return bw.hero().lv > lv;
+        },
+        10.0, 1.0 / 60.0));
+    bw.host().step();
+    GameManager::currentModel = GameModel::menu;
+    for (const eng::Object* o : floating(hero)) seen = seen || o->get<eng::Text>()->text() == word;
+    EXPECT_TRUE(seen) << ::testing::PrintToString(hero.risingTexts());
+    const auto* pop = hero.txtLevel->object().get<eng::Animator>();
+    ASSERT_NE(pop, nullptr);
+    ASSERT_FALSE(pop->played().empty());
+    EXPECT_EQ(pop->played().back(), "Pop");
+  }
+}
+
 // The calmer screen stills the rise, but a text still lives on the fight's time: at speed 8
 // it is gone after an eighth of the real time.
 TEST(CombatTexts, OnTheCalmerScreenTextsStayStillAndKeepTheFightsTime) {

@@ -74,6 +74,9 @@ struct Const {
 
   // Settings of the game's own beyond the design's keys: 1 = the calmer screen.
   static BV_KEY_CONSTINIT inline const std::string REDUCEDMOTION = "REDUCEDMOTION";
+  // The lockable tiles of the menu and the equipment hub the player has opened since they
+  // unlocked, one bit a tile (written at the first opening; absent until then).
+  static BV_KEY_CONSTINIT inline const std::string TILESOPENED = "TILESOPENED";
 };
 
 }  // namespace bv

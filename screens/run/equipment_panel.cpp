@@ -6,6 +6,7 @@
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
 #include "screens/town/click_change_sprite.h"
+#include "screens/town/menu_panel.h"
 
 namespace bv {
 
@@ -13,6 +14,31 @@ namespace {
 
 bool shown(const eng::Object* o) {
   return o && o->visible();
+}
+
+// The menu keeps the record of the tiles opened since they unlocked.
+MenuPanel* menu() {
+  UIManager* ui = UIManager::instance;
+  return ui && ui->menuPanel ? ui->menuPanel->get<MenuPanel>() : nullptr;
+}
+
+// A tab's picture is grey while the tab is locked, like the tab itself.
+void greyIcon(eng::Image* tab, bool locked) {
+  if (eng::Object* icon = tab->object().find("imgIcon"))
+    if (auto* img = icon->get<eng::Image>()) img->setMaterial(locked ? eng::kGrayMaterial : "");
+}
+
+void showNewMark(eng::Image* tab, int32_t tile) {
+  if (eng::Object* mark = tab->object().find("imgNew")) {
+    MenuPanel* m = menu();
+    mark->setActive(m && m->newTile(tile));
+  }
+}
+
+// A locked tab says what unlocks it, with the words shown under it.
+void sayWhatUnlocks(eng::Engine& engine, const eng::Object* pro) {
+  if (const auto* t = pro ? pro->get<eng::Text>() : nullptr)
+    UIManager::showRewardNote(engine, t->text());
 }
 
 }  // namespace
@@ -83,6 +109,10 @@ void EquipmentPanel::onShow() {
     imgEnchat->setSprite("UI/EquipShop/EnchantLock");
     txtEnchatPro->setActive(true);
   }
+  greyIcon(imgForging, GameData::allLevel() < kForgeFloor);
+  greyIcon(imgEnchat, GameData::allLevel() < kEnchantFloor);
+  showNewMark(imgForging, MenuPanel::kTileForging);
+  showNewMark(imgEnchat, MenuPanel::kTileEnchant);
 }
 
 void EquipmentPanel::onFrame() {
@@ -112,12 +142,22 @@ void EquipmentPanel::SyntheticClick() {
 }
 
 void EquipmentPanel::ForgingClick() {
-  if (GameData::allLevel() < kForgeFloor) return;
+  if (GameData::allLevel() < kForgeFloor) {
+    sayWhatUnlocks(engine(), txtForgingPro);
+    return;
+  }
+  if (MenuPanel* m = menu()) m->openedTile(MenuPanel::kTileForging);
+  showNewMark(imgForging, MenuPanel::kTileForging);
   openSub(imgForging, "UI/EquipShop/ForgingUnClick", forging);
 }
 
 void EquipmentPanel::EnchatClick() {
-  if (GameData::allLevel() < kEnchantFloor) return;
+  if (GameData::allLevel() < kEnchantFloor) {
+    sayWhatUnlocks(engine(), txtEnchatPro);
+    return;
+  }
+  if (MenuPanel* m = menu()) m->openedTile(MenuPanel::kTileEnchant);
+  showNewMark(imgEnchat, MenuPanel::kTileEnchant);
   openSub(imgEnchat, "UI/EquipShop/EnchantUnClick", enchat);
 }
 

@@ -1,10 +1,14 @@
 #include "screens/town/menu_panel.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
 #include "platform/shown_text.h"
+#include "screens/run/equipment_panel.h"
 #include "screens/run/free_coin_panel.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
@@ -157,7 +161,106 @@ void MenuPanel::onShow() {
   }
   if (allLevel > 9) unlock(btnBulletinboard, txtBulletinboard);
 
+  // Read only: what the town shows a player writes nothing until the player opens a tile.
+  const int32_t now = unlockedTiles();
+  if (seenAtStart_ < 0)
+    seenAtStart_ = now;
+  else if (const int32_t fresh = now & ~lastUnlocked_)
+    announceUnlocks(fresh);
+  lastUnlocked_ = now;
+  refreshNewMarks();
+
   if (AudioManager::instance) AudioManager::instance->PlayBG();
+}
+
+int32_t MenuPanel::unlockedTiles() const {
+  int32_t t = 0;
+  if (!locked(btnEquipment)) t |= kTileEquipment;
+  if (!locked(btnLibrary)) t |= kTileLibrary;
+  if (!locked(btnHistory)) t |= kTileHistory;
+  if (!locked(btnCemtery)) t |= kTileCemetery;
+  if (!locked(btnBulletinboard)) t |= kTileBulletinboard;
+  const int32_t deepest = GameData::storedInt(Const::ALLLEVEL).value_or(0);
+  if (deepest >= EquipmentPanel::kForgeFloor) t |= kTileForging;
+  if (deepest >= EquipmentPanel::kEnchantFloor) t |= kTileEnchant;
+  return t;
+}
+
+bool MenuPanel::newTile(int32_t tile) const {
+  if (!(unlockedTiles() & tile)) return false;
+  const std::optional<int32_t> opened = GameData::storedInt(Const::TILESOPENED);
+  const int32_t seen =
+      opened ? *opened : std::max(0, seenAtStart_ < 0 ? unlockedTiles() : seenAtStart_);
+  return !(seen & tile);
+}
+
+void MenuPanel::openedTile(int32_t tile) {
+  // Only a new tile's opening is written: opening a screen writes nothing otherwise.
+  if (!newTile(tile)) return;
+  const std::optional<int32_t> opened = GameData::storedInt(Const::TILESOPENED);
+  // The record starts with what counted as opened before it existed.
+  const int32_t before = opened ? *opened : std::max(0, seenAtStart_);
+  GameData::file->SaveInt(Const::TILESOPENED, before | tile);
+  refreshNewMarks();
+}
+
+eng::Object* MenuPanel::newMark(const eng::Button* b) const {
+  return b->object().find("imgNew");
+}
+
+void MenuPanel::refreshNewMarks() {
+  const struct {
+    eng::Button* button;
+    int32_t tiles;
+  } rows[] = {
+      // The hub's forge and enchanting are new behind the equipment tile too.
+      {btnEquipment, kTileEquipment | kTileForging | kTileEnchant},
+      {btnLibrary, kTileLibrary},
+      {btnHistory, kTileHistory},
+      {btnCemtery, kTileCemetery},
+      {btnBulletinboard, kTileBulletinboard},
+  };
+  for (const auto& r : rows) {
+    eng::Object* mark = newMark(r.button);
+    if (!mark) continue;
+    bool isNew = false;
+    for (int32_t bit = 1; bit <= kTileEnchant; bit <<= 1)
+      if ((r.tiles & bit) && newTile(bit)) isNew = true;
+    mark->setActive(isNew);
+  }
+}
+
+void MenuPanel::announceUnlocks(int32_t tiles) {
+  const eng::Localization& loc = engine().localization();
+  const struct {
+    int32_t tile;
+    std::string name;
+  } rows[] = {
+      {kTileEquipment, loc.text("menu.equipment")},
+      {kTileLibrary, loc.text("menu.library")},
+      {kTileHistory, loc.text("menu.history")},
+      {kTileCemetery, loc.text("menu.cemetery")},
+      {kTileBulletinboard, loc.text("menu.bulletinboard")},
+      {kTileForging, loc.text("equip.forging")},
+      {kTileEnchant, loc.text("equip.enchant")},
+  };
+  std::string names;
+  for (const auto& r : rows) {
+    if (!(tiles & r.tile)) continue;
+    if (!names.empty()) names += loc.text("reward.unlockedJoin");
+    names += r.name;
+  }
+  UIManager::showRewardLabel(engine(), "reward.unlocked", {{"names", names}});
+  if (AudioManager::instance) AudioManager::instance->PlayAud("UpLevel");
+}
+
+void MenuPanel::openTile(eng::Button* b, eng::Text* lockLabel, int32_t tile, eng::Object* screen) {
+  if (locked(b)) {
+    UIManager::showRewardNote(engine(), lockLabel->text());
+    return;
+  }
+  openedTile(tile);
+  open(screen);
 }
 
 bool MenuPanel::locked(const eng::Button* b) const {
@@ -167,6 +270,8 @@ bool MenuPanel::locked(const eng::Button* b) const {
 
 void MenuPanel::unlock(eng::Button* b, eng::Text* label) {
   if (eng::Image* img = b->object().get<eng::Image>()) img->setMaterial("");
+  if (eng::Object* icon = b->object().find("imgIcon"))
+    if (eng::Image* img = icon->get<eng::Image>()) img->setMaterial("");
   label->object().setActive(false);
 }
 
@@ -227,28 +332,28 @@ void MenuPanel::PlayerClick() {
 }
 
 void MenuPanel::CemtertyClick() {
-  if (locked(btnCemtery)) return;
-  open(UIManager::instance ? UIManager::instance->cemeteryPanel : nullptr);
+  openTile(btnCemtery, txtCemtery, kTileCemetery,
+           UIManager::instance ? UIManager::instance->cemeteryPanel : nullptr);
 }
 
 void MenuPanel::LibrartClick() {
-  if (locked(btnLibrary)) return;
-  open(UIManager::instance ? UIManager::instance->libraryPanel : nullptr);
+  openTile(btnLibrary, txtLibrary, kTileLibrary,
+           UIManager::instance ? UIManager::instance->libraryPanel : nullptr);
 }
 
 void MenuPanel::HistoryClick() {
-  if (locked(btnHistory)) return;
-  open(UIManager::instance ? UIManager::instance->historyPanel : nullptr);
+  openTile(btnHistory, txtHistory, kTileHistory,
+           UIManager::instance ? UIManager::instance->historyPanel : nullptr);
 }
 
 void MenuPanel::EquipmentClick() {
-  if (locked(btnEquipment)) return;
-  open(UIManager::instance ? UIManager::instance->equipmentPanel : nullptr);
+  openTile(btnEquipment, txtEquipment, kTileEquipment,
+           UIManager::instance ? UIManager::instance->equipmentPanel : nullptr);
 }
 
 void MenuPanel::BulletinboardClick() {
-  if (locked(btnBulletinboard)) return;
-  open(UIManager::instance ? UIManager::instance->bulletinboardPanel : nullptr);
+  openTile(btnBulletinboard, txtBulletinboard, kTileBulletinboard,
+           UIManager::instance ? UIManager::instance->bulletinboardPanel : nullptr);
 }
 
 void MenuPanel::FightClick() {

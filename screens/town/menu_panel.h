@@ -39,6 +39,28 @@ class MenuPanel : public eng::Component {
   // A lockable button is locked while its picture carries the grey material.
   bool locked(const eng::Button* b) const;
 
+  // The tiles that unlock as the player goes deeper (the menu's five and the hub's forge and
+  // enchanting), each with its bit in the record of the tiles opened.
+  enum Tile : int32_t {
+    kTileEquipment = 1,
+    kTileLibrary = 2,
+    kTileHistory = 4,
+    kTileCemetery = 8,
+    kTileBulletinboard = 16,
+    kTileForging = 32,
+    kTileEnchant = 64,
+  };
+  // The tiles unlocked now.
+  int32_t unlockedTiles() const;
+  // Whether an unlocked tile has not been opened since it unlocked: it carries the "new" mark.
+  // A save from before the record counts every tile unlocked when the town is first seen as
+  // opened, so an old player's tiles are not new to them.
+  bool newTile(int32_t tile) const;
+  // The player opened a tile: its mark goes for good.
+  void openedTile(int32_t tile);
+  // Shows the "new" mark on every tile that has one.
+  void refreshNewMarks();
+
   // Characters (UTF-8 code points) in a text: continuation bytes belong to the one before.
   static size_t charCount(const std::string& s);
   // The first `n` characters of a text, never half of one.
@@ -80,6 +102,16 @@ class MenuPanel : public eng::Component {
   std::vector<eng::Vec2> places_;
   // Opens a screen root of the registry, with the click sound.
   void open(eng::Object* screen);
+  // Opens the screen of an unlockable tile; a locked tile says what unlocks it instead (no
+  // sound, and nothing opens).
+  void openTile(eng::Button* b, eng::Text* lockLabel, int32_t tile, eng::Object* screen);
+  // A note naming the tiles that unlocked since the town was last seen, with a sound.
+  void announceUnlocks(int32_t tiles);
+  eng::Object* newMark(const eng::Button* b) const;
+  // The tiles unlocked when the town was first seen this session, and at its last showing
+  // (-1: not yet seen).
+  int32_t seenAtStart_ = -1;
+  int32_t lastUnlocked_ = -1;
 };
 
 }  // namespace bv

@@ -216,7 +216,13 @@ TEST_F(VideoReward, TheNoteGoesAtTheNextTapAndAStrayAnswerShowsNone) {
   ASSERT_TRUE(host().tap("BackPanel/btnAdv"));
   answerAfter(10);
   ASSERT_TRUE(host().visible(kNote));
+  const std::string videoNote = host().text(kNote);
   host().tap("BackPanel/btnClose");
+  // The video's note is gone; the town may greet the player with a note of its own (a tile
+  // the run unlocked), which is not this one.
+  EXPECT_TRUE(!host().visible(kNote) || host().text(kNote) != videoNote) << host().text(kNote);
+  host().pressAt({360, 1270});  // a tap where nothing is closes that note too
+  host().releaseAt({360, 1270});
   EXPECT_FALSE(host().visible(kNote));
   // An answer with no video asked for on this save tells nothing.
   GameData::file->DeleteKey(Const::ADVT);

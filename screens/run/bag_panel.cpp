@@ -66,6 +66,7 @@ void BagPanel::onShow() {
   proT = 0;
   isProtect = false;
   isSell = false;
+  focus_.clear();
   txtCoin->setText(std::to_string(GameData::coin()));
   sellItemList.clear();
   txtPrompt->object().setActive(false);
@@ -75,6 +76,7 @@ void BagPanel::onShow() {
 
 void BagPanel::onFrame() {
   txtCoin->setText(std::to_string(GameData::coin()));
+  if (focus_.item()) applyFocus();
   if (undoBar->object().activeSelf()) {
     if (undo_.pending(engine().realTime()))
       showUndo();
@@ -131,6 +133,23 @@ void BagPanel::Sort() {
       equipList[j]->showItem(worn);
     else
       equipList[j]->showEmpty();
+  }
+  applyFocus();
+}
+
+void BagPanel::applyFocus() {
+  const double now = engine().realTime();
+  focus_.apply(ltemBordersList, now);
+  focus_.apply(equipList, now);
+}
+
+void BagPanel::focusOn(const ItemPtr& it, bool showItsPage) {
+  focus_.set(it, engine().realTime());
+  Sort();
+  const int p = showItsPage ? focus_.pageOf(ltemBordersList, kCellsPerPage) : -1;
+  if (p >= 0 && p != index) {
+    index = p;
+    Sort();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "equipment/equip_item.h"
+#include "screens/run/item_grid.h"
 #include "screens/run/sale_undo.h"
 
 namespace bv {
@@ -55,6 +56,10 @@ class BagPanel : public eng::Component {
   // index `index`, the purse having been `before`.
   void offerUndo(const ItemPtr& x, size_t listPos, int32_t index, const SaleUndo::Purse& before);
   void UndoClick();
+  // Rings the cell of `it`, an item just worn or taken off, for a moment; with showItsPage
+  // the grid turns to the page that holds it.
+  void focusOn(const ItemPtr& it, bool showItsPage);
+  const CellFocus& focus() const { return focus_; }
   const SaleUndo& saleUndo() const { return undo_; }
 
   eng::Button* btnClose = nullptr;
@@ -86,6 +91,8 @@ class BagPanel : public eng::Component {
   void showUndo();
   void hideUndo();
   SaleUndo undo_;
+  CellFocus focus_;
+  void applyFocus();
   // The press count when the prompt was shown: a later press hides it.
   uint64_t promptShownAt_ = 0;
 };

@@ -92,6 +92,7 @@ void ltemBorder::onCreate() {
   imgLock = bindElement<eng::Image>(cell, "imgLock");
   imgRed = bindElement<eng::Image>(cell, "imgRed");
   imgWorn = cell.findDeep("imgWorn");
+  imgFocus = cell.findDeep("imgFocus");
   moved_ = imgHead->object().get<ItemMoved>();
   if (moved_ && hasSlotSettings_) {
     moved_->isEquip = isEquip_;
@@ -132,6 +133,10 @@ void ltemBorder::showItem(const ItemPtr& it) {
 
 void ltemBorder::showWorn(bool on) {
   if (imgWorn) imgWorn->setActive(on && item && item->isEquip);
+}
+
+void ltemBorder::showFocus(bool on) {
+  if (imgFocus) imgFocus->setActive(on);
 }
 
 void ltemBorder::showEmpty() {
@@ -246,15 +251,25 @@ void ItemMoved::drop() {
 void ItemMoved::BagUp() {
   BagPanel* bag = ui()->bag;
   ItemPtr x = border->item;
+  ItemPtr moved;  // what to show where it went
+  bool itsPage = false;
   if (isEquip) {
-    BagPanel::unequipToBag(x, true);
+    if (BagPanel::unequipToBag(x, true)) {
+      moved = x;
+      itsPage = true;
+    }
   } else {
+    const ItemPtr wornBefore = GameData::instance ? GameData::instance->equip_pos(x->pos) : nullptr;
     std::string refusal;
-    if (!BagPanel::equipFromBag(x, refusal) && !refusal.empty()) bag->showPrompt(refusal);
+    if (BagPanel::equipFromBag(x, refusal))
+      moved = wornBefore ? wornBefore : x;
+    else if (!refusal.empty())
+      bag->showPrompt(refusal);
   }
   GameData::file->Sync();
   bag->isEnter = false;
   bag->Sort();
+  if (moved) bag->focusOn(moved, itsPage);
 }
 
 void ItemMoved::SyntheticUp() {

@@ -42,6 +42,8 @@ class ltemBorder : public eng::Component {
   // an item that is worn, so it is not fed into a workshop by mistake.
   void showWorn(bool on);
   ItemMoved* moved() const { return moved_; }
+  // The ring that shows where an item just handled went.
+  void showFocus(bool on);
 
   eng::Image* imgLock = nullptr;
   eng::Image* imgHead = nullptr;
@@ -51,6 +53,7 @@ class ltemBorder : public eng::Component {
   bool isCanMove = false;
   eng::Image* imgEquipment = nullptr;
   eng::Object* imgWorn = nullptr;
+  eng::Object* imgFocus = nullptr;
 
  private:
   ItemMoved* moved_ = nullptr;

@@ -281,6 +281,8 @@ void ItemDes::UnEquipClick() {
   if (from_ == From::Worn && stillThere()) {
     BagPanel::unequipToBag(item, false);
     redrawBag();
+    if (UIManager::instance && UIManager::instance->bag)
+      UIManager::instance->bag->focusOn(item, true);
   }
   close();
   GameData::file->Sync();
@@ -290,14 +292,16 @@ void ItemDes::EquipClick() {
   playClick();
   GameData* d = GameData::instance;
   if (d && from_ == From::Bag && stillThere()) {
+    BagPanel* bag = UIManager::instance ? UIManager::instance->bag : nullptr;
+    const ItemPtr wornBefore = d->equip_pos(item->pos);
     std::string refusal;
-    if (!BagPanel::equipFromBag(item, refusal) && !refusal.empty()) {
-      if (UIManager::instance && UIManager::instance->bag)
-        UIManager::instance->bag->showPrompt(refusal);
-    }
+    const bool worn = BagPanel::equipFromBag(item, refusal);
+    if (!worn && !refusal.empty() && bag) bag->showPrompt(refusal);
     GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
     GameData::file->Sync();
     redrawBag();
+    // The item taken off in exchange is ringed where it now lies; without one, the slot is.
+    if (worn && bag) bag->focusOn(wornBefore ? wornBefore : item, false);
   }
   close();
 }

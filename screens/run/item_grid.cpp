@@ -39,4 +39,23 @@ ltemBorder* appendGridCell(eng::Resources& res, eng::Object* pagePar,
   return cell->get<ltemBorder>();
 }
 
+void CellFocus::set(const ItemPtr& item, double now) {
+  item_ = item;
+  until_ = now + kSeconds;
+}
+
+bool CellFocus::apply(const std::vector<ltemBorder*>& cells, double now) {
+  const bool on = item_ && now < until_;
+  if (!on) item_ = nullptr;
+  for (ltemBorder* c : cells) c->showFocus(on && c->item == item_);
+  return on;
+}
+
+int CellFocus::pageOf(const std::vector<ltemBorder*>& cells, int perPage) const {
+  if (!item_) return -1;
+  for (size_t k = 0; k < cells.size(); ++k)
+    if (cells[k]->item == item_) return static_cast<int>(k) / perPage;
+  return -1;
+}
+
 }  // namespace bv

@@ -30,4 +30,25 @@ ltemBorder* appendGridCell(eng::Resources& res, eng::Object* pagePar,
                            std::vector<eng::Object*>& page, int32_t& haveCount,
                            bool pageFillsParent = false);
 
+// Where the item just handled went: after it was worn, taken off, synthesised or forged the
+// grid closes up or re-sorts, so its cell is ringed for a moment and the player sees where it
+// is before the next tap.
+class CellFocus {
+ public:
+  static constexpr double kSeconds = 2.0;
+  // Rings the cell of `item` until `now` + kSeconds (real time).
+  void set(const ItemPtr& item, double now);
+  void clear() { item_ = nullptr; }
+  const ItemPtr& item() const { return item_; }
+  // Rings the cell holding the item, if it is still to be shown, and no other; false once
+  // the time is over (the rings are then all off).
+  bool apply(const std::vector<ltemBorder*>& cells, double now);
+  // The page of `cells` (`perPage` to a page) that holds the item, or -1.
+  int pageOf(const std::vector<ltemBorder*>& cells, int perPage) const;
+
+ private:
+  ItemPtr item_;
+  double until_ = 0;
+};
+
 }  // namespace bv

@@ -43,6 +43,7 @@ void ForgingPanel::onShow() {
   equip->imgLock->object().setActive(false);
 
   fillGrid();
+  focus_.clear();
   showGuideOnce("FORG", true);
   showLevel();
 
@@ -113,8 +114,9 @@ void ForgingPanel::ForgingEquipClick() {
   showChange("result.forging", before, *forgingEquip);
 
   returnToGrid(tempItem, forgingEquip);
+  const ItemPtr forged = forgingEquip;
   forgingEquip = nullptr;
-  Sort();
+  focusOn(forged);
   txtCostFCoin->setText("0");
   raiseCoinUpdate();
   flush();

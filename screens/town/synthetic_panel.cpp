@@ -49,6 +49,7 @@ void SyntheticPanel::onShow() {
   txtNoMix->object().setActive(false);
   confirmMix->setActive(false);
 
+  focus_.clear();
   showGuideOnce("SYNTHETIC", true);
   fillGrid();
 
@@ -178,7 +179,7 @@ void SyntheticPanel::mix() {
   mixList = {};
   returnToGrid(tempItem, a);
   takeFromGrid(tempItem, b);
-  Sort();
+  focusOn(a);
   flush();
 }
 

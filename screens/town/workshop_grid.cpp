@@ -122,9 +122,22 @@ void WorkshopPanel::drawGrid() {
       cell->showEmpty();
     }
   }
+  focus_.apply(items, engine().realTime());
+}
+
+void WorkshopPanel::focusOn(const ItemPtr& it) {
+  focus_.set(it, engine().realTime());
+  GameManager::ItemSort(tempItem);
+  auto at = std::find(tempItem.begin(), tempItem.end(), it);
+  if (at != tempItem.end()) {
+    const int p = static_cast<int>(at - tempItem.begin()) / kCellsPerPage;
+    if (p < static_cast<int>(page.size())) index = p;
+  }
+  Sort();
 }
 
 bool WorkshopPanel::frameInput() {
+  if (focus_.item()) focus_.apply(items, engine().realTime());
   // The tip closes on a press that started after it was shown, never on the tap that opened it.
   if (buyGuide->activeSelf() && engine().pointerPressedSince(guideShownAt_))
     buyGuide->setActive(false);

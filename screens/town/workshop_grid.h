@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "equipment/equip_item.h"
+#include "screens/run/item_grid.h"
 
 namespace bv {
 
@@ -77,6 +78,10 @@ class WorkshopPanel : public eng::Component {
   void flush();
   // Shows what the work titled `titleKey` changed on an item that was `before`.
   void showChange(const std::string& titleKey, const EquipItem& before, const EquipItem& after);
+  // After the work the item goes back into the re-sorted grid: the grid turns to its page
+  // and rings its cell for a moment.
+  void focusOn(const ItemPtr& it);
+  CellFocus focus_;
 
  private:
   float changeShown_ = 0.0f;

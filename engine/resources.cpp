@@ -39,94 +39,6 @@ nlohmann::json readLayoutFile(const std::string& assetsDir, const std::string& p
   }
 }
 
-LayoutReadAhead::LayoutReadAhead(std::string assetsDir, std::vector<std::string> paths, int threads,
-                                 const FileSource& files)
-    : assetsDir_(std::move(assetsDir)), files_(files) {
-  for (std::string& p : paths)
-    if (entries_.try_emplace(p).second) order_.push_back(std::move(p));
-  const size_t n = std::min(static_cast<size_t>(std::max(threads, 1)), order_.size());
-  for (size_t i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
-}
-
-LayoutReadAhead::~LayoutReadAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  for (std::thread& t : workers_) t.join();
-}
-
-std::vector<std::string> LayoutReadAhead::layoutsIn(const std::string& assetsDir,
-                                                    const FileSource& files) {
-  std::vector<std::string> all, out;
-  if (!files.list(assetsDir + "/layout", all)) return out;
-  const std::string ext = ".json";
-  for (std::string& rel : all) {
-    if (rel.size() <= ext.size() || rel.compare(rel.size() - ext.size(), ext.size(), ext) != 0)
-      continue;
-    rel.resize(rel.size() - ext.size());
-    out.push_back(std::move(rel));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-void LayoutReadAhead::parse(const std::string& path, Entry& e) {
-  // Outside the lock: parsing is the work, and the entry is this thread's while it parses.
-  try {
-    e.doc = readLayoutFile(assetsDir_, path, files_);
-  } catch (const std::exception& ex) {
-    e.error = ex.what();
-  }
-}
-
-void LayoutReadAhead::work() {
-  std::unique_lock lock(mutex_);
-  while (!stop_ && next_ < order_.size()) {
-    const std::string& path = order_[next_++];
-    Entry& e = entries_.find(path)->second;
-    if (e.state != Entry::State::Waiting) continue;  // asked for and read by the caller
-    e.state = Entry::State::Parsing;
-    lock.unlock();
-    parse(path, e);
-    lock.lock();
-    e.state = Entry::State::Done;
-    parsed_.notify_all();
-  }
-}
-
-bool LayoutReadAhead::take(const std::string& path, nlohmann::json& out) {
-  std::unique_lock lock(mutex_);
-  auto it = entries_.find(path);
-  if (it == entries_.end()) return false;
-  Entry& e = it->second;
-  if (e.state == Entry::State::Taken) return false;
-  if (e.state == Entry::State::Waiting) {
-    // No worker has begun it: reading it here is sooner than waiting for them to get to it.
-    e.state = Entry::State::Parsing;
-    lock.unlock();
-    parse(path, e);
-    lock.lock();
-  } else {
-    parsed_.wait(lock, [&] { return e.state == Entry::State::Done; });
-  }
-  e.state = Entry::State::Taken;
-  nlohmann::json doc = std::move(e.doc);
-  e.doc = nullptr;
-  std::string error = std::move(e.error);
-  lock.unlock();
-  if (!error.empty()) throw std::runtime_error(error);
-  out = std::move(doc);
-  return true;
-}
-
-size_t LayoutReadAhead::parsedWaiting() const {
-  std::lock_guard lock(mutex_);
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& kv) {
-    return kv.second.state == Entry::State::Done && kv.second.error.empty();
-  }));
-}
-
 Resources::Resources(Engine& engine, std::string assetsDir)
     : engine_(engine), assetsDir_(std::move(assetsDir)) {}
 
@@ -141,10 +53,6 @@ void Resources::defineTemplate(const std::string& path, nlohmann::json data) {
 
 size_t Resources::forgetFileLayouts() {
   size_t n = 0;
-  if (ahead_) {
-    n += ahead_->parsedWaiting();
-    ahead_.reset();
-  }
   for (auto it = layouts_.begin(); it != layouts_.end();) {
     if (defined_.count(it->first)) {
       ++it;
@@ -159,9 +67,7 @@ size_t Resources::forgetFileLayouts() {
 const nlohmann::json& Resources::layout(const std::string& path) {
   auto it = layouts_.find(path);
   if (it != layouts_.end()) return it->second;
-  nlohmann::json j;
-  if (!ahead_ || !ahead_->take(path, j)) j = readLayoutFile(assetsDir_, path, engine_.files());
-  return layouts_[path] = std::move(j);
+  return layouts_[path] = readLayoutFile(assetsDir_, path, engine_.files());
 }
 
 Object* Resources::instantiate(const std::string& path, Object* parent) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "backends/sdl2/sdl_files.h"
 
@@ -105,32 +104,8 @@ FontFile findCjkFont(const std::string& preferred) {
 #endif
 }
 
-FontFile likelyCjkFont() {
-  return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2};
-}
-
-std::unique_ptr<FontSet> openCjkFont(const std::string& preferred, const FontFile& likely) {
-#ifdef BV_NO_FONTCONFIG
-  (void)likely;  // no lookup to wait for: the font is named
+std::unique_ptr<FontSet> openCjkFont(const std::string& preferred) {
   return std::make_unique<FontSet>(findCjkFont(preferred));
-#else
-  // A named font needs no lookup, so there is nothing to open beside it.
-  const char* env = std::getenv("BV_FONT");
-  if (!preferred.empty() || (env && *env) || !likely.found())
-    return std::make_unique<FontSet>(findCjkFont(preferred));
-  if (!TTF_WasInit() && TTF_Init() != 0) return std::make_unique<FontSet>(findCjkFont(preferred));
-  TTF_Font* guessed = nullptr;
-  std::thread opener([&] {
-    guessed = TTF_OpenFontIndex(likely.path.c_str(), kFirstSize, likely.index);
-    SDL_TLSCleanup();  // not SDL's own thread: its error text goes with it
-  });
-  FontFile found = findCjkFont(preferred);
-  opener.join();
-  if (guessed && found.path == likely.path && found.index == likely.index)
-    return std::make_unique<FontSet>(std::move(found), guessed);
-  if (guessed) TTF_CloseFont(guessed);
-  return std::make_unique<FontSet>(std::move(found));
-#endif
 }
 
 FontSet::FontSet(FontFile file) : file_(std::move(file)) {
@@ -138,11 +113,6 @@ FontSet::FontSet(FontFile file) : file_(std::move(file)) {
   if (file_.path.empty()) error_ = "no font covering Chinese and Japanese was found";
   if (error_.empty() && !at(kFirstSize))
     error_ = "cannot open " + file_.path + ": " + TTF_GetError();
-}
-
-FontSet::FontSet(FontFile file, TTF_Font* opened) : file_(std::move(file)), face_(opened) {
-  TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
-  size_ = kFirstSize;
 }
 
 FontSet::~FontSet() {

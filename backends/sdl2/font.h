@@ -24,25 +24,15 @@ struct FontFile {
 // the font their app carries.
 FontFile findCjkFont(const std::string& preferred = "");
 FontFile parseFontFile(const std::string& pathAndIndex);
-// The face the desktop lookup usually ends with: the Simplified Chinese face of the Noto CJK
-// collection as Debian's fonts-noto-cjk installs it (scripts/deps.sh asks for it).
-FontFile likelyCjkFont();
-
 class FontSet;
-// findCjkFont and the face opened, as FontSet(findCjkFont(preferred)) gives them, sooner: while
-// fontconfig reads its configuration, `likely` is opened on another thread, and kept only when
-// the lookup names that very face (else it is closed and the named one opened). fontconfig has
-// a FreeType of its own, so the two never share one. Call from one thread at a time, with
-// nothing else using the font library.
-std::unique_ptr<FontSet> openCjkFont(const std::string& preferred = "",
-                                     const FontFile& likely = likelyCjkFont());
+// The face findCjkFont(preferred) names, opened. Call from one thread at a time, with nothing
+// else using the font library.
+std::unique_ptr<FontSet> openCjkFont(const std::string& preferred = "");
 
 // The opened font at every size asked for, and text measurement.
 class FontSet {
  public:
   explicit FontSet(FontFile file);
-  // Takes a face already opened from `file` at 28 pixels (openCjkFont).
-  FontSet(FontFile file, TTF_Font* opened);
   ~FontSet();
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;

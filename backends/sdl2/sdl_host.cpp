@@ -78,25 +78,13 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // reads the environment.)
   if (offscreen_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   // The font (the longest: fontconfig reads all of its configuration, and the face is opened)
-  // and the layouts are read on other cores while SDL, the sound and the engine start here.
+  // is found and opened on another core while SDL, the sound and the engine start here.
   // Nothing here uses the font library until fonts() has joined the font's thread.
   // (SDL keeps a thread's error text until the thread lets it go; the font keeps its own copy.)
   fontThread_ = JoiningThread([this] {
     fonts_ = openCjkFont(options_.fontFile);
     SDL_TLSCleanup();
   });
-  if (options_.readLayoutsAhead)
-    layoutsAhead_ = std::make_unique<LayoutReadAhead>(
-        options_.assetsDir, LayoutReadAhead::layoutsIn(options_.assetsDir, files()), 2, files());
-  // The offscreen frame is cleared page by page as it is made (milliseconds for a full
-  // screen); made on another core, it is ready by the first drawing.
-  if (offscreen_)
-    shotSurfaceThread_ = JoiningThread([this] {
-      int w, h;
-      shotSize(w, h);
-      shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-      SDL_TLSCleanup();
-    });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
     sdlStarted_ = true;
@@ -155,9 +143,8 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
 }
 
 SdlHost::~SdlHost() {
-  // The threads of the start are done before anything they made goes.
+  // The font's thread is done before anything it made goes.
   fonts();
-  if (shotSurfaceThread_.joinable()) shotSurfaceThread_.join();
   shotScene_.reset();
   if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
   if (shotSurface_) SDL_FreeSurface(shotSurface_);
@@ -174,10 +161,6 @@ FontSet& SdlHost::fonts() {
   return *fonts_;
 }
 
-void SdlHost::handOverLayouts() {
-  if (layoutsAhead_) engine_->resources().readAhead(std::move(layoutsAhead_));
-}
-
 void SdlHost::shotSize(int& w, int& h) const {
   bool given = options_.width > 0 && options_.height > 0;
   w = given ? options_.width : static_cast<int>(kRefWidth);
@@ -192,10 +175,8 @@ Viewport SdlHost::shotViewport() const {
 
 void SdlHost::ensureShotRenderer() {
   if (shotRenderer_) return;
-  if (shotSurfaceThread_.joinable()) shotSurfaceThread_.join();
   int w, h;
   shotSize(w, h);
-  // Made again here when the start's attempt failed, so that SDL's error is this thread's.
   if (!shotSurface_)
     shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shotSurface_) return;
@@ -304,9 +285,6 @@ int SdlHost::runScript(const std::vector<ScriptStep>& steps) {
 }
 
 int SdlHost::run() {
-  // The game has built its first scene (the splash) by now; the layouts read ahead are for the
-  // next one, and go when that is built.
-  handOverLayouts();
   const int rc = offscreen_ ? runOffscreen() : runWindow();
   // However the loop ended (the window closed, the frames or the script done), the game
   // leaves the screen: its listeners flush the save as they do for the background.

@@ -25,9 +25,9 @@
 //      moves, and draws only when something changed; a frame's delta is at most 1 s.
 //  [x] Offscreen: software renderer on a surface, PNG after N frames or after an input
 //      script (script.h); an idle loop without a window for measurements.
-//  [x] Start-up on several cores: the font lookup and face, the layout files (for the game's
-//      own start, readLayoutsAhead) and the offscreen frame are made on threads of their own
-//      while SDL, the sound and the engine start; whoever needs one first waits for it.
+//  [x] Start-up on two cores: the font lookup and face are made on a thread of their own while
+//      SDL and the engine start; whoever first needs the font waits for it. The sound device
+//      opens once the first frame is out.
 //  [ ] Not done: several fingers, gamepads, window icon, audio fades.
 #include <chrono>
 #include <memory>
@@ -123,9 +123,6 @@ class SdlHost {
     // Where the assets, the pictures, the sounds and the font are read from; null: plain
     // files. Android hands SDL's file layer, which reads them packed in the APK.
     const FileSource* files = nullptr;
-    // Parse the layout files on worker threads while the host starts, for the scene built
-    // after the first one (the game's own start; tests read their layouts as they ask).
-    bool readLayoutsAhead = false;
   };
   // What run() returns besides 0.
   static constexpr int kNoDisplay = 3;
@@ -188,8 +185,6 @@ class SdlHost {
   void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);
   void ensureShotRenderer();
   void shotSize(int& w, int& h) const;
-  // Hands the layouts read ahead to the engine, once.
-  void handOverLayouts();
 
   Options options_;
   bool offscreen_ = false;
@@ -206,12 +201,10 @@ class SdlHost {
   std::unique_ptr<FontSet> fonts_;
   JoiningThread fontThread_;
   bool fontsLogged_ = false;
-  std::unique_ptr<LayoutReadAhead> layoutsAhead_;
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
   SDL_Surface* shotSurface_ = nullptr;
   WindowFrame windowFrame_;
-  JoiningThread shotSurfaceThread_;  // makes shotSurface_ while the host starts (offscreen)
   SDL_Renderer* shotRenderer_ = nullptr;
   std::unique_ptr<SceneRenderer> shotScene_;
   // The phone's own safe area (window units), asked again after each window event.

@@ -145,8 +145,6 @@ int runDesktop(int argc, char** argv, std::function<void(Engine&)> installGame,
                std::function<void(SdlHost::Options&)> configure,
                std::function<void(Engine&)> atExit) {
   DesktopArgs args = parseDesktopArgs(argc, argv);
-  // The game's start reads its layouts on other cores while the host starts.
-  args.options.readLayoutsAhead = true;
   if (configure && args.error.empty()) configure(args.options);
   if (args.help) {
     std::fputs(desktopUsage(), stdout);

@@ -125,9 +125,6 @@ TEST_F(PlainFilesTest, ListsEveryFileUnderAFolderRelativeAndSorted) {
   EXPECT_TRUE(got.empty());
   ASSERT_TRUE(files.list(at("no-such-folder"), got));
   EXPECT_TRUE(got.empty());
-  // The read-ahead's list is made from the same listing: layouts by their template paths.
-  EXPECT_EQ(eng::LayoutReadAhead::layoutsIn(dir.string()),
-            (std::vector<std::string>{"Row", "screens/Menu"}));
 }
 
 // An engine given another source reads its layouts, labels and pictures' sizes from it, and
@@ -167,26 +164,6 @@ TEST(FileSourceEngineTest, LayoutsLabelsAndPictureSizesComeFromTheSource) {
     EXPECT_NE(std::string(e.what()).find("apk/layout/screens/Gone.json"), std::string::npos)
         << e.what();
   }
-}
-
-// Files packed in an APK cannot be listed: nothing is read ahead, and every layout is still
-// read when it is asked for. A source that lists gets its layouts read ahead from it.
-TEST(FileSourceEngineTest, ReadAheadListsOnlyWhereTheSourceCanList) {
-  MemoryFiles packed;
-  packed.files["apk/layout/screens/Menu.json"] = R"({"name": "Menu"})";
-  packed.files["apk/layout/Prefab/Row.json"] = R"({"name": "Row"})";
-  packed.files["apk/layout/notes.txt"] = "not a layout";
-  EXPECT_TRUE(eng::LayoutReadAhead::layoutsIn("apk", packed).empty());
-  packed.canList = true;
-  const std::vector<std::string> listed = eng::LayoutReadAhead::layoutsIn("apk", packed);
-  EXPECT_EQ(listed, (std::vector<std::string>{"Prefab/Row", "screens/Menu"}));
-
-  eng::LayoutReadAhead ahead("apk", listed, 2, packed);
-  json doc;
-  ASSERT_TRUE(ahead.take("screens/Menu", doc));
-  EXPECT_EQ(doc["name"], "Menu");
-  EXPECT_FALSE(ahead.take("screens/Gone", doc)) << "only listed layouts are read ahead";
-  EXPECT_EQ(eng::readLayoutFile("apk", "Prefab/Row", packed)["name"], "Row");
 }
 
 }  // namespace

@@ -48,41 +48,15 @@ TEST(FontSetTest, OneFaceTakesEverySizeAskedFor) {
 
 // The face opened beside the lookup is kept only when the lookup names it: whatever was
 // guessed, the font is the one the lookup names, with the same faces and metrics.
-TEST(FontSetTest, OpenedBesideTheLookupIsTheFaceTheLookupNames) {
+TEST(FontSetTest, TheFontOpenedIsTheFaceTheLookupNamesAndANamedOneIsTakenAsNamed) {
   test::useOffscreenSdl();
   const FontFile named = findCjkFont();
-  FontSet plain(named);
-  ASSERT_TRUE(plain.ok()) << plain.error();
-  const std::string family = TTF_FontFaceFamilyName(plain.at(28));
-  struct Case {
-    const char* what;
-    FontFile likely;
-  };
-  const Case cases[] = {
-      {"the face the lookup names", named},
-      {"the usual desktop face", likelyCjkFont()},
-      {"another face of the same collection", {named.path, named.index == 0 ? 1 : 0}},
-      {"a file that is not there", {"/nonexistent/font.ttc", 0}},
-      {"no guess", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<FontSet> fonts = openCjkFont("", c.likely);
-    ASSERT_TRUE(fonts->ok()) << fonts->error();
-    EXPECT_EQ(fonts->file().path, named.path);
-    EXPECT_EQ(fonts->file().index, named.index);
-    EXPECT_EQ(fonts->currentSize(), 28);
-    EXPECT_EQ(TTF_FontFaceFamilyName(fonts->at(28)), family);
-    EXPECT_EQ(TTF_GetFontHinting(fonts->at(28)), TTF_GetFontHinting(plain.at(28)));
-    for (int px : {20, 28, 40}) {
-      SCOPED_TRACE(px);
-      EXPECT_EQ(fonts->width(fonts->at(px), "勇者の剑 Lv.10"),
-                plain.width(plain.at(px), "勇者の剑 Lv.10"));
-      EXPECT_EQ(TTF_FontHeight(fonts->at(px)), TTF_FontHeight(plain.at(px)));
-    }
-  }
-  // A font named outright is taken as named, guess or not.
-  std::unique_ptr<FontSet> given = openCjkFont("/nonexistent/named.ttf", named);
+  std::unique_ptr<FontSet> fonts = openCjkFont();
+  ASSERT_TRUE(fonts->ok()) << fonts->error();
+  EXPECT_EQ(fonts->file().path, named.path);
+  EXPECT_EQ(fonts->file().index, named.index);
+  EXPECT_GT(fonts->width(fonts->at(28), "勇者の剑 Lv.10"), 0);
+  std::unique_ptr<FontSet> given = openCjkFont("/nonexistent/named.ttf");
   EXPECT_FALSE(given->ok());
   EXPECT_EQ(given->file().path, "/nonexistent/named.ttf");
 }

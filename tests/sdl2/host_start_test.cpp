@@ -13,8 +13,7 @@ namespace {
 
 using eng::SdlHost;
 
-// What the host does on other cores while it starts: finding and opening the font, and
-// reading the layouts ahead for the game's scene.
+// How the host starts: the font found and opened on another core, and the loop's end.
 class HostStartTest : public ::testing::Test {
  protected:
   void SetUp() override { eng::test::useOffscreenSdl(); }
@@ -50,30 +49,6 @@ TEST_F(HostStartTest, TextsMeasureWithTheFontOnceItIsOpenedAndByEstimateWithout)
   const float measured = host.engine().measureText(text, 28);
   ASSERT_TRUE(host.fonts().ok()) << host.fonts().error();
   EXPECT_EQ(measured, static_cast<float>(host.fonts().width(host.fonts().at(28), text)));
-}
-
-// The layouts read ahead reach the engine once the host runs (the first scene is built by
-// then), equal to their files, and go with the next scene's forgetting; a host not asked to
-// read ahead reads as the engine asks.
-TEST_F(HostStartTest, LayoutsReadAheadReachTheEngineWhenTheHostRuns) {
-  for (bool ahead : {false, true}) {
-    SCOPED_TRACE(ahead);
-    SdlHost::Options o = options();
-    o.readLayoutsAhead = ahead;
-    SdlHost host(o);
-    host.engine().log().setEcho(false);
-    eng::Resources& res = host.engine().resources();
-    EXPECT_FALSE(res.readingAhead());
-    ASSERT_EQ(host.run(), 0);
-    EXPECT_EQ(res.readingAhead(), ahead);
-    for (const char* p : {"screens/MenuPanel", "objects/UIManager"}) {
-      SCOPED_TRACE(p);
-      EXPECT_EQ(res.layout(p), eng::readLayoutFile(o.assetsDir, p));
-    }
-    res.forgetFileLayouts();
-    EXPECT_FALSE(res.readingAhead());
-    EXPECT_EQ(res.layoutsKept(), 0u);
-  }
 }
 
 // However its loop ends, the host leaves the screen as the game goes: the listeners that flush

@@ -132,4 +132,53 @@ ReadResult readWholeFile(const std::filesystem::path& path, std::size_t limit, s
   return ReadResult::Ok;
 }
 
+bool isSaveFile(const std::filesystem::path& saveFolder, const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  const fs::path folder = fs::weakly_canonical(fs::absolute(saveFolder, ec), ec);
+  if (target.parent_path() == folder && target.filename().string().rfind("SaveData", 0) == 0)
+    return true;
+  struct stat offered {};
+  if (::stat(path.c_str(), &offered) != 0) return false;
+  for (const char* name : {kMainName, kBackupName}) {
+    struct stat own {};
+    if (::stat((saveFolder / name).c_str(), &own) == 0 && own.st_dev == offered.st_dev &&
+        own.st_ino == offered.st_ino)
+      return true;
+  }
+  return false;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string& problem) {
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int n = 0; n < 100 && fd < 0; ++n) {
+    tmp = path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    problem = errnoText("cannot create", tmp);
+    return false;
+  }
+  bool ok = writeAll(fd, bytes);
+  if (!ok) problem = errnoText("cannot write", tmp);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    problem = errnoText("cannot flush", tmp);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    problem = errnoText("cannot close", tmp);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    problem = errnoText("cannot replace", path);
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
 }  // namespace bv::save_files

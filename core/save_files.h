@@ -58,4 +58,16 @@ enum class ReadResult {
 ReadResult readWholeFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes,
                          std::string& problem);
 
+// Whether `path` names one of the save's own files in `saveFolder` (the save, its backup, its
+// lock, a file being written or kept aside), reached however: by its name, through a link to
+// it, or as a second hard link of the save or the backup. A replay or an export must never be
+// written there, nor a replay read from there.
+bool isSaveFile(const std::filesystem::path& saveFolder, const std::filesystem::path& path);
+
+// Writes `bytes` as the file `path`: into a new temporary file beside it (never through a link
+// that may stand there), flushed, then renamed over it, so a half-written file never stands
+// under the name. False with `problem` when it cannot.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string& problem);
+
 }  // namespace bv::save_files

@@ -427,6 +427,11 @@ std::string SaveStore::frame(std::string_view payload) {
   return save_format::frame(payload);
 }
 
+void SaveStore::forEachLine(
+    const std::function<void(const std::string& key, std::string_view line)>& fn) const {
+  for (const auto& [key, entry] : entries_) fn(key, entry.line);
+}
+
 std::string SaveStore::serialize() const {
   std::string out;
   unsealedInto(out);

@@ -192,6 +192,9 @@ class SaveStore {
 
   // The bytes Sync writes for the current state.
   std::string serialize() const;
+  // Calls `fn` with each key and its line in the file, in the file's order.
+  void forEachLine(
+      const std::function<void(const std::string& key, std::string_view line)>& fn) const;
   // Replaces the in-memory state with the one in `bytes` (the content of a save file).
   // On failure returns false, sets `error` and leaves the state unchanged.
   bool loadBytes(std::string_view bytes, std::string& error);

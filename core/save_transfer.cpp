@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/save_files.h"
+
 namespace bv {
 
 namespace {
@@ -20,7 +22,7 @@ std::string exportSaveText(const SaveStore& store) {
 
 ImportProblem checkSaveText(std::string_view text) {
   if (blank(text)) return ImportProblem::Empty;
-  if (text.size() > SaveStore::kMaxFileBytes) return ImportProblem::Foreign;
+  if (text.size() > SaveStore::kMaxFileBytes) return ImportProblem::Oversized;
   nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded())
     return text.substr(0, kFormatStart.size()) == kFormatStart ? ImportProblem::Torn
@@ -37,6 +39,24 @@ ImportProblem checkSaveText(std::string_view text) {
     return error.find("checksum") != std::string::npos ? ImportProblem::Checksum
                                                        : ImportProblem::Damaged;
   return ImportProblem::None;
+}
+
+ImportProblem readOfferedFile(const std::filesystem::path& path, std::string& text) {
+  std::string problem;
+  text.clear();
+  switch (save_files::readWholeFile(path, SaveStore::kMaxFileBytes, text, problem)) {
+    case save_files::ReadResult::Ok:
+      return checkSaveText(text);
+    case save_files::ReadResult::Missing:
+      return ImportProblem::Empty;
+    case save_files::ReadResult::NotRegular:
+      return ImportProblem::NotAFile;
+    case save_files::ReadResult::TooLarge:
+      return ImportProblem::Oversized;
+    case save_files::ReadResult::Unreadable:
+      break;
+  }
+  return ImportProblem::Damaged;
 }
 
 ImportProblem importSaveText(SaveStore& live, std::string_view text, const std::string& stamp,

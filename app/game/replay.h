@@ -8,6 +8,7 @@
 // from the input and the frames' real time, which are recorded.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +24,10 @@ struct ReplayLog {
   static constexpr const char* kFormat = "brightvale-replay";
   static constexpr int kVersion = 1;
   static constexpr uint64_t kHashEvery = 60;
+  // The largest replay file read: room for three saves at their largest (the start, one
+  // import, the end) and a long session's frames. A larger file, or anything that is not a
+  // regular file, is refused before a byte is read.
+  static constexpr std::size_t kMaxFileBytes = 96u << 20;
 
   struct Input {
     uint64_t frame = 0;  // the frame that handles it
@@ -32,9 +37,23 @@ struct ReplayLog {
     uint64_t frame = 0;  // the frame during which the clock was read
     std::string text;    // "yyyy-MM-dd HH:mm:ss"
   };
+  // A key whose line changed since the check before, with the hash of its new line (none:
+  // the key went).
+  struct KeyChange {
+    std::string key;
+    std::optional<uint64_t> line;
+  };
   struct Hash {
     uint64_t frame = 0;  // the state after this frame
     uint64_t value = 0;
+    std::vector<KeyChange> changes;  // so that a replay can name the first key that differs
+  };
+  // What the import button was offered (see DataPanel::ImportOffer).
+  struct Import {
+    uint64_t frame = 0;
+    std::string clipboard;
+    std::string file;
+    int fileProblem = 0;  // an ImportProblem
   };
 
   uint64_t seed = 0;
@@ -43,12 +62,17 @@ struct ReplayLog {
   std::vector<Input> inputs;
   std::vector<Reading> clock;
   std::vector<Hash> hashes;
+  std::vector<Import> imports;
   std::string finalSave;  // the save's bytes at the end (what a Sync would write)
 
   nlohmann::json toJson() const;
   // The log a file holds, or nothing with `error` set.
   static std::optional<ReplayLog> fromJson(const nlohmann::json& j, std::string& error);
-  bool write(const std::filesystem::path& file, std::string& error) const;
+  // Writes the file atomically; never over one of the save's own files in `saveFolder`.
+  bool write(const std::filesystem::path& file, std::string& error,
+             const std::filesystem::path& saveFolder = {}) const;
+  // Reads a replay file: refused with a line saying why when it is not a regular file, is past
+  // kMaxFileBytes, or is a save rather than a replay.
   static std::optional<ReplayLog> read(const std::filesystem::path& file, std::string& error);
 };
 
@@ -82,12 +106,16 @@ class ReplayRecorder {
   ReplayLog log_;
   uint64_t frame_ = 0;
   bool overflowed_ = false;
+  std::size_t importBytes_ = 0;
+  // Each key's line hash at the last check, to record what changed since.
+  std::map<std::string, uint64_t> lastLines_;
 };
 
 // What playing a record found.
 struct ReplayResult {
   bool ok = false;
   uint64_t divergedAt = 0;  // the first frame found different (0: none, or not reached)
+  std::string detail;       // what differed first there: a key of the save, a clock reading...
   std::string message;      // one line for the player or the tester
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "core/save_files.h"
 #include "core/save_transfer.h"
 #include "engine/engine.h"
 #include "screens/run/ui_manager.h"
@@ -33,31 +34,20 @@ const char* problemLabel(ImportProblem p) {
       return "data.import.version";
     case ImportProblem::Damaged:
       return "data.import.damaged";
+    case ImportProblem::Oversized:
+      return "data.import.oversized";
+    case ImportProblem::NotAFile:
+      return "data.import.notfile";
   }
   return "data.import.damaged";
 }
 
-bool readWhole(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
-// Writes beside the target and renames over it, so a half-written export never stands there.
+// Writes beside the target and renames over it, so a half-written export never stands there;
+// never one of the save's own files, whatever link leads there.
 bool writeWhole(const std::filesystem::path& path, const std::string& bytes) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
+  std::string problem;
+  if (GameData::file && save_files::isSaveFile(GameData::file->folder(), path)) return false;
+  return save_files::writeFileAtomically(path, bytes, problem);
 }
 
 // "yyyyMMdd-HHmmss" of the device clock, for the name of the kept save.
@@ -71,6 +61,8 @@ std::string stampOf(const eng::DateTime& t) {
 }  // namespace
 
 std::function<std::string()> DataPanel::replayText;
+std::function<void(const DataPanel::ImportOffer&)> DataPanel::offerTaken;
+std::function<std::optional<DataPanel::ImportOffer>()> DataPanel::offerSource;
 
 void DataPanel::onCreate() {
   const eng::Object& s = object();
@@ -148,31 +140,44 @@ void DataPanel::ExportReplayClick() {
     say("data.replay.failed");
 }
 
+DataPanel::ImportOffer DataPanel::readOffer() {
+  ImportOffer offer;
+  offer.clipboard = engine().platform().clipboardText();
+  if (offer.clipboard.size() > SaveStore::kMaxFileBytes)
+    offer.clipboard.resize(SaveStore::kMaxFileBytes + 1);
+  const std::string folder = engine().platform().sharedFolder();
+  if (!folder.empty())
+    offer.fileProblem =
+        readOfferedFile(std::filesystem::path(folder) / kExportFileName, offer.file);
+  return offer;
+}
+
 void DataPanel::ImportClick() {
   playClick();
+  ImportOffer offer;
+  if (offerSource) {
+    offer = offerSource().value_or(ImportOffer{});
+  } else {
+    offer = readOffer();
+  }
+  if (offerTaken) offerTaken(offer);
   // The clipboard first (it works on every device), then the file an export leaves.
-  const std::string clip = engine().platform().clipboardText();
-  ImportProblem clipProblem = checkSaveText(clip);
+  const ImportProblem clipProblem = checkSaveText(offer.clipboard);
   if (clipProblem == ImportProblem::None) {
-    pending_ = clip;
+    pending_ = std::move(offer.clipboard);
     txtConfirm->setText(engine().localization().text("data.confirm.clipboard"));
     importConfirm->setActive(true);
     return;
   }
-  std::string fromFile;
-  ImportProblem fileProblem = ImportProblem::Empty;
-  const std::string folder = engine().platform().sharedFolder();
-  if (!folder.empty() && readWhole(std::filesystem::path(folder) / kExportFileName, fromFile))
-    fileProblem = checkSaveText(fromFile);
-  if (fileProblem == ImportProblem::None) {
-    pending_ = std::move(fromFile);
+  if (offer.fileProblem == ImportProblem::None) {
+    pending_ = std::move(offer.file);
     txtConfirm->setText(engine().localization().text("data.confirm.file"));
     importConfirm->setActive(true);
     return;
   }
   // Say what is wrong with what the player most likely offered: the clipboard when it holds
   // anything, else the file.
-  say(problemLabel(clipProblem != ImportProblem::Empty ? clipProblem : fileProblem));
+  say(problemLabel(clipProblem != ImportProblem::Empty ? clipProblem : offer.fileProblem));
 }
 
 void DataPanel::ImportYesClick() {

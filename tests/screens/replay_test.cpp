@@ -4,6 +4,10 @@
 #include "app/game/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "app/game/start.h"
 #include "core/const.h"
@@ -162,6 +166,68 @@ TEST_F(Replays, AChangedRecordFailsAtTheFirstFrameThatDiffers) {
   EXPECT_LE(r.divergedAt, changedAt + ReplayLog::kHashEvery);
   EXPECT_NE(r.message.find("diverged at frame " + std::to_string(r.divergedAt)), std::string::npos)
       << r.message;
+  // It says what differed first, and where the input that led there was.
+  EXPECT_NE(r.message.find(": key \""), std::string::npos) << r.message;
+  EXPECT_FALSE(r.detail.empty());
+  EXPECT_NE(r.message.find("the last input before it: frame "), std::string::npos) << r.message;
+}
+
+TEST_F(Replays, ASessionThatImportedASaveReplaysWithTheImportedBytes) {
+  // The save of another device, on the clipboard.
+  std::string other;
+  {
+    const std::filesystem::path device =
+        world->folder().parent_path() / (world->folder().filename().string() + "-other");
+    SaveStore s([](const std::string&) {});
+    s.open(device);
+    s.SaveString(Const::GUIDE, "PASS");
+    s.SaveInt(Const::GUIDE + "GAME", 1);
+    s.SaveString(Const::NAME + "1", "远方的勇者");
+    s.SaveLong(Const::COIN, 98765);
+    other = s.serialize();
+    std::filesystem::remove_all(device);
+  }
+  {
+    SaveStore s;
+    s.open(world->folder());
+    s.SaveString(Const::GUIDE, "PASS");
+    s.SaveInt(Const::GUIDE + "GAME", 1);
+    EXPECT_TRUE(s.Sync());
+  }
+  eng::Engine& e = world->engine();
+  recorder = std::make_unique<ReplayRecorder>(e, 77, world->folder());
+  PlatformServices services;
+  services.saveFolder = world->folder();
+  startGame(e, services);
+  ASSERT_TRUE(h().runUntil([&] { return shown("MenuPanel"); }, 10, 1.0 / 30.0));
+  h().platform.clipboard = other;
+  tapOk("MenuPanel/topBar/btnSet");
+  tapOk("SetPanel/frame/btnData");
+  tapOk("DataPanel/frame/btnImport");
+  tapOk("DataPanel/frame/importConfirm/btnImportYes");
+  h().frames(90, 1.0 / 30.0);
+  ASSERT_EQ(GameData::coin(), 98765);
+  ReplayLog log = recorder->snapshot();
+  ASSERT_EQ(log.imports.size(), 1u);
+  EXPECT_EQ(log.imports[0].clipboard, other);
+
+  // Through its file; the replay has no clipboard of its own.
+  const std::filesystem::path file =
+      world->folder().parent_path() / (world->folder().filename().string() + ".replay.json");
+  std::string error;
+  ASSERT_TRUE(log.write(file, error)) << error;
+  std::optional<ReplayLog> back = ReplayLog::read(file, error);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(back) << error;
+  ReplayResult r = playReplay(*back, endRecording());
+  EXPECT_TRUE(r.ok) << r.message;
+
+  // Without its import the same record goes its own way, and says what differed first.
+  back->imports.clear();
+  r = playReplay(*back, world ? world->engine().resources().assetsDir()
+                              : std::string(BV_SOURCE_DIR "/assets"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("an import the session did not make"), std::string::npos) << r.message;
 }
 
 TEST_F(Replays, TheSettingsWriteTheSessionsReplayBesideTheSave) {
@@ -210,6 +276,60 @@ TEST_F(Replays, WithoutARecordingTheSettingsSaySo) {
   tapOk("DataPanel/frame/btnExportReplay");
   EXPECT_EQ(h().text("DataPanel/frame/txtResult"),
             world->engine().localization().text("data.replay.none"));
+}
+
+TEST(ReplayFile, AReplayThatIsNotARegularFileOrIsTooLargeIsRefusedUnread) {
+  char tmpl[] = "/tmp/bv-replay-file-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  const std::filesystem::path fifo = dir / "fifo.json", sparse = dir / "huge.json",
+                              save = dir / "SaveData.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream(sparse) << "";
+    std::filesystem::resize_file(sparse, std::uintmax_t{2} << 30);
+    SaveStore s([](const std::string&) {});
+    s.open(dir);
+    s.SaveInt("GEN", 1);
+    ASSERT_TRUE(s.Sync());
+  }
+  struct Case {
+    std::filesystem::path file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {dir, "is not a regular file"},
+      {sparse, "past the limit of 100663296"},
+      {save, "is a save of the game, not a replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    std::string error;
+    EXPECT_FALSE(ReplayLog::read(c.file, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  // --record never writes over the save's own files, however they are named.
+  std::filesystem::create_symlink(save, dir / "link.json");
+  const std::string before = [&] {
+    std::ifstream in(save, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ReplayLog log;
+  for (const std::filesystem::path& to :
+       {save, dir / "SaveData.bak", dir / "link.json", dir / "." / "SaveData.json"}) {
+    SCOPED_TRACE(to.string());
+    std::string error;
+    EXPECT_FALSE(log.write(to, error, dir));
+    EXPECT_NE(error.find("one of the save's own files"), std::string::npos) << error;
+  }
+  std::ifstream in(save, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.json"));
+  std::string error;
+  EXPECT_TRUE(log.write(dir / "session.replay.json", error, dir)) << error;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ReplayFile, WhatIsNotAReplayIsRefusedWithAReason) {

@@ -77,6 +77,14 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   // An offscreen run never needs a sound card. (Set before any thread starts: the font lookup
   // reads the environment.)
   if (offscreen_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  startFontLookup();
+  startSdl();
+  makeSoundAndMaterials();
+  makeEngine();
+  measureTextsWithTheFont();
+}
+
+void SdlHost::startFontLookup() {
   // The font (the longest: fontconfig reads all of its configuration, and the face is opened)
   // is found and opened on another core while SDL, the sound and the engine start here.
   // Nothing here uses the font library until fonts() has joined the font's thread.
@@ -85,13 +93,18 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
     fonts_ = openCjkFont(options_.fontFile);
     SDL_TLSCleanup();
   });
+}
+
+void SdlHost::startSdl() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
     sdlStarted_ = true;
   else
     hostLog_.error(std::string("SDL does not start: ") + SDL_GetError());
   IMG_Init(IMG_INIT_PNG);
+}
 
+void SdlHost::makeSoundAndMaterials() {
   // A run that only takes pictures plays no sound: no device is opened (and closed again at
   // exit), no music is rendered.
   bool picturesOnly =
@@ -101,7 +114,9 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   materials_ = std::make_unique<MaterialTable>();
   std::string err = materials_->load(options_.assetsDir + "/materials.json", files());
   if (!err.empty()) hostLog_.warning(err + " (materials draw as plain pictures)");
+}
 
+void SdlHost::makeEngine() {
   Services s;
   s.random = &random_;
   s.clock = &clock_;
@@ -113,33 +128,34 @@ SdlHost::SdlHost(Options options) : options_(std::move(options)), random_(timeSe
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
   // An offscreen picture's size is known now: the scene is laid out on it from the start.
   if (offscreen_) engine_->setScreenSpace(shotViewport().space);
+}
+
+void SdlHost::measureTextsWithTheFont() {
   // Texts that fit themselves to their rectangles measure with the font they are drawn in,
   // at the layout's own scale.
   // A text is measured every time it is drawn, and the one face forgets its glyphs whenever
   // it changes size, so the widths found are kept (a few thousand at most). Without a font,
   // texts are measured by the engine's estimate.
-  {
-    auto known = std::make_shared<std::unordered_map<std::string, int>>();
-    engine_->setTextMeasure([this, known](const std::string& utf8, int size) {
-      FontSet& fontSet = this->fonts();
-      if (!fontSet.ok()) return Engine::estimateTextWidth(utf8, size);
-      FontSet* fonts = &fontSet;
-      std::string key = std::to_string(size);
-      key += '|';
-      key += utf8;
-      if (auto it = known->find(key); it != known->end()) return static_cast<float>(it->second);
-      size_t nl = 0, start = 0;
-      int widest = 0;
-      do {
-        nl = utf8.find('\n', start);
-        widest = std::max(widest, fonts->width(fonts->at(size), utf8.substr(start, nl - start)));
-        start = nl + 1;
-      } while (nl != std::string::npos);
-      if (known->size() >= 4096) known->clear();
-      known->emplace(std::move(key), widest);
-      return static_cast<float>(widest);
-    });
-  }
+  auto known = std::make_shared<std::unordered_map<std::string, int>>();
+  engine_->setTextMeasure([this, known](const std::string& utf8, int size) {
+    FontSet& fontSet = this->fonts();
+    if (!fontSet.ok()) return Engine::estimateTextWidth(utf8, size);
+    FontSet* fonts = &fontSet;
+    std::string key = std::to_string(size);
+    key += '|';
+    key += utf8;
+    if (auto it = known->find(key); it != known->end()) return static_cast<float>(it->second);
+    size_t nl = 0, start = 0;
+    int widest = 0;
+    do {
+      nl = utf8.find('\n', start);
+      widest = std::max(widest, fonts->width(fonts->at(size), utf8.substr(start, nl - start)));
+      start = nl + 1;
+    } while (nl != std::string::npos);
+    if (known->size() >= 4096) known->clear();
+    known->emplace(std::move(key), widest);
+    return static_cast<float>(widest);
+  });
 }
 
 SdlHost::~SdlHost() {

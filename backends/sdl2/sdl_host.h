@@ -183,6 +183,12 @@ class SdlHost {
   // Returns false when the window was closed.
   bool takeEvents(SDL_Window* window, const Viewport& vp, SceneRenderer& scene, LoopState& st);
   void followTextInput(SDL_Window* window, const Viewport& vp, LoopState& st);
+  // The steps of the start, in order.
+  void startFontLookup();
+  void startSdl();
+  void makeSoundAndMaterials();
+  void makeEngine();
+  void measureTextsWithTheFont();
   void ensureShotRenderer();
   void shotSize(int& w, int& h) const;
 

@@ -146,6 +146,117 @@ std::string instrumentOf(const std::string& channel) {
   return channel.substr(0, channel.find('#'));
 }
 
+// A track's own fields: its clip, tempo, grid, level and instruments; `steps` per pattern.
+void readSongFields(const json& track, const std::string& source, Song& song, std::string& clip,
+                    int& steps, std::map<std::string, Instrument>& instruments) {
+  for (auto& [key, v] : track.items()) {
+    if (key == "clip") {
+      if (!v.is_string() || v.get<std::string>().empty())
+        fail(source, "\"clip\" must be the track's path");
+      clip = v.get<std::string>();
+    } else if (key == "bpm") {
+      song.bpm = positive(v, key, source);
+    } else if (key == "stepsPerBeat") {
+      if (!v.is_number_integer() || v.get<int>() < 1)
+        fail(source, "\"stepsPerBeat\" must be a whole number above 0");
+      song.stepsPerBeat = v.get<int>();
+    } else if (key == "steps") {
+      if (!v.is_number_integer() || v.get<int>() < 1)
+        fail(source, "\"steps\" must be a whole number above 0");
+      steps = v.get<int>();
+    } else if (key == "loudness") {
+      song.loudness = number(v, key, source);
+    } else if (key == "peak") {
+      song.peakLimit = positive(v, key, source);
+    } else if (key == "instruments") {
+      if (!v.is_object()) fail(source, "\"instruments\" must map names to instruments");
+      for (auto& [name, ins] : v.items())
+        instruments[name] = readInstrument(ins, source + ": instrument \"" + name + "\"");
+    } else if (key != "patterns" && key != "order") {
+      fail(source, "unknown field \"" + key + "\"");
+    }
+  }
+  if (clip.empty()) fail(source, "has no \"clip\"");
+  if (steps == 0) fail(source, "has no \"steps\" per pattern");
+  if (!track.contains("patterns") || !track["patterns"].is_object())
+    fail(source, "\"patterns\" must map pattern names to their rows");
+  if (!track.contains("order") || !track["order"].is_array() || track["order"].empty())
+    fail(source, "\"order\" must list the patterns to play");
+}
+
+// Every channel that any pattern plays, so a pattern without it rests there.
+std::map<std::string, Channel> channelsOf(const json& patterns, const std::string& source,
+                                          const std::map<std::string, Instrument>& instruments) {
+  std::map<std::string, Channel> channels;
+  for (auto& [pname, rows] : patterns.items()) {
+    std::string where = source + ": pattern \"" + pname + "\"";
+    if (!rows.is_object()) fail(where, "must map channels to rows of steps");
+    for (auto& [cname, row] : rows.items()) {
+      std::string inst = instrumentOf(cname);
+      if (!instruments.count(inst))
+        fail(where + ", channel \"" + cname + "\"", "no instrument \"" + inst + "\"");
+      if (!row.is_string()) fail(where + ", channel \"" + cname + "\"", "must be a string");
+      channels[cname].instrument = inst;
+    }
+  }
+  return channels;
+}
+
+// One pattern's row of a channel, from grid step `base`: a note starts a step, "-" holds the
+// note before, "." rests, "x" and "X" strike the instrument's own pitch softly and hard.
+void readRow(const std::string& row, int steps, int base, const Instrument& ins,
+             const std::string& where, bool& holding, Channel& ch) {
+  std::vector<std::string> tokens = splitSteps(row);
+  if (static_cast<int>(tokens.size()) != steps)
+    fail(where, "has " + std::to_string(tokens.size()) + " steps, the track's patterns have " +
+                    std::to_string(steps));
+  for (int i = 0; i < steps; ++i) {
+    const std::string& t = tokens[static_cast<size_t>(i)];
+    if (t == "-") {
+      if (!holding) fail(where, "step " + std::to_string(i + 1) + " holds no note");
+      ++ch.notes.back().length;
+      continue;
+    }
+    if (t == ".") {
+      holding = false;
+      continue;
+    }
+    Note n;
+    n.step = base + i;
+    if (t == "x" || t == "X") {
+      if (ins.freq <= 0.0f)
+        fail(where,
+             "step " + std::to_string(i + 1) + ": \"" + t + "\" needs the instrument's \"freq\"");
+      n.freq = ins.freq;
+      n.velocity = t == "X" ? 1.0f : 0.6f;
+    } else if (!noteFrequency(t, n.freq)) {
+      fail(where, "step " + std::to_string(i + 1) + ": \"" + t + "\" is not a note");
+    }
+    ch.notes.push_back(n);
+    holding = true;
+  }
+}
+
+// A channel's notes over the whole track, pattern after pattern in the track's order.
+void readChannel(const json& track, int steps, const std::string& source, const std::string& cname,
+                 const Instrument& ins, Channel& ch) {
+  const json& patterns = track["patterns"];
+  const json& order = track["order"];
+  bool holding = false;  // the channel's last note is still sounding
+  for (size_t o = 0; o < order.size(); ++o) {
+    if (!order[o].is_string() || !patterns.contains(order[o].get<std::string>()))
+      fail(source, "\"order\" entry " + std::to_string(o + 1) + " names no pattern");
+    const std::string pname = order[o].get<std::string>();
+    const json& rows = patterns[pname];
+    if (!rows.contains(cname)) {
+      holding = false;
+      continue;
+    }
+    readRow(rows[cname].get<std::string>(), steps, static_cast<int>(o) * steps, ins,
+            source + ": pattern \"" + pname + "\", channel \"" + cname + "\"", holding, ch);
+  }
+}
+
 }  // namespace
 
 bool noteFrequency(const std::string& name, float& hz) {
@@ -214,103 +325,11 @@ std::string Library::addSong(const json& track, const std::string& source) {
     std::string clip;
     int steps = 0;
     std::map<std::string, Instrument> instruments;
-    for (auto& [key, v] : track.items()) {
-      if (key == "clip") {
-        if (!v.is_string() || v.get<std::string>().empty())
-          fail(source, "\"clip\" must be the track's path");
-        clip = v.get<std::string>();
-      } else if (key == "bpm") {
-        song.bpm = positive(v, key, source);
-      } else if (key == "stepsPerBeat") {
-        if (!v.is_number_integer() || v.get<int>() < 1)
-          fail(source, "\"stepsPerBeat\" must be a whole number above 0");
-        song.stepsPerBeat = v.get<int>();
-      } else if (key == "steps") {
-        if (!v.is_number_integer() || v.get<int>() < 1)
-          fail(source, "\"steps\" must be a whole number above 0");
-        steps = v.get<int>();
-      } else if (key == "loudness") {
-        song.loudness = number(v, key, source);
-      } else if (key == "peak") {
-        song.peakLimit = positive(v, key, source);
-      } else if (key == "instruments") {
-        if (!v.is_object()) fail(source, "\"instruments\" must map names to instruments");
-        for (auto& [name, ins] : v.items())
-          instruments[name] = readInstrument(ins, source + ": instrument \"" + name + "\"");
-      } else if (key != "patterns" && key != "order") {
-        fail(source, "unknown field \"" + key + "\"");
-      }
-    }
-    if (clip.empty()) fail(source, "has no \"clip\"");
-    if (steps == 0) fail(source, "has no \"steps\" per pattern");
-    if (!track.contains("patterns") || !track["patterns"].is_object())
-      fail(source, "\"patterns\" must map pattern names to their rows");
-    if (!track.contains("order") || !track["order"].is_array() || track["order"].empty())
-      fail(source, "\"order\" must list the patterns to play");
-    const json& patterns = track["patterns"];
-
-    // Every channel that any pattern plays, so a pattern without it rests there.
-    std::map<std::string, Channel> channels;
-    for (auto& [pname, rows] : patterns.items()) {
-      std::string where = source + ": pattern \"" + pname + "\"";
-      if (!rows.is_object()) fail(where, "must map channels to rows of steps");
-      for (auto& [cname, row] : rows.items()) {
-        std::string inst = instrumentOf(cname);
-        if (!instruments.count(inst))
-          fail(where + ", channel \"" + cname + "\"", "no instrument \"" + inst + "\"");
-        if (!row.is_string()) fail(where + ", channel \"" + cname + "\"", "must be a string");
-        channels[cname].instrument = inst;
-      }
-    }
-
-    const json& order = track["order"];
-    for (auto& [cname, ch] : channels) {
-      const Instrument& ins = instruments[ch.instrument];
-      bool holding = false;  // the channel's last note is still sounding
-      for (size_t o = 0; o < order.size(); ++o) {
-        if (!order[o].is_string() || !patterns.contains(order[o].get<std::string>()))
-          fail(source, "\"order\" entry " + std::to_string(o + 1) + " names no pattern");
-        const std::string pname = order[o].get<std::string>();
-        const json& rows = patterns[pname];
-        int base = static_cast<int>(o) * steps;
-        if (!rows.contains(cname)) {
-          holding = false;
-          continue;
-        }
-        std::string where = source + ": pattern \"" + pname + "\", channel \"" + cname + "\"";
-        std::vector<std::string> tokens = splitSteps(rows[cname].get<std::string>());
-        if (static_cast<int>(tokens.size()) != steps)
-          fail(where, "has " + std::to_string(tokens.size()) +
-                          " steps, the track's patterns have " + std::to_string(steps));
-        for (int i = 0; i < steps; ++i) {
-          const std::string& t = tokens[static_cast<size_t>(i)];
-          if (t == "-") {
-            if (!holding) fail(where, "step " + std::to_string(i + 1) + " holds no note");
-            ++ch.notes.back().length;
-            continue;
-          }
-          if (t == ".") {
-            holding = false;
-            continue;
-          }
-          Note n;
-          n.step = base + i;
-          if (t == "x" || t == "X") {
-            if (ins.freq <= 0.0f)
-              fail(where, "step " + std::to_string(i + 1) + ": \"" + t +
-                              "\" needs the instrument's \"freq\"");
-            n.freq = ins.freq;
-            n.velocity = t == "X" ? 1.0f : 0.6f;
-          } else if (!noteFrequency(t, n.freq)) {
-            fail(where, "step " + std::to_string(i + 1) + ": \"" + t + "\" is not a note");
-          }
-          ch.notes.push_back(n);
-          holding = true;
-        }
-      }
-    }
-
-    song.totalSteps = static_cast<int>(order.size()) * steps;
+    readSongFields(track, source, song, clip, steps, instruments);
+    std::map<std::string, Channel> channels = channelsOf(track["patterns"], source, instruments);
+    for (auto& [cname, ch] : channels)
+      readChannel(track, steps, source, cname, instruments[ch.instrument], ch);
+    song.totalSteps = static_cast<int>(track["order"].size()) * steps;
     for (auto& [name, ins] : instruments) song.instruments[name] = ins.tone;
     for (auto& [cname, ch] : channels) song.channels.push_back(std::move(ch));
     songs_[clip] = std::move(song);

@@ -3,6 +3,7 @@
 #include "battle_scene/unit.h"
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "core/rollback/snapshot_keeper.h"
 #include "screens/run/adv_equip_panel.h"
 #include "screens/run/back_panel.h"
 #include "screens/run/bag_panel.h"
@@ -89,6 +90,7 @@ void registerGameComponents(eng::Resources& r) {
   r.registerComponent<Enemy>("Enemy");
   r.registerComponent<Battle>("Battle");
   r.registerComponent<GameData>("GameData");
+  r.registerComponent<SnapshotKeeper>("SnapshotKeeper");
   r.registerComponent<GameManager>("GameManager");
 }
 

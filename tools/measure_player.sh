@@ -14,6 +14,7 @@
 #     some 70 MiB of files that a phone does not have.
 # Needs Xvfb (apt-get install xvfb) and the targets brightvale and bv_minimal_cjk.
 #   tools/measure_player.sh [BUILD_DIR] [ROUNDS] [SECONDS]
+# BV_BARE=PATH takes another yardstick program (an older build's may lack --window).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -21,7 +22,7 @@ build="${1:-$root/build}"
 rounds="${2:-3}"
 seconds="${3:-8}"
 app="$build/app/brightvale"
-bare="$build/tools/startup/bv_minimal_cjk"
+bare="${BV_BARE:-$build/tools/startup/bv_minimal_cjk}"
 for exe in "$app" "$bare"; do
   [[ -x "$exe" ]] || { echo "no $exe (build the targets brightvale and bv_minimal_cjk)" >&2; exit 1; }
 done

@@ -348,48 +348,70 @@ void blendRow(uint32_t*, const uint32_t*, int) {}
 
 // ---- SceneRenderer
 
-// The stand-ins of one pass and the threads that draw them. Each is drawn on its own surface
-// and calls nothing of SDL's (the caller goes on with SDL meanwhile): its label is blended a row
-// at a time the way SDL's blit blends it, or, where this build cannot, left to the caller.
+// The stand-ins of one pass, and the small pool of threads that draws them: started as the
+// first passes need them, up to the threads allowed, kept from one pass to the next and
+// stopped with the renderer. Each stand-in is drawn on its own surface and calls nothing of
+// SDL's (the caller goes on with SDL meanwhile): its label is blended a row at a time the way
+// SDL's blit blends it, or, where this build cannot, left to the caller.
 struct SceneRenderer::StandInBatch {
   std::mutex m;
-  std::condition_variable more;
-  std::deque<StandIn> jobs;  // its elements stay where they are while more come
-  size_t taken = 0;
-  bool closed = false;  // no more will come this pass
+  std::condition_variable more;      // a stand-in to draw, or the pool is stopping
+  std::condition_variable finished;  // a stand-in is drawn
+  std::deque<StandIn> jobs;          // its elements stay where they are while more come
+  size_t taken = 0, done = 0;
+  bool quit = false;
   std::vector<std::thread> helpers;
 
   ~StandInBatch() { stop(); }
 
   // The next stand-in waiting to be drawn; null when none is (and, for a helper that waits,
-  // none will come).
+  // when the pool stops).
   StandIn* take(bool wait) {
     std::unique_lock<std::mutex> lock(m);
-    if (wait) more.wait(lock, [this] { return taken < jobs.size() || closed; });
+    if (wait) more.wait(lock, [this] { return taken < jobs.size() || quit; });
     return taken < jobs.size() ? &jobs[taken++] : nullptr;
   }
-  void help() {
-    while (StandIn* s = take(true)) draw(*s);
-  }
-  // Lets the helpers finish what is waiting and waits for them.
-  void close() {
+  void drawn() {
     {
       std::lock_guard<std::mutex> lock(m);
-      closed = true;
+      ++done;
     }
-    more.notify_all();
-    while (StandIn* s = take(false)) draw(*s);
-    for (std::thread& t : helpers) t.join();
-    helpers.clear();
+    finished.notify_all();
+  }
+  void help() {
+    while (StandIn* s = take(true)) {
+      draw(*s);
+      drawn();
+    }
+  }
+  // The caller draws what is left waiting, then waits for the helpers' last ones.
+  void close() {
+    while (StandIn* s = take(false)) {
+      draw(*s);
+      drawn();
+    }
+    std::unique_lock<std::mutex> lock(m);
+    finished.wait(lock, [this] { return done == jobs.size(); });
   }
   // Ready for the next pass.
   void reset() {
+    std::lock_guard<std::mutex> lock(m);
     jobs.clear();
-    taken = 0;
-    closed = false;
+    taken = done = 0;
   }
   void stop() {
     close();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      quit = true;
+    }
+    more.notify_all();
+    for (std::thread& t : helpers) t.join();
+    helpers.clear();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      quit = false;
+    }
     for (StandIn& s : jobs) {
       SDL_FreeSurface(s.surf);
       if (s.tex) SDL_DestroyTexture(s.tex);
@@ -551,8 +573,8 @@ void SceneRenderer::queueStandIn(StandIn job) {
     queued = b.jobs.size() - b.taken;
   }
   b.more.notify_one();
-  // A stand-in alone in its pass is drawn by the caller; from the second on, a helper starts
-  // for each one waiting, up to the threads allowed.
+  // A stand-in alone in its pass is drawn by the caller; from the second on, the pool grows
+  // by a helper for each one waiting, up to the threads allowed, and keeps them.
   if (b.jobs.size() >= 2 && queued > 0 && b.helpers.size() + 1 < standInThreads_) {
     try {
       b.helpers.emplace_back([&b] { b.help(); });

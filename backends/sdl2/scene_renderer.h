@@ -10,8 +10,9 @@
 // that screen's round corners let it show, and a picture is left out wherever the opaque
 // middle of a later one hides it.
 //
-// A screen's first pass makes a dozen or two stand-ins: they are drawn on a few helper threads
-// while the pass goes on placing the rest, and only their textures are made on the caller's.
+// A screen's first pass makes a dozen or two stand-ins: they are drawn by a small pool of
+// helper threads, kept from pass to pass, while the pass goes on placing the rest, and only
+// their textures are made on the caller's.
 //
 // On an output that keeps its pixels between passes (the software renderer on a surface of its
 // own), a pass redraws only where something looks different from the last one: what moved,
@@ -224,7 +225,7 @@ class SceneRenderer {
   const SpriteTex& solid(Color c, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
                       Color rim);
-  // Hands a stand-in to the helpers; from the second of a pass on, helper threads start.
+  // Hands a stand-in to the pool; from the second of a pass on, the pool grows as needed.
   void queueStandIn(StandIn job);
   // Waits for the stand-ins of this pass (drawing those still waiting) and makes their
   // textures, in the order they were asked for.

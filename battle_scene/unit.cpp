@@ -305,11 +305,11 @@ void Character::onCreate() {
   txtLevelPer = part<eng::Text>(o, "txtLevelPer");
   btnPlayer->addClick([this] { PlayerClick(); });
 
-  const int32_t c = GameData::century();
-  const std::string cen = std::to_string(c);
-  const std::string name = displayName(GameData::LoadString(Const::NAME + cen).value_or(""));
-  o.setName(name);
-  txtName->setText(ShownText::generationName(engine(), name, c));
+  generation_ = GameData::century();
+  const std::string cen = std::to_string(generation_);
+  name_ = displayName(GameData::LoadString(Const::NAME + cen).value_or(""));
+  o.setName(name_);
+  showName();
   imgLevelSlider->setFillAmount(0.0f);
   imgHead->setSprite("UI/Head/" + GameData::LoadString(Const::HEAD + cen).value_or(""));
   imgHp->setFillAmount(1.0f);
@@ -325,7 +325,13 @@ void Character::onStart() {
   battle->set_hp(battle->hp_max());
 }
 
+void Character::showName() {
+  nameLanguage_ = engine().localization().language();
+  txtName->setText(ShownText::generationName(engine(), name_, generation_));
+}
+
 void Character::onFrame() {
+  if (engine().localization().language() != nameLanguage_) showName();
   refreshView();
   if (!battle || battle->hp() <= 0) return;
   refreshHp();

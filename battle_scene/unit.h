@@ -105,6 +105,14 @@ class Character : public Unit {
 
   // The stored name cut to six characters (code points, never bytes), with "..." when cut.
   static std::string displayName(const std::string& stored);
+
+ private:
+  // The name line, written again when the player picks another language mid-run (English
+  // writes the generation its own way).
+  void showName();
+  std::string name_;
+  int32_t generation_ = 1;
+  std::string nameLanguage_;
 };
 
 // The enemy's view.

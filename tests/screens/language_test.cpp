@@ -106,6 +106,7 @@ class EnglishSetting : public ::testing::Test {
     SaveStore st;
     st.open(w.folder());
     st.SaveString(Const::GUIDE, "PASS");
+    st.SaveInt(Const::GUIDE + "GAME", 1);
     st.SaveString(Const::NAME + "1", "Aldric");
     st.SaveInt(Const::CENTURY, 3);
     st.SaveString(Const::NAME + "3", "Aldric");
@@ -150,6 +151,27 @@ TEST_F(EnglishSetting, TheThirdButtonSwitchesEveryLabelAndOneMarkFollows) {
   w.host().step();
   EXPECT_TRUE(marked("btnEnglish", "imgEnglishTure"));
   EXPECT_FALSE(marked("btnChinese", "imgChineseTure"));
+}
+
+// Switched in the settings opened from a run, the hero's name line in the fight follows.
+TEST_F(EnglishSetting, TheHerosNameInAFightFollowsASwitchMidRun) {
+  eng::HeadlessHost& h = w.host();
+  ASSERT_TRUE(h.tap(std::string(kSet) + "btnClose"));
+  h.at("GameSelectPanel").setActive(true);
+  h.step();
+  ASSERT_TRUE(h.tap("GameSelectPanel/frame/btnEasy"));
+  h.run(0.5);
+  auto nameLine = [&] {
+    eng::Object* hero = w.engine().findDeep("Aldric");
+    eng::Object* line = hero ? hero->findDeep("txtName") : nullptr;
+    return line ? line->get<eng::Text>()->text() : std::string("(no name line)");
+  };
+  EXPECT_EQ(nameLine(), "Aldric三世");
+  ASSERT_TRUE(h.tap("GamePanel/topBar/btnSet"));
+  ASSERT_TRUE(h.tap(std::string(kSet) + "btnEnglish"));
+  ASSERT_TRUE(h.tap(std::string(kSet) + "btnClose"));
+  h.run(0.1);
+  EXPECT_EQ(nameLine(), "Aldric III");
 }
 
 // Every label of the game exists in every language, with text where the Chinese has text,

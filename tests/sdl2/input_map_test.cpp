@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "backends/sdl2/sdl_platform.h"
 #include "backends/sdl2/viewport.h"
 
@@ -224,6 +229,35 @@ TEST(PlatformTest, SdlsPlatformNamesGiveTheGamesIdentity) {
   EXPECT_EQ(platformFromName("iOS"), PlatformId::IPhone);
   for (const char* other : {"Linux", "Windows", "Mac OS X", "", "android"})
     EXPECT_EQ(platformFromName(other), PlatformId::Other) << other;
+}
+
+// The desktop's languages come from the locale the environment sets, as SDL reads it (LANG,
+// then the LANGUAGE list), most preferred first, with the region after a dash.
+TEST(PlatformTest, TheDesktopsLanguagesFollowTheEnvironment) {
+  struct Case {
+    const char* lang;      // LANG
+    const char* language;  // LANGUAGE ("" for none)
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {{"en_US.UTF-8", "", {"en-US"}},
+                        {"ja_JP.UTF-8", "", {"ja-JP"}},
+                        {"de_DE.UTF-8", "fr_FR:zh_CN", {"de-DE", "fr-FR", "zh-CN"}}};
+  const char* kept[] = {"LANGUAGE", "LANG"};
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const char* k : kept)
+    if (const char* v = std::getenv(k)) before.emplace_back(k, v);
+  SdlPlatform platform;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    if (*c.language)
+      setenv("LANGUAGE", c.language, 1);
+    else
+      unsetenv("LANGUAGE");
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(platform.preferredLanguages(), c.want);
+  }
+  for (const char* k : kept) unsetenv(k);
+  for (auto& [k, v] : before) setenv(k.c_str(), v.c_str(), 1);
 }
 
 }  // namespace

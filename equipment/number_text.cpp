@@ -75,17 +75,12 @@ std::string exactDigits(float v, int& exponent) {
   const uint32_t bits = std::bit_cast<uint32_t>(v);
   const uint32_t biased = (bits >> 23) & 0xffu;
   const uint32_t fraction = bits & 0x7fffffu;
-  uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
 
   constexpr uint32_t kBase = 1000000000u;
   std::array<uint32_t, 16> limbs{};  // least significant first; 10^144 is ample
+  limbs[0] = biased == 0 ? fraction : (fraction | 0x800000u);  // below 2^24, so one limb
   size_t used = 1;
-  limbs[0] = static_cast<uint32_t>(m % kBase);
-  if (m >= kBase) {
-    limbs[1] = static_cast<uint32_t>(m / kBase);
-    used = 2;
-  }
   const auto multiply = [&](uint32_t factor) {
     uint64_t carry = 0;
     for (size_t i = 0; i < used; ++i) {

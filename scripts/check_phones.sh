@@ -33,10 +33,10 @@ flags=(--target=aarch64-linux-gnu -stdlib=libc++ -std=c++20 -fsyntax-only
        -DSDL_DISABLE_IMMINTRIN_H -DBV_NO_FONTCONFIG -DBV_MIXER_LINKED)
 if [[ "${CI:-}" == "true" ]]; then flags+=(-Werror); fi
 export BV_FLAGS="${flags[*]}"
-compile() {  # compile <defines> <file>...
+compile() {  # compile <defines> <file>...: prints what fails, then how many passed
   local defines=$1; shift
-  printf '%s\n' "$@" |
-    xargs -P "$(bv_jobs)" -I{} sh -c 'clang++ $BV_FLAGS '"$defines"' {} && echo "  ok {}"'
+  printf '%s\n' "$@" | xargs -P "$(bv_jobs)" -I{} sh -c 'clang++ $BV_FLAGS '"$defines"' {}'
+  echo "  ok $# files"
 }
 android=(backends/sdl2/*.cpp platform/*.cpp app/main.cpp)
 echo "-- Android (__ANDROID__, API 21)"

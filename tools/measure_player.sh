@@ -9,9 +9,9 @@
 #     presented with the menu on it, less the splash's own 1.5 s, against bv_minimal_cjk
 #     presenting one line of Chinese in a window of the same size;
 #   - memory in a fight with sound: the peak resident size after 6 s of the fight, against
-#     bv_minimal_cjk's window held up for as long; and the memory of the program's own (the
-#     anonymous resident pages), since under Xvfb a window maps the software GL libraries too,
-#     some 70 MiB of files that a phone does not have.
+#     bv_minimal_cjk's window held up for as long, without sound and with a sound device opened
+#     through SDL_mixer as the game's is (Debian's mixer maps some 60 libraries of decoders);
+#     and the program's own memory (its anonymous resident pages).
 # Needs Xvfb (apt-get install xvfb) and the targets brightvale and bv_minimal_cjk.
 #   tools/measure_player.sh [BUILD_DIR] [ROUNDS] [SECONDS]
 # BV_BARE=PATH takes another yardstick program (an older build's may lack --window).
@@ -117,6 +117,7 @@ for ((i = 0; i < rounds; ++i)); do
     shown "$pin" "bare/$where" 0 "$bare" --window 405x720
     memory "$pin" "rss/$where" "${game[@]}" --size 405x720
     memory "$pin" "bare_rss/$where" "$bare" --window 405x720 8
+    memory "$pin" "bare_snd/$where" "$bare" --window 405x720 8 --sound
   done
 done
 
@@ -139,8 +140,10 @@ awk '
       printf "  fight at x1, 720x1280 window: %5.2f%% of a core\n", median("fight720/" c)
       printf "  menu after the splash:        %5.3f s = %.2fx the bare window (%.3f s)\n",
         median("menu/" c), median("menu/" c) / median("bare/" c), median("bare/" c)
-      printf "  memory in a fight with sound: %5.1f MiB = %.2fx the bare window (%.1f MiB) at peak;\n",
+      printf "  memory in a fight with sound: %5.1f MiB = %.2fx the bare window (%.1f MiB) at peak,\n",
         median("rss/" c), median("rss/" c) / median("bare_rss/" c), median("bare_rss/" c)
+      printf "                                           %.2fx the bare window with sound (%.1f MiB);\n",
+        median("rss/" c) / median("bare_snd/" c), median("bare_snd/" c)
       printf "                 its own pages: %5.1f MiB = %.2fx the bare window (%.1f MiB)\n",
         median("rss/" c "_anon"), median("rss/" c "_anon") / median("bare_rss/" c "_anon"),
         median("bare_rss/" c "_anon")

@@ -6,11 +6,13 @@
 // compares their resident memory.
 //   bv_minimal_cjk OUT.png
 //   bv_minimal_cjk --line-only OUT.png   the first yardstick: only the line's own small picture
-//   bv_minimal_cjk --window WxH [SECONDS]
+//   bv_minimal_cjk --window WxH [SECONDS] [--sound]
 //       a real window: the line drawn and presented once, then "shown at N ns" (the wall clock)
 //       on standard output, and the window kept up for SECONDS (0 by default) while events
-//       are taken, which is what tools/measure_player.sh weighs the game's window against
+//       are taken, which is what tools/measure_player.sh weighs the game's window against;
+//       with --sound, SDL_mixer opens a sound device first, as the game's does
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -26,6 +28,9 @@ namespace {
 
 // Shows the line in a window of w x h, says when it was presented, keeps it up `hold` seconds.
 int showInWindow(TTF_Font* font, int w, int h, double hold) {
+  // The software renderer's frame goes to the screen through the window system's own shared
+  // pixels, as the game's does (rather than through a GL texture).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Window* win =
       SDL_CreateWindow("bv_minimal_cjk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
   SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   int winW = 0, winH = 0;
   if (window && std::sscanf(argv[2], "%dx%d", &winW, &winH) != 2) winW = 0;
   const double hold = window && argc >= 4 ? std::atof(argv[3]) : 0.0;
+  const bool sound = window && argc >= 5 && std::strcmp(argv[4], "--sound") == 0;
   const bool lineOnly = argc >= 3 && std::strcmp(argv[1], "--line-only") == 0;
   const char* out = argc >= 2 ? argv[argc - 1] : nullptr;
   if ((window && winW <= 0) || (!window && (!out || (argc >= 3 && !lineOnly)))) {
@@ -100,7 +106,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (window) {
+    if (sound && (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+                  Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0))
+      std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
     const int rc = showInWindow(font, winW, winH, hold);
+    if (sound) Mix_CloseAudio();
     TTF_CloseFont(font);
     TTF_Quit();
     SDL_Quit();

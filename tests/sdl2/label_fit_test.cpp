@@ -42,7 +42,7 @@ void collect(const nlohmann::json& node, const std::string& where, std::vector<L
       if (type == "Text") text = &c;
       if (type == "LocalizedText") key = c.value("key", std::string());
     }
-    if (text && !key.empty()) {
+    if (text) {
       Label l;
       l.where = here;
       l.key = key;
@@ -69,6 +69,20 @@ std::vector<Label> everyLabel() {
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) collect(readJson(f), fs::relative(f, root).string(), out);
   return out;
+}
+
+// The texts that show a label of the tables.
+std::vector<Label> labelled(const std::vector<Label>& all) {
+  std::vector<Label> out;
+  for (const Label& l : all)
+    if (!l.key.empty()) out.push_back(l);
+  return out;
+}
+
+const Label* textAt(const std::vector<Label>& all, const std::string& where) {
+  for (const Label& l : all)
+    if (l.where == where) return &l;
+  return nullptr;
 }
 
 // A label with its {tokens} filled by a wide stand-in number, as the screens fill them.
@@ -155,7 +169,7 @@ TEST_P(LabelFit, EveryLabelFitsItsRectangle) {
   ASSERT_TRUE(fonts.ok()) << fonts.error();
   const nlohmann::json table =
       readJson(fs::path(test::sourceAssets()) / "locale" / (std::string(GetParam()) + ".json"));
-  const std::vector<Label> labels = everyLabel();
+  const std::vector<Label> labels = labelled(everyLabel());
   ASSERT_GT(labels.size(), 200u) << "the layouts' labels were not found";
   for (const Label& l : labels) {
     if (!table.contains(l.key)) continue;  // the table tests hold every key in every language
@@ -165,6 +179,38 @@ TEST_P(LabelFit, EveryLabelFitsItsRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LabelFit, ::testing::Values("zh", "ja", "en"));
+
+// The collection book's card shows a name and description of every item and monster met: in
+// each translation, every one fits the card's boxes.
+class ContentFit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ContentFit, EveryNameAndDescriptionFitsTheCollectionCard) {
+  test::useOffscreenSdl();
+  if (TTF_WasInit() == 0) {
+    ASSERT_EQ(TTF_Init(), 0);
+  }
+  FontSet fonts(findCjkFont());
+  ASSERT_TRUE(fonts.ok()) << fonts.error();
+  const std::vector<Label> all = everyLabel();
+  const Label* name = textAt(all, "Prefab/MonDes.json/MonDes/frame/txtName");
+  const Label* desc = textAt(all, "Prefab/MonDes.json/MonDes/frame/txtDes");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(desc, nullptr);
+  const fs::path locale = fs::path(test::sourceAssets()) / "locale";
+  size_t checked = 0;
+  for (const char* table : {"_items.json", "_monsters.json"}) {
+    const nlohmann::json entries = readJson(locale / (std::string(GetParam()) + table));
+    for (auto& [zh, e] : entries.items()) {
+      SCOPED_TRACE(zh);
+      EXPECT_EQ(misfit(fonts, *name, e.value("name", std::string())), "") << e["name"];
+      EXPECT_EQ(misfit(fonts, *desc, e.value("desc", std::string())), "") << e["desc"];
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 107u + 59u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, ContentFit, ::testing::Values("ja", "en"));
 
 // The check itself: a label too long for its box, a word too wide to break and too many lines
 // are each found; a label that fits passes.

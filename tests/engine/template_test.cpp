@@ -233,6 +233,32 @@ TEST(LocalizedTextTest, TokensAndLanguageChanges) {
   EXPECT_EQ(host.text("txtPrice"), "Found");
 }
 
+// A label the chosen language lacks shows in the game's own Chinese, not as its key; a key no
+// table has shows as itself. Whether the chosen language has it is told apart.
+TEST(LocalizationFallbackTest, AMissingLabelShowsInChineseThenAsItsKey) {
+  eng::Localization loc;
+  loc.set("zh", "both", "两者");
+  loc.set("en", "both", "Both");
+  loc.set("zh", "zhOnly", "只有中文");
+  struct Case {
+    const char* lang;
+    const char* key;
+    const char* text;
+    bool has;
+  };
+  const Case cases[] = {{"en", "both", "Both", true},
+                        {"en", "zhOnly", "只有中文", false},
+                        {"en", "none", "none", false},
+                        {"zh", "both", "两者", true},
+                        {"ja", "zhOnly", "只有中文", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.key);
+    loc.setLanguage(c.lang);
+    EXPECT_EQ(loc.text(c.key), c.text);
+    EXPECT_EQ(loc.has(c.key), c.has);
+  }
+}
+
 TEST(LocalizationFormatTest, FillsKnownPlaceholdersOnly) {
   struct Case {
     const char* pattern;

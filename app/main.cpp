@@ -19,6 +19,7 @@
 #include "backends/sdl2/android_support.h"
 #include "backends/sdl2/sdl_files.h"
 #include "platform/android_analytics.h"
+#include "platform/android_audio_focus.h"
 #include "platform/android_video_bridge.h"
 #elif !defined(BV_IOS)
 #include "platform/desktop_video_shell.h"
@@ -95,6 +96,7 @@ int BV_ENTRY(int argc, char* argv[]) {
     static bv::AndroidVideoShell videoShell(vm);
     static bv::AndroidAnalytics analytics(vm);
     bv::AndroidVideoShell::bind(&engine);
+    bv::bindAudioFocus(&engine);
     services.video = &videoShell;
     services.analytics = &analytics;
     bv::startGame(engine, services);
@@ -108,6 +110,7 @@ int BV_ENTRY(int argc, char* argv[]) {
     o.assetsDir = eng::programFolder() + "assets";
     o.artDir = eng::programFolder() + kPackedArt;
     o.fontFile = o.assetsDir + "/" + kPackedFont;
+    o.backgroundInEventWatch = true;
   };
   auto install = [](eng::Engine& engine) { bv::startGame(engine, services); };
 #else

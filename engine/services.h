@@ -34,6 +34,14 @@ class Platform {
   virtual void leaveApp() {}
 };
 
+// Whether the game's sound may be heard now. A phone hands the sound to another app for a call,
+// a navigation prompt or its music, and back afterwards.
+enum class AudioFocus {
+  Full,    // ours: at full volume
+  Ducked,  // another app speaks over us for a moment: quieter
+  Lost,    // another app plays: silent and held where it was until the focus comes back
+};
+
 // Sound output: sources are named; each plays one clip at a time.
 class AudioDevice {
  public:
@@ -43,6 +51,10 @@ class AudioDevice {
   virtual void resume(const std::string& source) = 0;
   virtual void stop(const std::string& source) = 0;
   virtual bool isPlaying(const std::string& source) const = 0;
+  // Holds or quietens everything at once for another app's sound, leaving every source's
+  // state as the game set it (a held track still counts as playing); nothing where the
+  // platform never takes the sound away.
+  virtual void setFocus(AudioFocus focus) {}
 };
 
 // The usage-analytics client.

@@ -25,6 +25,8 @@ class RecordingAudio final : public AudioDevice {
   void resume(const std::string& source) override;
   void stop(const std::string& source) override;
   bool isPlaying(const std::string& source) const override;
+  void setFocus(AudioFocus f) override { focus = f; }
+  AudioFocus focus = AudioFocus::Full;
   const std::vector<Event>& events() const { return events_; }
   // Clips started, in order ("play" events), optionally only for sources whose path ends
   // with `sourceSuffix`.

@@ -20,7 +20,7 @@ namespace eng {
 #define BV_MIXER_CALLS(X)                                                               \
   X(Init) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(HaltChannel)    \
   X(FreeChunk) X(QuickLoad_RAW) X(LoadWAV_RW) X(PlayChannelTimed) X(Pause) X(Paused)    \
-  X(Resume) X(Playing) X(GetChunk) X(HookMusic)
+  X(Resume) X(Playing) X(GetChunk) X(HookMusic) X(MasterVolume)
 // clang-format on
 struct MixerAudio::Calls {
 #define BV_MIXER_FIELD(f) decltype(&::Mix_##f) f = nullptr;
@@ -30,6 +30,8 @@ struct MixerAudio::Calls {
 
 namespace {
 constexpr const char* kExtensions[] = {".ogg", ".wav", ".mp3"};
+// SDL keeps at most this many open audio devices, numbered from 1.
+constexpr SDL_AudioDeviceID kMaxAudioDevices = 16;
 constexpr int kChannels = 48;
 // Mono samples synthesised at a time into the music stream: 23 ms, a mixer callback or two.
 constexpr int kMusicBlock = 1024;
@@ -100,6 +102,11 @@ struct MixerAudio::Music {
   std::unique_ptr<synth::SongStream> song;  // none: silence
   SDL_AudioStream* convert = nullptr;
   bool paused = false;
+  // Quieter while another app speaks over the game (the mixer's master volume does not reach
+  // a hooked stream): the stream is mixed into the silent buffer at the ducked volume.
+  bool ducked = false;
+  SDL_AudioFormat format = AUDIO_S16SYS;
+  std::vector<Uint8> quiet;
   std::atomic<int64_t> played{0};
   std::vector<float> block = std::vector<float>(kMusicBlock);
   ~Music() {
@@ -119,7 +126,15 @@ void MixerAudio::fillMusic(void* music, Uint8* stream, int len) {
                            static_cast<int>(m->block.size() * sizeof(float))) != 0)
       return;
   }
-  SDL_AudioStreamGet(m->convert, stream, len);
+  if (!m->ducked) {
+    SDL_AudioStreamGet(m->convert, stream, len);
+  } else {
+    m->quiet.resize(static_cast<size_t>(len));
+    const int got = SDL_AudioStreamGet(m->convert, m->quiet.data(), len);
+    if (got > 0)
+      SDL_MixAudioFormat(stream, m->quiet.data(), m->format, static_cast<Uint32>(got),
+                         kDuckedVolume);
+  }
   m->played = m->song->position();
 }
 
@@ -160,8 +175,12 @@ void MixerAudio::open() {
   Uint16 format = 0;
   mix_->QuerySpec(&freq, &format, &channels);
   music_ = std::make_unique<Music>();
+  music_->format = format;
+  music_->ducked = focus_ == AudioFocus::Ducked;
   music_->convert = SDL_NewAudioStream(AUDIO_F32SYS, 1, synth::kSampleRate, format, channels, freq);
   if (music_->convert) mix_->HookMusic(&MixerAudio::fillMusic, music_.get());
+  // A focus lost or ducked before the device opened holds from its first sound on.
+  if (focus_ != AudioFocus::Full) setFocus(focus_);
   // What was asked to play while the device was not yet open starts now.
   for (auto& [name, s] : sources_)
     if (s.waiting) {
@@ -442,6 +461,22 @@ void MixerAudio::waitForRenders() {
   for (auto& [clip, at] : asked_) at = -1;
   startMeasuring();
   if (worker_.valid()) worker_.wait();
+}
+
+void MixerAudio::setFocus(AudioFocus focus) {
+  focus_ = focus;
+  if (!open_) return;
+  // The whole device holds where it is, so every channel and the game's idea of what plays
+  // stay as they were; the volume covers channels and music alike. The mixer does not say
+  // which device it opened, and this program opens no other, so every open one is held.
+  for (SDL_AudioDeviceID id = 1; id <= kMaxAudioDevices; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
+      SDL_PauseAudioDevice(id, focus == AudioFocus::Lost ? 1 : 0);
+  mix_->MasterVolume(focus == AudioFocus::Ducked ? kDuckedVolume : MIX_MAX_VOLUME);
+  if (music_) {
+    std::lock_guard<std::mutex> lock(music_->lock);
+    music_->ducked = focus == AudioFocus::Ducked;
+  }
 }
 
 void MixerAudio::pause(const std::string& name) {

@@ -40,6 +40,10 @@ class MixerAudio final : public AudioDevice {
   void resume(const std::string& source) override;
   void stop(const std::string& source) override;
   bool isPlaying(const std::string& source) const override;
+  // Another app's sound: Lost holds the whole device, Ducked plays at a quarter of the volume.
+  void setFocus(AudioFocus focus) override;
+  AudioFocus focus() const { return focus_; }
+  static constexpr int kDuckedVolume = MIX_MAX_VOLUME / 4;
 
   bool deviceOpen() const { return open_; }
   struct Calls;
@@ -103,6 +107,7 @@ class MixerAudio final : public AudioDevice {
   bool wanted_ = false;         // a device is to be opened
   const Calls* mix_ = nullptr;  // the mixer, once a device is asked for
   bool open_ = false;
+  AudioFocus focus_ = AudioFocus::Full;
   std::map<std::string, Source> sources_;
   std::map<std::string, Mix_Chunk*> chunks_;
   std::map<int, std::string> channelOwner_;

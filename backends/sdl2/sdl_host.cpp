@@ -126,6 +126,8 @@ void SdlHost::makeEngine() {
   s.video = &video_;
   s.files = options_.files;
   engine_ = std::make_unique<Engine>(s, options_.assetsDir);
+  if (options_.backgroundInEventWatch)
+    leaveWatch_ = std::make_unique<AppEventWatch>([this](AppEvent e) { engine_->appEvent(e); });
   // An offscreen picture's size is known now: the scene is laid out on it from the start.
   if (offscreen_) engine_->setScreenSpace(shotViewport().space);
 }
@@ -164,6 +166,7 @@ SdlHost::~SdlHost() {
   shotScene_.reset();
   if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
   if (shotSurface_) SDL_FreeSurface(shotSurface_);
+  leaveWatch_.reset();
   engine_.reset();
   fonts_.reset();
   audio_.reset();

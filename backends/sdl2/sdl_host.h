@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/sdl2/app_event_watch.h"
 #include "backends/sdl2/script.h"
 #include "backends/sdl2/sdl_platform.h"
 #include "backends/sdl2/viewport.h"
@@ -123,6 +124,10 @@ class SdlHost {
     // Where the assets, the pictures, the sounds and the font are read from; null: plain
     // files. Android hands SDL's file layer, which reads them packed in the APK.
     const FileSource* files = nullptr;
+    // The app's leaving (background, termination) reaches the engine from inside SDL's event
+    // watch, as SDL raises it, rather than from the queue: an iPhone may suspend the app before
+    // the loop reads the queue again. Off on the desktop and Android.
+    bool backgroundInEventWatch = false;
   };
   // What run() returns besides 0.
   static constexpr int kNoDisplay = 3;
@@ -209,6 +214,7 @@ class SdlHost {
   bool fontsLogged_ = false;
   std::unique_ptr<MaterialTable> materials_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<AppEventWatch> leaveWatch_;  // backgroundInEventWatch: goes before engine_
   SDL_Surface* shotSurface_ = nullptr;
   WindowFrame windowFrame_;
   SDL_Renderer* shotRenderer_ = nullptr;

@@ -90,6 +90,45 @@ TEST_F(MixerAudioTest, SourcesPauseResumeAndStopOnTheirOwn) {
   EXPECT_FALSE(audio_->isPlaying("never/played"));
 }
 
+// The state of the device the mixer opened (the only one open).
+SDL_AudioStatus deviceStatus() {
+  for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+    if (SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id); s != SDL_AUDIO_STOPPED) return s;
+  return SDL_AUDIO_STOPPED;
+}
+
+// Another app's sound holds the whole device or quietens it; the sources keep the state the
+// game gave them, so nothing of the game's music logic sees the difference.
+TEST_F(MixerAudioTest, AudioFocusHoldsOrQuietensEverythingAndLeavesTheSourcesAsTheyWere) {
+  ASSERT_TRUE(audio_->deviceOpen());
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->play("AudioManager/click", "Audio/click", false);
+  audio_->pause("AudioManager/click");
+  struct Case {
+    AudioFocus focus;
+    SDL_AudioStatus device;
+    int volume;
+  };
+  const Case cases[] = {
+      {AudioFocus::Lost, SDL_AUDIO_PAUSED, MIX_MAX_VOLUME},
+      {AudioFocus::Full, SDL_AUDIO_PLAYING, MIX_MAX_VOLUME},
+      {AudioFocus::Ducked, SDL_AUDIO_PLAYING, MixerAudio::kDuckedVolume},
+      {AudioFocus::Lost, SDL_AUDIO_PAUSED, MIX_MAX_VOLUME},
+      {AudioFocus::Full, SDL_AUDIO_PLAYING, MIX_MAX_VOLUME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.focus));
+    audio_->setFocus(c.focus);
+    EXPECT_EQ(audio_->focus(), c.focus);
+    EXPECT_EQ(deviceStatus(), c.device);
+    EXPECT_EQ(Mix_MasterVolume(-1), c.volume);
+    EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg")) << "held, not stopped";
+    EXPECT_FALSE(audio_->isPlaying("AudioManager/click")) << "the game's own pause stays";
+  }
+  audio_->resume("AudioManager/click");
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/click"));
+}
+
 TEST_F(MixerAudioTest, MissingClipIsSilentAndReportedOnce) {
   audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
   audio_->play("AudioManager/audBg", "Audio/bg_Boss", true);
@@ -267,6 +306,23 @@ TEST_F(SynthAudioTest, TracksStreamAndPauseResumeAndStopLikeFiles) {
   EXPECT_EQ(loudestStreamed(), 0) << "a stopped track does not start again";
   EXPECT_EQ(Mix_Playing(-1), 0) << "music takes no channel";
   EXPECT_TRUE(log_.errors().empty());
+}
+
+// A streamed track ducks with the rest: a quarter of its loudness while another app speaks.
+TEST_F(SynthAudioTest, AStreamedTrackDucksWithTheFocusAndComesBackAfter) {
+  audio_->play("AudioManager/audBg", "Audio/bg_Menu", true);
+  audio_->waitForRenders();
+  audio_->update();
+  ASSERT_EQ(audio_->streamingSource(), "AudioManager/audBg");
+  const int full = loudestStreamed();
+  ASSERT_GT(full, 300);
+  audio_->setFocus(AudioFocus::Ducked);
+  const int ducked = loudestStreamed();
+  EXPECT_GT(ducked, 0);
+  EXPECT_LT(ducked, full / 2);
+  audio_->setFocus(AudioFocus::Full);
+  EXPECT_GT(loudestStreamed(), ducked * 2);
+  EXPECT_TRUE(audio_->isPlaying("AudioManager/audBg"));
 }
 
 TEST_F(SynthAudioTest, MusicIsNeverHeldWholeAndLowMemoryDropsEffectsNotPlaying) {

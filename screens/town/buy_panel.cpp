@@ -97,6 +97,7 @@ void BuyPanel::onCreate() {
 void BuyPanel::onShow() {
   if (GameData* d = GameData::instance) GameManager::ItemSort(d->items);
   index = 0;
+  focus_.clear();
   CoinUpdate();
   freeEquip->setActive(false);
   BagAdd();
@@ -113,6 +114,7 @@ void BuyPanel::onShow() {
 
 void BuyPanel::onFrame() {
   updateDownTime();
+  if (focus_.item()) focus_.apply(items, engine().realTime());
   eng::Engine& e = engine();
   // The tip closes on a press that started after it was shown, never on the tap that opened it.
   if (buyGuide->activeSelf() && e.pointerPressedSince(guideShownAt_)) buyGuide->setActive(false);
@@ -180,6 +182,11 @@ void BuyPanel::buy(const Tier& tier) {
   // Gold went and an item came: the player sees and hears which one.
   if (AudioManager::instance) AudioManager::instance->PlayAud("getItem");
   announceItem(engine(), "reward.bought", *item);
+  // The grid shows the page with the new item and rings it.
+  focus_.set(item, engine().realTime());
+  const int p = focus_.pageOf(items, kCellsPerPage);
+  if (p >= 0) index = p;
+  Sort();
 }
 
 void BuyPanel::AdvEquipClick() {
@@ -236,6 +243,7 @@ void BuyPanel::Sort() {
       cell->showEmpty();
     }
   }
+  focus_.apply(items, engine().realTime());
 }
 
 void BuyPanel::CoinUpdate() {

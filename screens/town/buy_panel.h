@@ -6,6 +6,7 @@
 
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "screens/run/item_grid.h"
 
 namespace bv {
 
@@ -70,6 +71,8 @@ class BuyPanel : public eng::Component {
   eng::Text* txtNoMix = nullptr;
 
  private:
+  // The item just bought, ringed in the grid for a moment.
+  CellFocus focus_;
   void buy(const Tier& tier);
   void addCell();
   void removeLastCell();

@@ -253,6 +253,12 @@ TEST(ShopBuy, APurchaseNamesTheItemAndItsStarsWithASoundInEitherLanguage) {
       EXPECT_EQ(s.h().text("txtReward"),
                 (ja ? "購入しました：" : "买到了：") + name + " " + starText);
       EXPECT_EQ(s.h().audio.clipsPlayed("getItem").size(), sounds + 1);
+      // Its cell in the grid is ringed for a moment.
+      const BuyPanel& shop = *UIManager::instance->buy;
+      ASSERT_FALSE(s.data().items.empty());
+      EXPECT_EQ(shop.items[0]->item, s.data().items.back());
+      EXPECT_TRUE(shop.items[0]->imgFocus->activeSelf());
+      EXPECT_FALSE(shop.items[1]->imgFocus->activeSelf());
       // The note goes at the next tap.
       s.h().pressAt({360, 1250});
       s.h().releaseAt({360, 1250});

@@ -141,3 +141,14 @@ int BV_ENTRY(int argc, char* argv[]) {
   }
   return eng::runDesktop(argc, argv, install, configure, atExit);
 }
+
+#if defined(BV_IOS)
+// SDL's UIKit start, which its SDL2main library would bring otherwise: UIApplicationMain runs
+// the app and calls SDL_main once it has launched. SDL's header renames `main` on iOS, so the
+// name is taken back for the process's own entry.
+#undef main
+extern "C" int SDL_UIKitRunApp(int argc, char* argv[], SDL_main_func mainFunction);
+int main(int argc, char* argv[]) {
+  return SDL_UIKitRunApp(argc, argv, SDL_main);
+}
+#endif

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
 
 namespace bv::art {
 namespace {
@@ -86,6 +92,24 @@ TEST(AppIcon, TheAdaptiveForegroundKeepsToTheSafeZone) {
     for (int x = 0; x < side; ++x)
       if (fg.at(x, y)[3] > 0 && std::hypot(x + 0.5f - c, y + 0.5f - c) > safe) ++outside;
   EXPECT_EQ(outside, 0) << "pixels a launcher's mask could cut";
+}
+
+// The adaptive icon's backdrop is a colour of Android's resources; it must be the one the art
+// step draws the square icons and the iPhone's on.
+TEST(AppIcon, AndroidsAdaptiveBackdropIsTheArtTablesColour) {
+  std::ifstream ui(std::string(BV_SOURCE_DIR) + "/assets/art/ui.json");
+  const nlohmann::json tables = nlohmann::json::parse(ui);
+  const std::string wanted = tables.at("appIcon").at("background").get<std::string>();
+  std::ifstream res(std::string(BV_SOURCE_DIR) +
+                    "/app/android/app/src/main/res/values/ic_launcher_background.xml");
+  std::ostringstream xml;
+  xml << res.rdbuf();
+  std::smatch m;
+  const std::string text = xml.str();
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(name="ic_launcher_background">([^<]+)<)")));
+  std::string colour = m[1];
+  for (char& c : colour) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(colour, wanted);
 }
 
 }  // namespace

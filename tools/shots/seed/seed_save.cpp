@@ -54,11 +54,24 @@ int main(int argc, char** argv) {
     e->mix_num = 9;
     bag.push_back(e);
   }
+  {
+    // The same armour as rich as play makes it: level 10 and every number seven digits long.
+    ItemPtr e = row("霸王铠");
+    e->seal = "龙";
+    e->runic = "飞翔";
+    e->mix_num = 10;
+    for (float EquipItem::*f :
+         {&EquipItem::resist1, &EquipItem::resist2, &EquipItem::resist3, &EquipItem::resist4,
+          &EquipItem::resist5, &EquipItem::armor, &EquipItem::crit_rate, &EquipItem::avoid,
+          &EquipItem::hp_defeat, &EquipItem::heal_rate, &EquipItem::exp_up})
+      (*e).*f *= 1234.5678f;
+    bag.push_back(e);
+  }
   for (const char* name : {"月神斧", "十字剑", "宙斯盾", "白银铠", "黑铁铠", "重剑", "斗篷", "皮甲",
                            "断玉剑", "金属手套", "胸甲", "宽剑", "布制护甲", "长袍", "短剑"})
     bag.push_back(row(name));
-  bag[4]->is_precious = true;
-  bag[9]->is_precious = true;
+  bag[5]->is_precious = true;
+  bag[10]->is_precious = true;
   for (size_t k = 0; k < bag.size(); ++k) {
     bag[k]->index = static_cast<int32_t>(k + 1);
     s.SaveEquip(Const::ITEM + std::to_string(k + 1), *bag[k]);

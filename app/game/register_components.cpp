@@ -23,6 +23,7 @@
 #include "screens/run/ui_manager.h"
 #include "screens/run/win_panel.h"
 #include "screens/town/audio_manager.h"
+#include "screens/town/backup_panel.h"
 #include "screens/town/bulletinboard_panel.h"
 #include "screens/town/buy_panel.h"
 #include "screens/town/cemetery_panel.h"
@@ -63,6 +64,7 @@ void registerGameComponents(eng::Resources& r) {
   r.registerComponent<BulletinboardPanel>("BulletinboardPanel");
   r.registerComponent<SetPanel>("SetPanel");
   r.registerComponent<DataPanel>("DataPanel");
+  r.registerComponent<BackupPanel>("BackupPanel");
   r.registerComponent<DayGiftPanel>("DayGiftPanel");
   r.registerComponent<FreeCoinPanel>("FreeCoinPanel");
   r.registerComponent<AdvEquipPanel>("AdvEquipPanel");

@@ -5,14 +5,13 @@
 
 namespace bv {
 
-inline constexpr std::array<std::string_view, 27> kScreenOrder = {
-    "MenuPanel",      "GamePanel",          "InformationPanel", "BagPanel",
-    "EquipmentPanel", "BuyPanel",           "SyntheticPanel",   "ForgingPanel",
-    "EnChantPanel",   "SellEquipPanel",     "LibraryPanel",     "HistoryPanel",
-    "CemeteryPanel",  "BulletinboardPanel", "DayGiftPanel",     "FreeCoinPanel",
-    "AdvEquipPanel",  "GameSelectPanel",    "IfBackPanel",      "DeadOneslfPanel",
-    "BackPanel",      "DeadPanel",          "FullBagPanel",     "WinPanel",
-    "SetPanel",       "DataPanel",          "GuidelinesPanel",
+inline constexpr std::array<std::string_view, 28> kScreenOrder = {
+    "MenuPanel",     "GamePanel",      "InformationPanel", "BagPanel",           "EquipmentPanel",
+    "BuyPanel",      "SyntheticPanel", "ForgingPanel",     "EnChantPanel",       "SellEquipPanel",
+    "LibraryPanel",  "HistoryPanel",   "CemeteryPanel",    "BulletinboardPanel", "DayGiftPanel",
+    "FreeCoinPanel", "AdvEquipPanel",  "GameSelectPanel",  "IfBackPanel",        "DeadOneslfPanel",
+    "BackPanel",     "DeadPanel",      "FullBagPanel",     "WinPanel",           "SetPanel",
+    "DataPanel",     "BackupPanel",    "GuidelinesPanel",
 };
 
 }  // namespace bv

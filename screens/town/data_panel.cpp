@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "screens/run/ui_manager.h"
 #include "screens/town/audio_manager.h"
+#include "screens/town/save_comparison.h"
 
 namespace bv {
 
@@ -69,6 +70,7 @@ void DataPanel::onCreate() {
   btnExport = bindElement<eng::Button>(s, "btnExport");
   btnImport = bindElement<eng::Button>(s, "btnImport");
   btnExportReplay = bindElement<eng::Button>(s, "btnExportReplay");
+  btnBackups = bindElement<eng::Button>(s, "btnBackups");
   btnClose = bindElement<eng::Button>(s, "btnClose");
   btnImportYes = bindElement<eng::Button>(s, "btnImportYes");
   btnImportNo = bindElement<eng::Button>(s, "btnImportNo");
@@ -78,6 +80,7 @@ void DataPanel::onCreate() {
   btnExport->addClick([this] { ExportClick(); });
   btnImport->addClick([this] { ImportClick(); });
   btnExportReplay->addClick([this] { ExportReplayClick(); });
+  btnBackups->addClick([this] { BackupsClick(); });
   btnClose->addClick([this] { CloseClick(); });
   btnImportYes->addClick([this] { ImportYesClick(); });
   btnImportNo->addClick([this] { ImportNoClick(); });
@@ -165,13 +168,13 @@ void DataPanel::ImportClick() {
   const ImportProblem clipProblem = checkSaveText(offer.clipboard);
   if (clipProblem == ImportProblem::None) {
     pending_ = std::move(offer.clipboard);
-    txtConfirm->setText(engine().localization().text("data.confirm.clipboard"));
+    txtConfirm->setText(confirmText("data.confirm.clipboard", pending_));
     importConfirm->setActive(true);
     return;
   }
   if (offer.fileProblem == ImportProblem::None) {
     pending_ = std::move(offer.file);
-    txtConfirm->setText(engine().localization().text("data.confirm.file"));
+    txtConfirm->setText(confirmText("data.confirm.file", pending_));
     importConfirm->setActive(true);
     return;
   }
@@ -196,6 +199,23 @@ void DataPanel::ImportYesClick() {
   // town (or back in the new save's run, as any start does).
   GameManager::currentModel = GameModel::menu;
   engine().loadScene("Game");
+}
+
+// The question before an import, with what it loses and gains against the current save.
+std::string DataPanel::confirmText(const std::string& labelKey, const std::string& offered) {
+  const eng::Localization& loc = engine().localization();
+  std::string text = loc.text(labelKey);
+  const std::optional<snapshots::Summary> then = snapshots::summarizeBytes(offered);
+  if (then && GameData::file) {
+    text.append("\n\n");
+    text.append(saveComparisonText(loc, snapshots::summarize(*GameData::file), *then));
+  }
+  return text;
+}
+
+void DataPanel::BackupsClick() {
+  playClick();
+  if (eng::Object* backups = engine().find("BackupPanel")) backups->setActive(true);
 }
 
 void DataPanel::ImportNoClick() {

@@ -38,11 +38,13 @@ class DataPanel : public eng::Component {
   void ImportClick();
   void ImportYesClick();
   void ImportNoClick();
+  void BackupsClick();
   void CloseClick();
 
   eng::Button* btnExport = nullptr;
   eng::Button* btnImport = nullptr;
   eng::Button* btnExportReplay = nullptr;
+  eng::Button* btnBackups = nullptr;
   eng::Button* btnClose = nullptr;
   eng::Button* btnImportYes = nullptr;
   eng::Button* btnImportNo = nullptr;
@@ -52,6 +54,7 @@ class DataPanel : public eng::Component {
 
  private:
   void say(const std::string& labelKey, const std::string& detail = {});
+  std::string confirmText(const std::string& labelKey, const std::string& offered);
   // The clipboard (cut just past the largest save: more says nothing more) and the file.
   ImportOffer readOffer();
   std::string pending_;  // the save text waiting for the player's yes

@@ -11,6 +11,7 @@
 
 #include "core/const.h"
 #include "core/save_store.h"
+#include "screens/town/buy_panel.h"
 #include "tools/sim/report.h"
 
 namespace bv::sim {
@@ -229,6 +230,70 @@ TEST(SimWorkshops, TheChosenWorkshopsWorkTheWornItemsForGoldAndTheOthersStayIdle
   }
 }
 
+// The careful player's other habits: the shop sells to a rich purse (and leaves half of it),
+// a death's lost gear comes back by the video, and a lineage can start from a given save.
+TEST(SimCareful, TheShopTheVideoAndAStartFromASave) {
+  {
+    SCOPED_TRACE("the shop");
+    Town town;
+    Policy p;
+    p.shop = true;
+    const Outcome out = play(town, p, 1);
+    ASSERT_EQ(out.rows.size(), 1u);
+    EXPECT_EQ(out.spent, 5 * BuyPanel::kTier500.price) << "five of the dearest tier";
+    EXPECT_EQ(out.counters[5], town.coin + out.gold - out.spent);
+  }
+  {
+    SCOPED_TRACE("too poor for the shop");
+    Town town(2 * BuyPanel::kTier25.price - 1);
+    Policy p;
+    p.shop = true;
+    EXPECT_EQ(play(town, p, 1).spent, 0);
+  }
+  {
+    SCOPED_TRACE("the video after a death");
+    Town town;
+    LineageOptions o;
+    o.seed = 11;
+    o.generations = 1;
+    o.folder = town.folder;
+    o.policy.sellRanks.clear();
+    o.policy.recoverByVideo = true;
+    std::vector<Generation> rows;
+    std::string error;
+    ASSERT_TRUE(playLineage(
+        o, [&](const Generation& g) { rows.push_back(g); }, error))
+        << error;
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].ending, Ending::Died) << "nothing protects the hero from a death here";
+    EXPECT_TRUE(rows[0].recovered);
+    SaveStore s([](const std::string&) {});
+    s.open(town.folder);
+    ASSERT_TRUE(s.KeyExists(Const::EQUIP + "0")) << "the sword is worn again";
+    EXPECT_EQ(s.LoadEquip(Const::EQUIP + "0")->name, "长剑");
+  }
+  {
+    SCOPED_TRACE("from a save");
+    Town town(777777);
+    LineageOptions o;
+    o.seed = 11;
+    o.generations = 1;
+    o.folder = freshFolder();
+    o.fromSave = town.folder / "SaveData.json";
+    o.policy.sellRanks.clear();
+    o.policy.homeAt = 10;
+    std::vector<Generation> rows;
+    std::string error;
+    ASSERT_TRUE(playLineage(
+        o, [&](const Generation& g) { rows.push_back(g); }, error))
+        << error;
+    std::filesystem::remove_all(o.folder);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].purse, 777777 + rows[0].gold) << "the given save's purse";
+    EXPECT_GT(rows[0].gearPower, itemScore({}, nullptr)) << "the given save's worn gear";
+  }
+}
+
 TEST(SimWorkshops, NothingIsWorkedWithoutTheGoldOrWithoutAGain) {
   struct Case {
     const char* what;
@@ -297,6 +362,11 @@ TEST(SimReport, PercentilesAndTheFirstFallOfFloorOneHundred) {
                  gen(1, 3, 100, Ending::Cleared, 0, 0), gen(2, 1, 100, Ending::Died, 0, 0)});
   EXPECT_EQ(s.firstFloor100.at(1), 2);
   EXPECT_FALSE(s.firstFloor100.at(2));  // a death on floor 100 is no fall of floor 100
+  // Per mode too: here all in the easy mode, one lineage of two through at its second hero.
+  EXPECT_NE(summaryText(s).find("mode 0 (easy): floor 100 cleared by 1 of 2 lineage(s), first at "
+                                "generation 2.0"),
+            std::string::npos)
+      << summaryText(s);
   EXPECT_DOUBLE_EQ(s.goldPerGameHour, 400.0);
   EXPECT_EQ(s.endings.at("died"), 2);
   EXPECT_EQ(s.endings.at("cleared"), 2);

@@ -7,6 +7,7 @@
 #include "app/game/game.h"
 #include "backends/headless/headless.h"
 #include "battle_rules/battler.h"
+#include "battle_rules/monster_catalog.h"
 #include "battle_scene/battle.h"
 #include "core/app_settings.h"
 #include "core/const.h"
@@ -18,6 +19,7 @@
 #include "screens/run/item_des.h"
 #include "screens/run/sell_equip_panel.h"
 #include "screens/run/ui_manager.h"
+#include "screens/town/buy_panel.h"
 #include "screens/town/enchant_panel.h"
 #include "screens/town/forging_panel.h"
 #include "screens/town/synthetic_panel.h"
@@ -59,6 +61,12 @@ class Player {
 
   bool start() {
     std::filesystem::create_directories(o_.folder);
+    if (!o_.fromSave.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(o_.fromSave, o_.folder / "SaveData.json",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (!need(!ec, "cannot copy " + o_.fromSave.string() + ": " + ec.message())) return false;
+    }
     {
       SaveStore s([](const std::string&) {});
       s.setDurable(o_.durable);
@@ -88,6 +96,7 @@ class Player {
     if (!town(g)) return false;
     g.seed = o_.seed;
     g.generation = GameData::century();
+    g.gearPower = itemScore(GameData::instance->equips, nullptr);
     const int64_t coinBefore = GameData::coin();
     const double gameBefore = host_->engine().gameTime();
     const uint64_t blowsBefore = Battle::instance ? Battle::instance->blowCount() : 0;
@@ -127,7 +136,8 @@ class Player {
         break;
       }
       const int floor = GameManager::instance ? GameManager::instance->level : 0;
-      if (o_.policy.homeAt > 0 && floor >= o_.policy.homeAt) {
+      if ((o_.policy.homeAt > 0 && floor >= o_.policy.homeAt) ||
+          wallAhead(g.mode, floor, g.gearPower)) {
         if (!tapIn("IfBackPanel", "btnBackMenu")) return false;
         host_->step(o_.frame);
         wentHome = true;
@@ -144,7 +154,12 @@ class Player {
                : stalemate ? Ending::Stalemate
                : wentHome  ? Ending::Home
                            : Ending::Cleared;
-    if (dead) g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
+    if (dead) {
+      g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
+      // A boss that killed a hero is a wall the next ones may turn back before.
+      if (monsters::bossFloor(g.mode, g.floor)) walls_.push_back({g.mode, g.floor, g.gearPower, 0});
+      if (o_.policy.recoverByVideo && !watchRecoveryVideo(g)) return false;
+    }
     g.items = Battle::instance ? static_cast<int>(Battle::instance->drops.size()) : 0;
     if (Battle::instance)
       g.blows = static_cast<int64_t>(Battle::instance->blowCount() - blowsBefore);
@@ -155,6 +170,7 @@ class Player {
     if (shown("FullBagPanel") && !tapIn("FullBagPanel", "btnClose")) return false;
     if (!need(shown("MenuPanel"), "the menu did not come back after " + end)) return false;
     g.gold = GameData::coin() - coinBefore;
+    g.purse = GameData::coin();
     g.gameSeconds = host_->engine().gameTime() - gameBefore;
     g.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     host_->engine().log().clear();
@@ -163,6 +179,33 @@ class Player {
 
   bool stalled() const { return stalled_; }
 
+  // Whether a careful player turns back at the offer on `floor`: a boss of the next ten floors
+  // killed an earlier hero in this mode, and the gear worn now is not a quarter stronger.
+  // After two turns back before the same wall the next hero tries it anyway, with the gold and
+  // gear the others brought home.
+  bool wallAhead(int mode, int floor, double power) {
+    if (!o_.policy.avoidWalls) return false;
+    for (Wall& w : walls_)
+      if (w.mode == mode && w.floor > floor && w.floor <= floor + 10 && power < w.power * 1.25 &&
+          w.turnedBack < 2) {
+        ++w.turnedBack;
+        return true;
+      }
+    return false;
+  }
+
+  // The death screen's video that gives back the worn equipment, watched to its end.
+  bool watchRecoveryVideo(Generation& g) {
+    eng::Object* adv = host_->engine().find("DeadPanel/btnAdv");
+    if (!adv || !adv->visible()) return true;  // nothing was worn, nothing to win back
+    if (!tapObject(*adv, "DeadPanel/btnAdv")) return false;
+    host_->clock.advance(12);
+    if (GameManager::instance) GameManager::instance->AdvCallBack();
+    host_->step(o_.frame);
+    g.recovered = !adv->visible();
+    return true;
+  }
+
   void stop() {
     GameManager::currentModel = GameModel::menu;
     host_.reset();
@@ -170,6 +213,14 @@ class Player {
 
  private:
   bool shown(const std::string& screen) { return host_->visible(screen); }
+
+  struct Wall {
+    int mode;
+    int floor;
+    double power;
+    int turnedBack = 0;
+  };
+  std::vector<Wall> walls_;  // where earlier heroes of the lineage died, and what they wore
 
   bool need(bool ok, const std::string& what) {
     if (!ok && error_.empty()) error_ = what;
@@ -200,7 +251,10 @@ class Player {
     const Policy& p = o_.policy;
     const bool sell = !p.sellRanks.empty();
     if (!p.workshops()) return bag(p.equipBest, sell);
-    return bag(p.equipBest, false) && workshops(g) && bag(false, sell);
+    // What the shop sold is worn before the workshops work the worn items.
+    if (p.shop && !(bag(p.equipBest, false) && hub(g, true) && bag(p.equipBest, false)))
+      return false;
+    return bag(p.equipBest, false) && hub(g, false) && bag(false, sell);
   }
 
   bool bag(bool wear, bool sell) {
@@ -283,7 +337,7 @@ class Player {
   // ---- The workshops of the equipment hub. Each worn item is worked at most once a visit in
   // each workshop, slot by slot, and only when the screen shows the work as affordable (its
   // button not grey); the counts are what the save's counters say was done.
-  bool workshops(Generation& g) {
+  bool hub(Generation& g, bool shopOnly) {
     const Policy& p = o_.policy;
     const int32_t syntheses = GameData::synthetic();
     const int32_t forges = GameData::forging();
@@ -293,19 +347,48 @@ class Player {
     // The hub stays locked until a first run has gone past floor 1.
     if (!shown("EquipmentPanel"))
       return need(shown("MenuPanel"), "the menu lost itself opening the equipment hub");
-    if (p.synthesise && !openWorkshop("btnSynthetic", "SyntheticPanel", &Player::synthesiseWorn))
-      return false;
-    if (p.forge && !openWorkshop("btnForging", "ForgingPanel", &Player::forgeWornItems))
-      return false;
-    if (p.enchant && !openWorkshop("btnEnchat", "EnChantPanel", &Player::enchantWornItems))
-      return false;
+    if (shopOnly) {
+      if (!openWorkshop("btnBuy", "BuyPanel", &Player::buyEquipment)) return false;
+    } else {
+      if (p.synthesise && !openWorkshop("btnSynthetic", "SyntheticPanel", &Player::synthesiseWorn))
+        return false;
+      if (p.forge && !openWorkshop("btnForging", "ForgingPanel", &Player::forgeWornItems))
+        return false;
+      if (p.enchant && !openWorkshop("btnEnchat", "EnChantPanel", &Player::enchantWornItems))
+        return false;
+    }
     if (!tapIn("EquipmentPanel", "btnClose")) return false;
     if (!need(shown("MenuPanel"), "the menu did not come back after the equipment hub"))
       return false;
-    g.syntheses = GameData::synthetic() - syntheses;
-    g.forges = GameData::forging() - forges;
-    g.enchants = GameData::enchant() - enchants;
-    g.workshopGold = coin - GameData::coin();
+    g.syntheses += GameData::synthetic() - syntheses;
+    g.forges += GameData::forging() - forges;
+    g.enchants += GameData::enchant() - enchants;
+    g.workshopGold += coin - GameData::coin();
+    return true;
+  }
+
+  // The dearest tier whose price the purse holds twice over, while the bag has room.
+  bool buyEquipment() {
+    struct Offer {
+      const char* button;
+      int64_t price;
+    };
+    const Offer offers[] = {{"btnBuy500", BuyPanel::kTier500.price},
+                            {"btnBuy100", BuyPanel::kTier100.price},
+                            {"btnBuy25", BuyPanel::kTier25.price}};
+    for (int bought = 0; bought < 5; ++bought) {
+      GameData& d = *GameData::instance;
+      const auto held = static_cast<int64_t>(d.items.size() + d.equips.size());
+      if (held >= GameData::bagCount()) break;
+      const Offer* offer = nullptr;
+      for (const Offer& o : offers)
+        if (!offer && GameData::coin() >= 2 * o.price) offer = &o;
+      if (!offer) break;
+      const size_t before = d.items.size();
+      if (!tapIn("BuyPanel", offer->button)) return false;
+      host_->step(o_.frame);
+      if (!need(d.items.size() == before + 1, "the shop sold nothing for its price")) return false;
+    }
     return true;
   }
 

@@ -32,8 +32,24 @@ struct Policy {
   bool forge = false;
   // enchanting (open from floor 60) enchants it, then buys the next enchant level.
   bool enchant = false;
+  // Before the workshops, buys equipment in the shop from the dearest tier whose price the
+  // purse holds twice over, while the bag has room, at most five a visit (the rest of the gold
+  // stays for the workshops); what was bought is worn when it is better.
+  bool shop = false;
+  // After a death, watches the video that gives back the worn equipment.
+  bool recoverByVideo = false;
+  // At the offer to go home, goes home when a boss of the next ten floors killed an earlier
+  // hero of the lineage in this mode and the worn gear is not yet a quarter stronger than his;
+  // after two turns back before the same wall the next hero tries it.
+  bool avoidWalls = false;
 
-  bool workshops() const { return synthesise || forge || enchant; }
+  bool workshops() const { return synthesise || forge || enchant || shop; }
+  // The careful player: every town feature, used as a careful person would.
+  static Policy careful() {
+    Policy p;
+    p.synthesise = p.forge = p.enchant = p.shop = p.recoverByVideo = p.avoidWalls = true;
+    return p;
+  }
 };
 
 // How one generation ended. Stalemate: home at the offer of a fight neither side can win;
@@ -58,6 +74,9 @@ struct Generation {
   int forges = 0;
   int enchants = 0;
   int64_t workshopGold = 0;
+  int64_t purse = 0;       // the gold held once the run ended and was paid
+  double gearPower = 0;    // what the hero wore into the run, by itemScore (a level-1 hero)
+  bool recovered = false;  // the worn gear lost in a death was won back by a video
   double gameSeconds = 0;
   double realSeconds = 0;
 };
@@ -75,6 +94,8 @@ struct LineageOptions {
   bool durable = false;
   // A run is given up as stalled after this much game time without an ending.
   double maxRunGameSeconds = 4.0 * 3600.0;
+  // A save to start from instead of a new player (copied into `folder`); empty: a new one.
+  std::filesystem::path fromSave;
 };
 
 // The score by which the player compares items of one slot: the hero's damage times his

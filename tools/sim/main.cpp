@@ -27,6 +27,7 @@
 namespace {
 
 using bv::sim::Generation;
+using bv::sim::Policy;
 
 const char* const kUsage =
     "usage: bv_sim [options]\n"
@@ -44,6 +45,14 @@ const char* const kUsage =
     "                    level with what is left (once a run reached floor 40)\n"
     "  --enchant         then the same in the enchanting workshop (once a run reached floor 60);\n"
     "                    with any of the three the CSV gains four workshop columns\n"
+    "  --shop            before the workshops, buy from the dearest tier whose price the purse\n"
+    "                    holds twice over (at most five a visit), and wear what is better\n"
+    "  --video           after a death, watch the video that gives back the worn equipment\n"
+    "  --avoid-walls     go home at the offer before a boss that killed an earlier hero, until\n"
+    "                    the worn gear is a quarter stronger than his was\n"
+    "  --careful         the careful player: all of --synth --forge --enchant --shop --video\n"
+    "                    --avoid-walls\n"
+    "  --from-save FILE  every lineage starts from a copy of this save (SaveData.json)\n"
     "  --frame S         real seconds per engine frame (0.5); the game runs at speed 8\n"
     "  --durable         flush the save to the disk at every checkpoint, as the phone does\n"
     "  --out DIR         where the CSV, the summary and the plot go (sim-out)\n"
@@ -59,6 +68,8 @@ struct Args {
   bv::sim::Policy policy;
   std::filesystem::path out = "sim-out";
   std::filesystem::path work;
+  std::filesystem::path fromSave;
+  bool help = false;
 };
 
 bool parseRanks(const std::string& s, std::vector<int>& ranks) {
@@ -85,8 +96,22 @@ bool parseArgs(int argc, char** argv, Args& a) {
     };
     std::string v;
     try {
-      if (k == "--no-equip") {
+      if (k == "--help" || k == "-h") {
+        a.help = true;
+      } else if (k == "--no-equip") {
         a.policy.equipBest = false;
+      } else if (k == "--shop") {
+        a.policy.shop = true;
+      } else if (k == "--video") {
+        a.policy.recoverByVideo = true;
+      } else if (k == "--avoid-walls") {
+        a.policy.avoidWalls = true;
+      } else if (k == "--careful") {
+        const Policy careful = Policy::careful();
+        a.policy.synthesise = a.policy.forge = a.policy.enchant = true;
+        a.policy.shop = careful.shop;
+        a.policy.recoverByVideo = careful.recoverByVideo;
+        a.policy.avoidWalls = careful.avoidWalls;
       } else if (k == "--synth") {
         a.policy.synthesise = true;
       } else if (k == "--forge") {
@@ -117,6 +142,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
         a.out = v;
       } else if (k == "--work") {
         a.work = v;
+      } else if (k == "--from-save") {
+        a.fromSave = v;
       } else {
         return false;
       }
@@ -137,6 +164,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
   o.folder = a.work / ("seed-" + std::to_string(seed));
   o.frame = a.frame;
   o.durable = a.durable;
+  o.fromSave = a.fromSave;
   std::string error;
   auto send = [fd](const std::string& line) {
     const std::string l = line + "\n";
@@ -171,6 +199,14 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 64;
   }
+  if (a.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!a.fromSave.empty() && !std::filesystem::is_regular_file(a.fromSave)) {
+    std::cerr << "bv_sim: no save at " << a.fromSave << "\n";
+    return 64;
+  }
   if (a.jobs == 0) a.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (a.work.empty()) {
     // Memory-backed when the system has it: the save is written whole at every checkpoint,
@@ -196,7 +232,10 @@ int main(int argc, char** argv) {
   const uint64_t end = a.seed + static_cast<uint64_t>(a.seeds);
   int seedsDone = 0;
   int64_t floors = 0;
+  // A progress line rewritten in place, for a person watching; a log gets none.
+  const bool onTerminal = ::isatty(STDERR_FILENO) != 0;
   auto progress = [&] {
+    if (!onTerminal) return;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::fprintf(stderr, "\rseeds %d/%d  generations %zu/%d  floors %lld  %.0f floors/s  %.1f s ",
                  seedsDone, a.seeds, rows.size(), a.seeds * a.generations,
@@ -257,7 +296,7 @@ int main(int argc, char** argv) {
     }
     progress();
   }
-  std::fprintf(stderr, "\n");
+  if (onTerminal) std::fprintf(stderr, "\n");
   std::filesystem::remove_all(a.work, ec);
 
   std::sort(rows.begin(), rows.end(), [](const Generation& x, const Generation& y) {

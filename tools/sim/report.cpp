@@ -56,7 +56,9 @@ std::string fixed(double v, int digits) {
 }  // namespace
 
 std::string csvHeader(bool workshop) {
-  std::string h = "seed,generation,mode,floor,ending,killer,level,gold,items,blows,game_s,real_s";
+  std::string h =
+      "seed,generation,mode,floor,ending,killer,level,gold,items,blows,game_s,real_s,purse,"
+      "gear_power";
   if (workshop) h += ",syntheses,forges,enchants,workshop_gold";
   return h;
 }
@@ -67,6 +69,7 @@ std::string csvRow(const Generation& g, bool realTime, bool workshop) {
     << endingName(g.ending) << ',' << quoted(g.killer) << ',' << g.level << ',' << g.gold << ','
     << g.items << ',' << g.blows << ',' << fixed(g.gameSeconds, 3) << ',';
   if (realTime) o << fixed(g.realSeconds, 4);
+  o << ',' << g.purse << ',' << fixed(g.gearPower, 1);
   if (workshop)
     o << ',' << g.syntheses << ',' << g.forges << ',' << g.enchants << ',' << g.workshopGold;
   return o.str();
@@ -74,7 +77,7 @@ std::string csvRow(const Generation& g, bool realTime, bool workshop) {
 
 std::optional<Generation> parseCsvRow(const std::string& line) {
   const std::vector<std::string> f = splitCsv(line);
-  if (f.size() != 12 && f.size() != 16) return std::nullopt;
+  if (f.size() != 14 && f.size() != 18) return std::nullopt;
   try {
     Generation g;
     g.seed = std::stoull(f[0]);
@@ -96,11 +99,13 @@ std::optional<Generation> parseCsvRow(const std::string& line) {
     g.blows = std::stoll(f[9]);
     g.gameSeconds = std::stod(f[10]);
     g.realSeconds = f[11].empty() ? 0.0 : std::stod(f[11]);
-    if (f.size() == 16) {
-      g.syntheses = std::stoi(f[12]);
-      g.forges = std::stoi(f[13]);
-      g.enchants = std::stoi(f[14]);
-      g.workshopGold = std::stoll(f[15]);
+    g.purse = std::stoll(f[12]);
+    g.gearPower = std::stod(f[13]);
+    if (f.size() == 18) {
+      g.syntheses = std::stoi(f[14]);
+      g.forges = std::stoi(f[15]);
+      g.enchants = std::stoi(f[16]);
+      g.workshopGold = std::stoll(f[17]);
     }
     return g;
   } catch (const std::exception&) {
@@ -138,6 +143,8 @@ Summary summarise(const std::vector<Generation>& rows, bool workshop) {
     s.workshopGold += g.workshopGold;
     auto& first = s.firstFloor100[g.seed];
     if (!first && g.ending == Ending::Cleared && g.floor >= 100) first = g.generation;
+    auto& inMode = s.firstFloor100ByMode[g.mode][g.seed];
+    if (!inMode && g.ending == Ending::Cleared && g.floor >= 100) inMode = g.generation;
   }
   s.floorP10 = percentile(floors, 10);
   s.floorMedian = percentile(floors, 50);
@@ -182,6 +189,19 @@ std::string summaryText(const Summary& s) {
   }
   if (never > 0) o << " (" << never << " seed(s) never)";
   o << "\n";
+  // Per mode: how many of the lineages that played it cleared floor 100 in it, and when.
+  static const char* const kModes[] = {"easy", "normal", "hard", "unlimited"};
+  for (const auto& [mode, seeds] : s.firstFloor100ByMode) {
+    std::vector<double> when;
+    for (const auto& [seed, first] : seeds)
+      if (first) when.push_back(*first);
+    o << "  mode " << mode << " (" << (mode >= 0 && mode <= 3 ? kModes[mode] : "?")
+      << "): floor 100 cleared by " << when.size() << " of " << seeds.size() << " lineage(s)";
+    if (!when.empty())
+      o << ", first at generation " << fixed(percentile(when, 50), 1) << " (median; "
+        << fixed(percentile(when, 10), 1) << " to " << fixed(percentile(when, 90), 1) << ")";
+    o << "\n";
+  }
   o << "floors per real second per core: " << fixed(s.floorsPerRealSecond, 0) << " (" << s.floors
     << " floors in " << fixed(s.realSeconds, 2) << " s)\n";
   if (s.blows > 0)
@@ -223,18 +243,50 @@ bool writePlot(const std::vector<Generation>& rows, const std::string& path, int
     c.text(px(gen) - Canvas::textWidth(t) / 2, y1 + 6, t, ink);
   }
   c.text(x0, 6, "FLOOR PER GENERATION", ink);
-  static const Rgb kLines[] = {{200, 60, 50},  {40, 110, 190}, {50, 150, 80},
-                               {200, 140, 30}, {130, 70, 170}, {30, 150, 150}};
-  size_t k = 0;
-  for (auto& [seed, pts] : bySeed) {
-    std::sort(pts.begin(), pts.end());
-    const Rgb col = kLines[k++ % std::size(kLines)];
-    for (size_t i = 0; i < pts.size(); ++i) {
-      const int x = px(pts[i].first), y = py(pts[i].second);
-      if (i > 0) c.line(px(pts[i - 1].first), py(pts[i - 1].second), x, y, col);
-      c.fill(x - 1, y - 1, x + 2, y + 2, col);
+  // The 10th to 90th percentile of the floor reached at each generation over the seeds, shaded,
+  // with its median drawn over it; with only a few seeds each one's line shows too.
+  std::map<int, std::vector<double>> byGeneration;
+  for (const Generation& g : rows) byGeneration[g.generation].push_back(g.floor);
+  const Rgb band{205, 220, 238}, median{30, 80, 160};
+  int lastX = -1, lastLo = 0, lastHi = 0, lastMid = 0;
+  for (const auto& [gen, floors] : byGeneration) {
+    const int x = px(gen);
+    const int lo = py(static_cast<int>(std::lround(percentile(floors, 10))));
+    const int hi = py(static_cast<int>(std::lround(percentile(floors, 90))));
+    const int mid = py(static_cast<int>(std::lround(percentile(floors, 50))));
+    if (lastX >= 0)
+      for (int xi = lastX; xi <= x; ++xi) {
+        const double t = x == lastX ? 1.0 : static_cast<double>(xi - lastX) / (x - lastX);
+        const int top = static_cast<int>(std::lround(lastHi + (hi - lastHi) * t));
+        const int bottom = static_cast<int>(std::lround(lastLo + (lo - lastLo) * t));
+        c.fill(xi, top, xi + 1, bottom + 1, band);
+      }
+    else
+      c.fill(x - 1, hi, x + 2, lo + 1, band);
+    if (lastX >= 0) c.line(lastX, lastMid, x, mid, median);
+    lastX = x;
+    lastLo = lo;
+    lastHi = hi;
+    lastMid = mid;
+  }
+  if (bySeed.size() <= 6) {
+    static const Rgb kLines[] = {{200, 60, 50},  {40, 110, 190}, {50, 150, 80},
+                                 {200, 140, 30}, {130, 70, 170}, {30, 150, 150}};
+    size_t k = 0;
+    for (auto& [seed, pts] : bySeed) {
+      std::sort(pts.begin(), pts.end());
+      const Rgb col = kLines[k++ % std::size(kLines)];
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const int x = px(pts[i].first), y = py(pts[i].second);
+        c.fill(x - 1, y - 1, x + 2, y + 2, col);
+      }
     }
   }
+  for (const auto& [gen, floors] : byGeneration) {
+    const int x = px(gen), mid = py(static_cast<int>(std::lround(percentile(floors, 50))));
+    c.fill(x - 1, mid - 1, x + 2, mid + 2, median);
+  }
+  c.text(x1 - Canvas::textWidth("MEDIAN AND 10-90%") - 4, 6, "MEDIAN AND 10-90%", median);
 
   // How runs end.
   static const Ending kOrder[] = {Ending::Home, Ending::Cleared, Ending::Died, Ending::Stalled,
@@ -247,7 +299,7 @@ bool writePlot(const std::vector<Generation>& rows, const std::string& path, int
   for (const Generation& g : rows)
     for (int i = 0; i < kKinds; ++i)
       if (g.ending == kOrder[i]) most = std::max(most, ++counts[i]);
-  const int h0 = split + 24, h1 = height - 26;
+  const int h0 = split + 36, h1 = height - 26;
   c.text(x0, split + 4, "HOW RUNS END", ink);
   c.line(x0, h1, x1, h1, ink);
   const int slot = (x1 - x0) / kKinds;

@@ -10,9 +10,9 @@
 namespace bv::sim {
 
 // The CSV's header line and one row, fields quoted where they hold a comma or a quote.
-// Without `realTime` the real time is left empty, so seeded rows compare equal. With
-// `workshop` four columns follow it: the syntheses, forges and enchants done in town before
-// the run and the gold they cost.
+// Without `realTime` the real time is left empty, so seeded rows compare equal. The purse after
+// the run and the gear's power follow it, and with `workshop` four columns more: the syntheses,
+// forges and enchants done in town before the run and the gold the town cost.
 std::string csvHeader(bool workshop = false);
 std::string csvRow(const Generation& g, bool realTime = true, bool workshop = false);
 // Reads a row back, with or without the workshop columns; nothing when it does not have the
@@ -25,6 +25,8 @@ struct Summary {
   double goldPerGameHour = 0;
   // Per seed, the first generation whose run cleared floor 100, or nothing.
   std::map<uint64_t, std::optional<int>> firstFloor100;
+  // The same within each mode played: mode, then seed.
+  std::map<int, std::map<uint64_t, std::optional<int>>> firstFloor100ByMode;
   std::map<std::string, int> endings;
   int64_t floors = 0;
   int64_t blows = 0;
@@ -41,8 +43,9 @@ double percentile(std::vector<double> values, double p);
 Summary summarise(const std::vector<Generation>& rows, bool workshop = false);
 std::string summaryText(const Summary& s);
 
-// The floor reached per generation (one line per seed) above, the count of each ending
-// below. False when the file cannot be written.
+// The floor reached per generation above (its median over the seeds, the 10th to 90th
+// percentile shaded, and each seed's points when there are six or fewer), the count of each
+// ending below. False when the file cannot be written.
 bool writePlot(const std::vector<Generation>& rows, const std::string& path, int width = 640,
                int height = 480);
 

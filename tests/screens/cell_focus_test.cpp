@@ -187,3 +187,37 @@ TEST(CellFocus, AfterASynthesisOrAForgeTheWorkshopShowsTheWorkedItemsPageAndRing
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+TEST(CellFocus, ASynthesisThatAskedFirstRingsTheWorkedItemOnTheFirstPage) {
+  GameWorld w;
+  seed(w, {testing::item("霸", 5, 2)}, {testing::item("旧甲", 1, 2)});
+  w.start();
+  UIManager::instance->equipmentPanel->setActive(true);
+  w.host().step();
+  UIManager::instance->equipmentPanel->get<EquipmentPanel>()->SyntheticClick();
+  w.host().step();
+  SyntheticPanel& s = *UIManager::instance->Synthetic;
+  auto cellOf = [&](const std::string& name) -> ltemBorder* {
+    for (ltemBorder* c : s.items)
+      if (c->item && c->item->name == name) return c;
+    return nullptr;
+  };
+  w.host().drag(cellOf("霸")->imgHead->object(), s.syntheticList[0]->object());
+  w.host().step();
+  w.host().drag(cellOf("旧甲")->imgHead->object(), s.syntheticList[1]->object());
+  w.host().step();
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/btnSynthetic"));
+  ASSERT_TRUE(w.host().tap("SyntheticPanel/confirmMix/frame/btnMixConfirm"));
+  w.host().run(0.4);
+  EXPECT_EQ(s.index, 0);
+  std::vector<const ltemBorder*> r = ringed(s.items);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->item->name, "霸");
+  EXPECT_TRUE(r[0]->imgFocus->visible());
+}
+
+}  // namespace
+}  // namespace bv

@@ -418,11 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, SynthesisAsks,
     ::testing::Values(
         AskCase{"Yes", "btnMixConfirm", true, "zh",
-                "「W」正在装备中，合成后它将消失。仍要合成吗？"},
-        AskCase{"No", "btnMixCancel", false, "zh", "「W」正在装备中，合成后它将消失。仍要合成吗？"},
-        AskCase{"Back", "back", false, "zh", "「W」正在装备中，合成后它将消失。仍要合成吗？"},
+                "「W」正在装备中，\n合成后它将消失。仍要合成吗？"},
+        AskCase{"No", "btnMixCancel", false, "zh", "「W」正在装备中，\n合成后它将消失。仍要合成吗？"},
+        AskCase{"Back", "back", false, "zh", "「W」正在装备中，\n合成后它将消失。仍要合成吗？"},
         AskCase{"Japanese", "btnMixCancel", false, "ja",
-                "「W」は装着中です。合成するとなくなります。合成しますか？"}),
+                "「W」は装着中です。\n合成するとなくなります。合成しますか？"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Synthesis, TwoBagItemsMergeWithoutAQuestion) {

@@ -8,9 +8,22 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace bv::testing {
+
+// The first of `paths` that this process cannot read (a folder: enter and list), if any.
+inline std::optional<std::filesystem::path> unreadable(
+    const std::vector<std::filesystem::path>& paths) {
+  for (const std::filesystem::path& p : paths) {
+    std::error_code ec;
+    const int mode = std::filesystem::is_directory(p, ec) ? (R_OK | X_OK) : R_OK;
+    if (::access(p.c_str(), mode) != 0) return p;
+  }
+  return std::nullopt;
+}
 
 struct OtherUserRun {
   bool skipped = false;
@@ -20,9 +33,12 @@ struct OtherUserRun {
 
 // Runs `body` in a child process: as "nobody" when this test runs as root (after giving
 // `folder` and everything in it to that user), as this same user otherwise. The body returns
-// its failures as text, "" when all held.
+// its failures as text, "" when all held. `needs` are what the body reads besides `folder`
+// (the game's assets, say): when that user cannot read one of them, as when the clone sits in
+// a folder other users may not enter, the run is skipped and says so, before the body runs.
 inline OtherUserRun runAsOrdinaryUser(const std::filesystem::path& folder,
-                                      const std::function<std::string()>& body) {
+                                      const std::function<std::string()>& body,
+                                      const std::vector<std::filesystem::path>& needs = {}) {
   OtherUserRun run;
   uid_t uid = ::geteuid();
   gid_t gid = ::getegid();
@@ -67,6 +83,11 @@ inline OtherUserRun runAsOrdinaryUser(const std::filesystem::path& folder,
       out = "SKIP cannot switch to the user \"nobody\"";
     } else if (::geteuid() == 0) {
       out = "SKIP still root after switching users";
+    } else if (auto closed = unreadable(needs)) {
+      out = "SKIP the user \"" +
+            std::string(::getpwuid(::geteuid()) ? ::getpwuid(::geteuid())->pw_name : "?") +
+            "\" cannot read " + closed->string() +
+            " (a folder on its way is closed to other users: a clone in a private folder)";
     } else {
       try {
         out = body();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -290,6 +291,12 @@ TEST(SaveNoticeTest, ShownInBothLanguagesWhileSyncsFailAndGoneWhenOneSucceeds) {
   EXPECT_EQ(disk.LoadInt("2"), 1);
 }
 
+// Where the headless host finds the assets, as it looks for them.
+fs::path assetsFolder() {
+  const char* env = std::getenv("BV_ASSETS");
+  return fs::absolute(env && *env ? fs::path(env) : fs::path("assets"));
+}
+
 TEST(SaveNoticeTest, AnUnreadableSaveStartsOnTheBackupAndSaysSoInOneLine) {
   std::random_device rd;
   const fs::path folder =
@@ -306,19 +313,22 @@ TEST(SaveNoticeTest, AnUnreadableSaveStartsOnTheBackupAndSaysSoInOneLine) {
     ASSERT_TRUE(s.Sync());
   }
   ASSERT_EQ(::chmod((folder / SaveStore::kMainName).c_str(), 0), 0);
-  auto run = testing::runAsOrdinaryUser(folder, [&] {
-    testing::Failures f;
-    GameWorld w(folder);
-    w.start();
-    eng::HeadlessHost& h = w.host();
-    h.step();
-    f.check(GameData::instance->items.size() == 1 && GameData::instance->items[0]->name == "旧",
-            "play did not start on the backup");
-    f.check(h.visible(kNotice), "the unreadable save is not told");
-    f.check(h.text(kNotice) == "存档无法读取，本次进度无法保存",
-            "the line reads \"" + h.text(kNotice) + "\"");
-    return f.text();
-  });
+  auto run = testing::runAsOrdinaryUser(
+      folder,
+      [&] {
+        testing::Failures f;
+        GameWorld w(folder);
+        w.start();
+        eng::HeadlessHost& h = w.host();
+        h.step();
+        f.check(GameData::instance->items.size() == 1 && GameData::instance->items[0]->name == "旧",
+                "play did not start on the backup");
+        f.check(h.visible(kNotice), "the unreadable save is not told");
+        f.check(h.text(kNotice) == "存档无法读取，本次进度无法保存",
+                "the line reads \"" + h.text(kNotice) + "\"");
+        return f.text();
+      },
+      {assetsFolder()});
   std::error_code ec;
   if (run.skipped) {
     fs::remove_all(folder, ec);

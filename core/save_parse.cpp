@@ -328,7 +328,9 @@ void migrate(int64_t from_version, Map& entries) {
   (void)entries;
 }
 
-Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw) {
+namespace {
+
+Failure parseFrame(std::string_view bytes, Map& out, std::string& error, RawNotes& raw) {
   if (bytes.size() > kMaxFileBytes) {
     error = "file larger than " + std::to_string(kMaxFileBytes) + " bytes";
     return Failure::Corrupt;
@@ -401,6 +403,25 @@ Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& ra
   out = std::move(loaded);
   raw.insert(raw.end(), notes.begin(), notes.end());
   return Failure::None;
+}
+
+}  // namespace
+
+Failure parse(std::string_view bytes, Map& out, std::string& error, RawNotes& raw) {
+  if (bytes.find('\r') == std::string_view::npos) return parseFrame(bytes, out, error, raw);
+  // The store never writes a carriage return (a text's is escaped), so one in the file comes
+  // from a tool that changed its line ends to CR LF on the way (a mail, an editor): the file
+  // is read with its line ends put back, and the checksum then says whether anything else
+  // changed.
+  std::string lf;
+  lf.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    lf.push_back(bytes[i]);
+  }
+  const Failure f = parseFrame(lf, out, error, raw);
+  if (f != Failure::None) error += " (its line ends were changed to CR LF on the way)";
+  return f;
 }
 
 }  // namespace bv::save_format

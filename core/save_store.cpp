@@ -609,6 +609,23 @@ void SaveStore::takeFolder(OpenReport& report) {
   } else {
     removeStaleTemps();
   }
+  refuseLinkedSave();
+}
+
+void SaveStore::refuseLinkedSave() {
+  // A save reached through a symbolic link is read through it, but a write would put a file
+  // of its own in the link's place and leave the link's target behind: nothing is written.
+  const fs::path main = folder_ / kMainName;
+  struct stat st {};
+  if (::lstat(main.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(main, ec);
+  if (writes_refused_.empty())
+    writes_refused_ = main.string() + " is a symbolic link (to " + target.string() +
+                      "): the game does not write through links, so nothing of this session is "
+                      "saved; put the file itself in the link's place";
+  log(writes_refused_);
+  sync_failing_ = true;  // the notice says from the first frame that progress is not saved
 }
 
 void SaveStore::loadFirstUsable(OpenReport& report) {

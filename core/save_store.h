@@ -236,6 +236,8 @@ class SaveStore {
   void resetFor(const std::filesystem::path& folder);
   void takeFolder(OpenReport& report);
   void loadFirstUsable(OpenReport& report);
+  // Refuses this session's writes when the save is a symbolic link.
+  void refuseLinkedSave();
   // Links the save that opened as the backup when there is none.
   void keepBackupOf(const std::filesystem::path& main);
   // What open() does with a file that failed to load, by how it failed.

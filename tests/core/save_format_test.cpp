@@ -197,6 +197,41 @@ TEST_F(SaveFormatTest, AnEntryThatCannotBeReadCostsOnlyItselfAndIsWrittenBackUnc
   }
 }
 
+TEST_F(SaveFormatTest, ASaveWhoseLineEndsBecameCrLfIsReadOrRefusedWithItsReason) {
+  const std::string good = validFile();
+  auto crlf = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    return out;
+  };
+  // Line ends changed on the way, nothing else: it reads as the file it was.
+  {
+    writeBytes(mainFile(), crlf(good));
+    SaveStore s(sink());
+    const SaveStore::OpenReport report = s.open(dir_);
+    EXPECT_EQ(report.source, SaveStore::Source::Main);
+    EXPECT_TRUE(report.moved_aside.empty());
+    EXPECT_EQ(s.LoadLong("COIN"), 123456789);
+    EXPECT_EQ(s.serialize(), good);
+    std::string error;
+    SaveStore bytes([](const std::string&) {});
+    EXPECT_TRUE(bytes.loadBytes(crlf(good), error)) << error;
+  }
+  // Line ends changed and a value too: refused, and the reason names both.
+  {
+    std::string edited = good;
+    edited.replace(edited.find("123456789"), 9, "999999999");
+    SaveStore s([](const std::string&) {});
+    std::string error;
+    EXPECT_FALSE(s.loadBytes(crlf(edited), error));
+    EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+    EXPECT_NE(error.find("CR LF"), std::string::npos) << error;
+  }
+}
+
 TEST_F(SaveFormatTest, AFramedFileOfValidEntriesLoads) {
   // The counterpart of the hostile cases: the same frame with well-formed entries is accepted,
   // so the rejections above come from the entries, not from the frame.

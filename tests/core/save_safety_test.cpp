@@ -194,6 +194,35 @@ TEST_F(SaveSafety, ASecondProgramOnTheFolderReadsButNeverWrites) {
   EXPECT_TRUE(third.Sync());
 }
 
+TEST_F(SaveSafety, ASymlinkedSaveIsReadThroughButNeverWrittenAndSaysWhy) {
+  // The save lives elsewhere (a synced folder, say) and the game's folder links to it.
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  {
+    SaveStore s([](const std::string&) {});
+    s.open(elsewhere);
+    s.SaveLong("GEN", 7);
+    ASSERT_TRUE(s.Sync());
+  }
+  const fs::path game = dir_ / "game";
+  fs::create_directory(game);
+  fs::create_symlink(elsewhere / SaveStore::kMainName, game / SaveStore::kMainName);
+  const std::string before = readBytes(elsewhere / SaveStore::kMainName);
+
+  SaveStore s(sink());
+  EXPECT_EQ(s.open(game).source, SaveStore::Source::Main);
+  EXPECT_EQ(s.LoadLong("GEN"), 7);
+  EXPECT_TRUE(s.syncFailing());  // said from the start, not only at the first flush
+  ASSERT_FALSE(logged_.empty());
+  EXPECT_NE(logged_.back().find("is a symbolic link"), std::string::npos) << logged_.back();
+  s.SaveLong("GEN", 8);
+  EXPECT_FALSE(s.Sync());
+  EXPECT_FALSE(s.flushForLeaving(std::chrono::seconds(1)));
+  EXPECT_TRUE(fs::is_symlink(game / SaveStore::kMainName));
+  EXPECT_EQ(readBytes(elsewhere / SaveStore::kMainName), before);
+  EXPECT_FALSE(fs::exists(game / SaveStore::kBackupName));
+}
+
 TEST_F(SaveSafety, StaleTemporaryFilesGoAtOpenAndSyncLeavesNone) {
   for (const char* name : {"SaveData.tmp", "SaveData.tmp-123-1", "SaveData.tmp-999-7"})
     std::ofstream(dir_ / name) << "half a save";

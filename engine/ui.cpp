@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -90,7 +91,11 @@ void Text::configure(const nlohmann::json& d) {
   if (d.contains("wrap")) wrap = d["wrap"].get<bool>();
   if (d.contains("outline")) outline = std::max(0, d["outline"].get<int>());
   if (d.contains("outlineColor")) outlineColor = parseColor(d["outlineColor"]);
-  if (d.contains("fit")) bestFit = d["fit"].get<bool>();
+  if (d.contains("fit")) {
+    bestFit = d["fit"].get<bool>();
+    fitFromLayout_ = true;
+  }
+  if (d.contains("short")) shortNumbers = d["short"].get<bool>();
   if (d.contains("linesPerPage")) linesPerPage = std::max(0, d["linesPerPage"].get<int>());
   if (d.contains("minSize")) minSize = std::max(1, d["minSize"].get<int>());
   if (d.contains("align")) {
@@ -99,19 +104,68 @@ void Text::configure(const nlohmann::json& d) {
   }
 }
 
+void Text::onCreate() {
+  if (fitFromLayout_) return;
+  const Object& o = object();
+  const bool title = o.name() == "txtTitle" || o.name() == "txtTile";
+  const Object* p = o.parent();
+  const bool label = o.get<Button>() || (p && p->get<Button>());
+  if (!title && !label) return;
+  bestFit = true;
+  minSize = std::max(16, static_cast<int>(static_cast<float>(size) * 0.6f + 0.5f));
+}
+
+std::string Text::shownText() const {
+  if (!shortNumbers || text_.empty()) return text_;
+  const int smallest = bestFit ? std::min(size, minSize) : size;
+  if (engine().measureText(text_, smallest) <= object().rect.w) return text_;
+  return shortNumber(text_, engine().localization().text("number.units"));
+}
+
+std::string Text::shortNumber(const std::string& digits, const std::string& units) {
+  size_t start = (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) ? 1 : 0;
+  if (start >= digits.size() || digits.size() - start > 19 ||
+      digits.find_first_not_of("0123456789", start) != std::string::npos)
+    return digits;
+  const std::string whole = digits.substr(start);
+  // Units are "power:name" pairs, largest first.
+  size_t at = 0;
+  while (at < units.size()) {
+    size_t comma = units.find(',', at);
+    if (comma == std::string::npos) comma = units.size();
+    const std::string unit = units.substr(at, comma - at);
+    at = comma + 1;
+    const size_t colon = unit.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const size_t power = static_cast<size_t>(std::atoi(unit.c_str()));
+    if (power == 0 || whole.size() <= power) continue;
+    // Truncated, never rounded up: a purse is never shown as more than it holds.
+    const std::string head = whole.substr(0, whole.size() - power);
+    std::string out = digits.substr(0, start) + head;
+    if (head.size() < 4) {
+      std::string frac = whole.substr(head.size(), 4 - head.size());
+      while (!frac.empty() && frac.back() == '0') frac.pop_back();
+      if (!frac.empty()) out += "." + frac;
+    }
+    return out + unit.substr(colon + 1);
+  }
+  return digits;
+}
+
 int Text::shownSize() const {
   if (!bestFit || text_.empty()) return size;
+  const std::string shown = shownText();
   const float room = object().rect.w;
   const Engine& e = engine();
   int s = size;
-  while (s > minSize && e.measureText(text_, s) > room) --s;
+  while (s > minSize && e.measureText(shown, s) > room) --s;
   return s;
 }
 
 bool Text::singleLine() const {
   if (!wrap) return true;
   if (!bestFit) return false;
-  return text_.empty() || engine().measureText(text_, shownSize()) <= object().rect.w;
+  return text_.empty() || engine().measureText(shownText(), shownSize()) <= object().rect.w;
 }
 
 int Text::pageCount() const {

@@ -45,6 +45,10 @@ enum class Align { Left, Center, Right };
 class Text : public Component {
  public:
   void configure(const nlohmann::json& data) override;
+  // A title (an object named "txtTitle" or "txtTile") and the label of a button fit
+  // themselves unless their layout says otherwise ("fit": false): they shrink to fit their
+  // rectangle down to a floor of 0.6 of their size (16 at the least), then break into lines.
+  void onCreate() override;
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
   int size = 28;
@@ -65,6 +69,15 @@ class Text : public Component {
   int shownSize() const;
   // Whether the text is drawn on one line: without wrapping, or with best fit while it fits.
   bool singleLine() const;
+  // Short numbers (layout "short": true): a whole number that would have to shrink below
+  // `minSize` to fit is shown with the units of the player's language instead, truncated to
+  // four digits ("98.76亿", "9.876B"), so a purse never turns into tiny print.
+  bool shortNumbers = false;
+  // What is drawn: the text itself, or its short form.
+  std::string shownText() const;
+  // A whole number (digits with an optional sign) in the units of `units`, largest first:
+  // "8:亿,4:万" or "9:B,6:M,3:K". The number itself when no unit applies or it is no number.
+  static std::string shortNumber(const std::string& digits, const std::string& units);
   // Paging of a long block: with `linesPerPage` above 0 the text is drawn from its top, and
   // only lines `page * linesPerPage` onwards, as many as a page holds (the text itself stays
   // whole). Lines are counted at line breaks.
@@ -78,6 +91,7 @@ class Text : public Component {
  private:
   std::string text_;
   int page_ = 0;
+  bool fitFromLayout_ = false;
 };
 
 // A button: click handlers run in the order they were added, only while interactable.

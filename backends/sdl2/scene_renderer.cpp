@@ -957,8 +957,8 @@ SceneRenderer::TextLook SceneRenderer::textLook(Object& o, const Text& t, const 
   float x = r.x, y = r.y + r.h / 2, w = 0, h = 0;
   if (showsText) {
     const int rimPx = t.outline > 0 ? std::max(1, static_cast<int>(t.outline * base + 0.5f)) : 0;
-    tt = &text(t.linesPerPage > 0 ? t.pageText() : t.text(), px, t.color, wrapPx, t.align, rimPx,
-               t.outlineColor);
+    tt = &text(t.linesPerPage > 0 ? t.pageText() : t.shownText(), px, t.color, wrapPx, t.align,
+               rimPx, t.outlineColor);
     w = static_cast<float>(tt->w) * scale;
     h = static_cast<float>(tt->h) * scale;
     x = t.align == Align::Left    ? r.x

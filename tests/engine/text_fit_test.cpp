@@ -110,3 +110,101 @@ TEST(TextPagesTest, PagesCountLinesAndShowOnePageAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purse too long for its header is shown in the units of the player's language before it
+// would shrink below its floor; the text itself keeps every digit.
+TEST(ShortNumbersTest, UnitsOfEachLanguageTruncatedToFourDigits) {
+  struct Case {
+    const char* digits;
+    const char* units;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"9876543210", "8:亿,4:万", "98.76亿"},
+      {"9876543210", "8:億,4:万", "98.76億"},
+      {"9876543210", "9:B,6:M,3:K", "9.876B"},
+      {"123456", "8:亿,4:万", "12.34万"},
+      {"123456", "9:B,6:M,3:K", "123.4K"},
+      {"100000000", "8:亿,4:万", "1亿"},      // trailing zeros go
+      {"199999999", "8:亿,4:万", "1.999亿"},  // truncated, never rounded up to 2亿
+      {"12345678901234", "8:亿,4:万", "123456亿"},
+      {"9999", "8:亿,4:万", "9999"},  // no unit applies
+      {"-1234567", "9:B,6:M,3:K", "-1.234M"},
+      {"12a45", "8:亿,4:万", "12a45"},  // not a number: as it is
+      {"", "8:亿,4:万", ""},
+      {"9876543210", "", "9876543210"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.digits) + " in " + c.units);
+    EXPECT_EQ(eng::Text::shortNumber(c.digits, c.units), c.want);
+  }
+}
+
+TEST(ShortNumbersTest, AHeaderShortensOnlyWhatWouldGoBelowItsFloor) {
+  eng::HeadlessHost host;
+  eng::Engine& e = host.engine();
+  e.localization().set("zh", "number.units", "8:亿,4:万");
+  e.localization().set("en", "number.units", "9:B,6:M,3:K");
+  // 130 units wide at size 30 with a floor of 22 (a digit is 0.6 of the size).
+  eng::Object* o = enginetest::place(e.createRoot("UI"), "txtCoin", {0, 0, 130, 60});
+  auto* t = o->add<eng::Text>();
+  t->size = 30;
+  t->minSize = 22;
+  t->bestFit = true;
+  t->shortNumbers = true;
+  struct Case {
+    const char* lang;
+    const char* gold;
+    const char* shown;
+    int size;
+  };
+  const Case cases[] = {
+      {"zh", "12345", "12345", 30},          // fits as it is
+      {"zh", "123456789", "123456789", 24},  // shrinks, still above the floor
+      {"zh", "9876543210", "98.76亿", 30},   // at the floor it would not fit: shortened
+      {"en", "9876543210", "9.876B", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.gold);
+    e.localization().setLanguage(c.lang);
+    t->setText(c.gold);
+    EXPECT_EQ(t->text(), c.gold);
+    EXPECT_EQ(t->shownText(), c.shown);
+    EXPECT_EQ(t->shownSize(), c.size);
+    EXPECT_GE(t->shownSize(), t->minSize);
+    EXPECT_TRUE(t->singleLine());
+  }
+}
+
+// Titles and button labels fit themselves, with a floor; a layout can still say no.
+TEST(LabelFitTest, TitlesAndButtonLabelsFitThemselvesAboveAFloor) {
+  eng::HeadlessHost host;
+  eng::Engine& e = host.engine();
+  eng::Object* ui = e.createRoot("UI");
+  auto make = [&](eng::Object* parent, const char* name, bool button, int size) {
+    e.beginBuild();
+    eng::Object* o = enginetest::place(parent, name, {0, 0, 200, 60});
+    if (button) o->add<eng::Button>();
+    eng::Object* label = enginetest::place(o, button ? "txtLabel" : "inner", {0, 0, 200, 60});
+    auto* t = (button ? label : o)->add<eng::Text>();
+    t->size = size;
+    e.endBuild();
+    return t;
+  };
+  eng::Text* title = make(ui, "txtTitle", false, 40);
+  eng::Text* label = make(ui, "btnGo", true, 32);
+  eng::Text* plain = make(ui, "txtBody", false, 30);
+  EXPECT_TRUE(title->bestFit);
+  EXPECT_EQ(title->minSize, 24);
+  EXPECT_TRUE(label->bestFit);
+  EXPECT_EQ(label->minSize, 19);
+  EXPECT_FALSE(plain->bestFit);
+  // "舍弃放不下的装备" (8 characters) no longer wraps on a 200-wide button: it shrinks to 25.
+  label->setText("舍弃放不下的装备");
+  EXPECT_EQ(label->shownSize(), 25);
+  EXPECT_TRUE(label->singleLine());
+}
+
+}  // namespace

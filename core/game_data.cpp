@@ -282,6 +282,43 @@ void GameData::set_getCoin(int64_t v) {
 int32_t GameData::getItem() {
   return LoadInt(Const::ALLGETITEM);
 }
+void GameData::setMusicOn(bool on) {
+  if (!file) return;
+  file->SaveInt(Const::MUSIC, on ? 0 : 1);
+  file->Sync();
+}
+
+void GameData::setEffectsOn(bool on) {
+  if (!file) return;
+  file->SaveInt(Const::EFFECT, on ? 0 : 1);
+  file->Sync();
+}
+
+void GameData::setStoredLanguage(int32_t stored, bool flush) {
+  if (!file) return;
+  file->SaveInt(Const::LUANGUAGE, stored);
+  if (flush) file->Sync();
+}
+
+std::optional<int32_t> GameData::storedLanguage() {
+  if (!file || !file->KeyExists(Const::LUANGUAGE)) return std::nullopt;
+  return file->LoadInt(Const::LUANGUAGE);
+}
+
+void GameData::setReducedMotion(bool calm) {
+  if (!file) return;
+  file->SaveInt(Const::REDUCEDMOTION, calm ? 1 : 0);
+  file->Sync();
+}
+
+bool GameData::reducedMotion() {
+  return file && file->KeyExists(Const::REDUCEDMOTION) && file->LoadInt(Const::REDUCEDMOTION) == 1;
+}
+
+bool GameData::guidePassed() {
+  return file && file->KeyExists(Const::GUIDE) && file->LoadString(Const::GUIDE) == "PASS";
+}
+
 void GameData::set_getItem(int32_t v) {
   store().SaveInt(Const::ALLGETITEM, v);
 }

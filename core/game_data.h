@@ -124,6 +124,19 @@ class GameData : public eng::Component {
   // so the handler grants nothing and the engine logs why.
   static bool videoWatchedLongEnough();
 
+  // The player's settings, each stored under its key and flushed at once. Music and effects
+  // are stored as the game always has: 0 on, 1 off.
+  static void setMusicOn(bool on);
+  static void setEffectsOn(bool on);
+  // The language as the save stores it (see the settings screen's languageOf); `flush` false
+  // leaves it for the next flush (a first start notes the device's language).
+  static void setStoredLanguage(int32_t stored, bool flush = true);
+  static std::optional<int32_t> storedLanguage();
+  static void setReducedMotion(bool calm);
+  static bool reducedMotion();
+  // Whether the opening guide was passed: a player who has started before.
+  static bool guidePassed();
+
   // Bag storage: renumbers the bag after the item with this `index` was taken out, saving the
   // moved records under their new keys, then flushes.
   void SortData(int32_t index);

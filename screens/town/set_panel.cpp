@@ -79,18 +79,17 @@ void SetPanel::onCreate() {
   // gets the device's language, kept only when it is not Chinese, which a missing key
   // already means; an existing player without the key has always read Chinese.
   std::string lang = "zh";
-  if (SaveStore* file = GameData::file.get()) {
-    if (file->KeyExists(Const::LUANGUAGE)) {
-      lang = languageOf(file->LoadInt(Const::LUANGUAGE));
-    } else if (!file->KeyExists(Const::GUIDE) || file->LoadString(Const::GUIDE) != "PASS") {
+  if (GameData::file) {
+    if (const std::optional<int32_t> stored = GameData::storedLanguage()) {
+      lang = languageOf(*stored);
+    } else if (!GameData::guidePassed()) {
       lang = systemLanguage(engine().platform().preferredLanguages());
-      if (lang != "zh") file->SaveInt(Const::LUANGUAGE, storedOf(lang));
+      if (lang != "zh") GameData::setStoredLanguage(storedOf(lang), false);
     }
   }
   if (GameManager::instance) GameManager::instance->isChinese = lang == "zh";
   useLanguage(engine(), lang);
-  const bool calm = GameData::file && GameData::file->KeyExists(Const::REDUCEDMOTION) &&
-                    GameData::file->LoadInt(Const::REDUCEDMOTION) == 1;
+  const bool calm = GameData::reducedMotion();
   engine().setReducedMotion(calm);
   showMotion(calm);
 }
@@ -135,36 +134,25 @@ void SetPanel::MusicClick() {
   playClick();
   AudioManager* am = AudioManager::instance;
   if (!am) return;
-  if (am->isMusic) {
-    am->isMusic = false;
-    showMusic(false);
-    GameData::file->SaveInt(Const::MUSIC, 1);
-    if (am->audBg) am->audBg->stop();
-  } else {
-    am->isMusic = true;
-    showMusic(true);
-    GameData::file->SaveInt(Const::MUSIC, 0);
-    am->PlayBG();
-  }
-  GameData::file->Sync();
+  am->isMusic = !am->isMusic;
+  showMusic(am->isMusic);
+  GameData::setMusicOn(am->isMusic);
+  if (!am->isMusic && am->audBg) am->audBg->stop();
+  if (am->isMusic) am->PlayBG();
 }
 
 void SetPanel::EffectClick() {
   AudioManager* am = AudioManager::instance;
   if (!am) return;
+  am->isEffect = !am->isEffect;
+  showEffect(am->isEffect);
+  GameData::setEffectsOn(am->isEffect);
   if (am->isEffect) {
-    am->isEffect = false;
-    showEffect(false);
-    GameData::file->SaveInt(Const::EFFECT, 1);
-    am->EffectStop();
-  } else {
-    am->isEffect = true;
-    showEffect(true);
-    GameData::file->SaveInt(Const::EFFECT, 0);
     playClick();
     am->MusicUnStop();
+  } else {
+    am->EffectStop();
   }
-  GameData::file->Sync();
 }
 
 void SetPanel::ChineseClick() {
@@ -183,14 +171,13 @@ void SetPanel::choose(const std::string& lang) {
   playClick();
   if (GameManager::instance) GameManager::instance->isChinese = lang == "zh";
   markLanguage(lang);
-  GameData::file->SaveInt(Const::LUANGUAGE, storedOf(lang));
+  GameData::setStoredLanguage(storedOf(lang));
   useLanguage(engine(), lang);
   // The labels follow by themselves; the menu's name line is built in code and writes the
   // generation in the reader's form.
   if (UIManager* ui = UIManager::instance)
     if (ui->menuPanel)
       if (auto* menu = ui->menuPanel->get<MenuPanel>()) menu->HeadUp();
-  GameData::file->Sync();
 }
 
 void SetPanel::MotionClick() {
@@ -198,8 +185,7 @@ void SetPanel::MotionClick() {
   const bool calm = !engine().reducedMotion();
   engine().setReducedMotion(calm);
   showMotion(calm);
-  GameData::file->SaveInt(Const::REDUCEDMOTION, calm ? 1 : 0);
-  GameData::file->Sync();
+  GameData::setReducedMotion(calm);
 }
 
 void SetPanel::DataClick() {

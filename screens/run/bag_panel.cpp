@@ -185,6 +185,9 @@ void BagPanel::showModes() {
     if (eng::Object* lit = m.button->object().find("imgOn")) lit->setActive(m.on);
   }
   txtMode->object().setActive(isProtect || isSell);
+  // Out of the modes, the line says what a cell's background colour means.
+  if (eng::Object* legend = object().findDeep("txtLegend"))
+    legend->setActive(!isProtect && !isSell);
   if (isProtect || isSell) txtMode->setKey(isSell ? "bag.modeSell" : "bag.modeProtect");
   if (auto* banner = txtMode->object().get<eng::Image>())
     banner->setColor(isSell ? kSellColour : kProtectColour);

@@ -17,6 +17,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"wait", ScriptStep::Kind::Wait, 1, false},
+    {"real-wait", ScriptStep::Kind::RealWait, 1, false},
     {"tap", ScriptStep::Kind::Tap, 2, false},
     {"tap-name", ScriptStep::Kind::TapName, 0, true},
     {"drag", ScriptStep::Kind::Drag, 4, false},
@@ -78,7 +79,8 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
       }
       if (static_cast<int>(step.numbers.size()) != cmd->numbers)
         fail("\"" + word + "\" takes " + std::to_string(cmd->numbers) + " number(s)");
-      if (step.kind == ScriptStep::Kind::Wait && step.numbers[0] < 0)
+      if ((step.kind == ScriptStep::Kind::Wait || step.kind == ScriptStep::Kind::RealWait) &&
+          step.numbers[0] < 0)
         fail("a wait cannot be negative");
     }
     steps.push_back(std::move(step));

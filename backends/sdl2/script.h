@@ -18,9 +18,9 @@
 namespace eng {
 
 struct ScriptStep {
-  enum class Kind { Wait, Tap, TapName, Drag, Back, Type, Backspace, Submit, Shot };
+  enum class Kind { Wait, RealWait, Tap, TapName, Drag, Back, Type, Backspace, Submit, Shot };
   Kind kind = Kind::Wait;
-  std::vector<float> numbers;  // wait: seconds; tap: x y; drag: x1 y1 x2 y2
+  std::vector<float> numbers;  // wait, real-wait: seconds; tap: x y; drag: x1 y1 x2 y2
   std::string text;            // tap-name: path; type: text; shot: file
   int line = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "backends/sdl2/font.h"
@@ -249,6 +250,19 @@ int SdlHost::runScript(const std::vector<ScriptStep>& steps) {
       case K::Wait: {
         long n = static_cast<long>(s.numbers[0] / kFrameSeconds + 0.5);
         for (long i = 0; i < n; ++i) step();
+        break;
+      }
+      case K::RealWait: {
+        // The same frames at the pace of the real clock, for the rules that read the device
+        // clock (a rewarded video pays only after 10 seconds of it).
+        long n = static_cast<long>(s.numbers[0] / kFrameSeconds + 0.5);
+        auto next = std::chrono::steady_clock::now();
+        for (long i = 0; i < n; ++i) {
+          step();
+          next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(kFrameSeconds));
+          std::this_thread::sleep_until(next);
+        }
         break;
       }
       case K::Tap:

@@ -12,6 +12,7 @@ TEST(ScriptTest, ReadsEveryCommand) {
       "# open the bag\n"
       "wait 1.5\n"
       "\n"
+      "real-wait 12\n"
       "tap 360 640\n"
       "tap-name BagPanel/btnClose\n"
       "  drag 10 20 300.5 400\n"
@@ -29,14 +30,15 @@ TEST(ScriptTest, ReadsEveryCommand) {
   };
   const Want want[] = {
       {K::Wait, {1.5f}, "", 2},
-      {K::Tap, {360, 640}, "", 4},
-      {K::TapName, {}, "BagPanel/btnClose", 5},
-      {K::Drag, {10, 20, 300.5f, 400}, "", 6},
-      {K::Back, {}, "", 7},
-      {K::Type, {}, "张三 李四", 8},
-      {K::Backspace, {}, "", 9},
-      {K::Submit, {}, "", 10},
-      {K::Shot, {}, "out dir/bag.png", 11},
+      {K::RealWait, {12}, "", 4},
+      {K::Tap, {360, 640}, "", 5},
+      {K::TapName, {}, "BagPanel/btnClose", 6},
+      {K::Drag, {10, 20, 300.5f, 400}, "", 7},
+      {K::Back, {}, "", 8},
+      {K::Type, {}, "张三 李四", 9},
+      {K::Backspace, {}, "", 10},
+      {K::Submit, {}, "", 11},
+      {K::Shot, {}, "out dir/bag.png", 12},
   };
   ASSERT_EQ(steps.size(), std::size(want));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -60,6 +62,7 @@ TEST(ScriptTest, BadLinesNameTheLineAndTheProblem) {
       {"wait soon\n", "\"soon\" is not a number"},
       {"drag 1 2 3 4x\n", "\"4x\" is not a number"},
       {"wait -1\n", "a wait cannot be negative"},
+      {"real-wait -2\n", "a wait cannot be negative"},
       {"wait nan\n", "\"nan\" is not a number"},
       {"\n\ntap-name\n", "s.txt:3: \"tap-name\" needs an argument"},
       {"shot\n", "\"shot\" needs an argument"},

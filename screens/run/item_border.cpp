@@ -275,10 +275,12 @@ void ItemMoved::BagUp() {
 void ItemMoved::SyntheticUp() {
   SyntheticPanel* s = ui()->Synthetic;
   ItemPtr x = border->item;
+  ItemPtr back;  // an item dragged out of a slot, shown where it lands in the grid
   if (isEquip) {
     returnToGrid(s->tempItem, x);
     for (ItemPtr& slot : s->mixList)
       if (slot == x) slot = nullptr;
+    back = x;
   } else if (x->mix_num >= 10) {
     setShown(s->txtNoMix, true);
   } else {
@@ -291,15 +293,20 @@ void ItemMoved::SyntheticUp() {
     }
   }
   s->isEnter = false;
-  s->Sort();
+  if (back)
+    s->focusOn(back);
+  else
+    s->Sort();
 }
 
 void ItemMoved::ForigingUp() {
   ForgingPanel* f = ui()->forging;
   ItemPtr x = border->item;
+  ItemPtr back;
   if (isEquip) {
     returnToGrid(f->tempItem, x);
     f->forgingEquip = nullptr;
+    back = x;
   } else if (x->mix_num > 9) {
     setShown(f->txtNoMix, true);
   } else {
@@ -308,7 +315,10 @@ void ItemMoved::ForigingUp() {
     f->forgingEquip = x;
     takeFromGrid(f->tempItem, x);
   }
-  f->Sort();
+  if (back)
+    f->focusOn(back);
+  else
+    f->Sort();
 }
 
 void ItemMoved::EnchantUp() {

@@ -54,6 +54,10 @@ class WorkshopPanel : public eng::Component {
   eng::Text* txtChange = nullptr;
   static constexpr float kChangeSeconds = 4.0f;
 
+  // An item back from a slot (after the work, or dragged out) goes into the re-sorted grid:
+  // the grid turns to its page and rings its cell for a moment.
+  void focusOn(const ItemPtr& it);
+
  protected:
   // At creation: binds the common elements and buttons and joins the game manager's
   // bagAdd, Sort and coinUpdate events.
@@ -78,9 +82,6 @@ class WorkshopPanel : public eng::Component {
   void flush();
   // Shows what the work titled `titleKey` changed on an item that was `before`.
   void showChange(const std::string& titleKey, const EquipItem& before, const EquipItem& after);
-  // After the work the item goes back into the re-sorted grid: the grid turns to its page
-  // and rings its cell for a moment.
-  void focusOn(const ItemPtr& it);
   CellFocus focus_;
 
  private:

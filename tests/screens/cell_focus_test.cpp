@@ -221,3 +221,43 @@ TEST(CellFocus, ASynthesisThatAskedFirstRingsTheWorkedItemOnTheFirstPage) {
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+TEST(CellFocus, AnItemDraggedOutOfAWorkshopSlotIsRingedWhereItLands) {
+  for (const bool forge : {false, true}) {
+    SCOPED_TRACE(forge ? "forge" : "synthesis");
+    GameWorld w;
+    seed(w, bagWith(2, {testing::item("甲", 1, 2)}), {});
+    w.start();
+    UIManager::instance->equipmentPanel->setActive(true);
+    w.host().step();
+    EquipmentPanel& hub = *UIManager::instance->equipmentPanel->get<EquipmentPanel>();
+    if (forge)
+      hub.ForgingClick();
+    else
+      hub.SyntheticClick();
+    w.host().step();
+    WorkshopPanel& shop = forge ? static_cast<WorkshopPanel&>(*UIManager::instance->forging)
+                                : static_cast<WorkshopPanel&>(*UIManager::instance->Synthetic);
+    ltemBorder* slot = forge ? UIManager::instance->forging->equip
+                             : UIManager::instance->Synthetic->syntheticList[0];
+    ltemBorder* cell = nullptr;
+    for (ltemBorder* c : shop.items)
+      if (c->item && c->item->name == "甲") cell = c;
+    ASSERT_NE(cell, nullptr);
+    w.host().drag(cell->imgHead->object(), slot->object());
+    w.host().step();
+    ASSERT_EQ(slot->item ? slot->item->name : "", "甲");
+    EXPECT_TRUE(ringed(shop.items).empty());
+    w.host().drag(slot->imgHead->object(), *shop.pagePar);
+    w.host().step();
+    std::vector<const ltemBorder*> r = ringed(shop.items);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]->item->name, "甲");
+  }
+}
+
+}  // namespace
+}  // namespace bv

@@ -319,6 +319,26 @@ bool GameData::guidePassed() {
   return file && file->KeyExists(Const::GUIDE) && file->LoadString(Const::GUIDE) == "PASS";
 }
 
+void GameData::setFirstHeroName(const std::string& name) {
+  if (file) file->SaveString(Const::NAME + "1", name);
+}
+
+void GameData::setFirstHeroHead(int32_t head) {
+  if (file) file->SaveString(Const::HEAD + "1", "Head" + std::to_string(head));
+}
+
+void GameData::passGuide() {
+  if (!file) return;
+  file->SaveString(Const::GUIDE, "PASS");
+  file->Sync();
+}
+
+void GameData::setMode(int32_t mode) {
+  if (!file) return;
+  file->SaveInt(Const::HARD, mode);
+  file->Sync();
+}
+
 void GameData::set_getItem(int32_t v) {
   store().SaveInt(Const::ALLGETITEM, v);
 }

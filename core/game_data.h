@@ -136,6 +136,13 @@ class GameData : public eng::Component {
   static bool reducedMotion();
   // Whether the opening guide was passed: a player who has started before.
   static bool guidePassed();
+  // The opening guide's steps: the first hero's name and portrait (kept until the guide
+  // ends), then the guide passed, flushed with them.
+  static void setFirstHeroName(const std::string& name);
+  static void setFirstHeroHead(int32_t head);
+  static void passGuide();
+  // The mode the next runs are played in, flushed at once.
+  static void setMode(int32_t mode);
 
   // Bag storage: renumbers the bag after the item with this `index` was taken out, saving the
   // moved records under their new keys, then flushes.

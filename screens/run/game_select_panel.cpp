@@ -65,8 +65,7 @@ void GameSelectPanel::UnlimitedClick() {
 void GameSelectPanel::startMode(int m) {
   playClick();
   if (GameManager::instance) GameManager::instance->set_hard(m);
-  GameData::file->SaveInt(Const::HARD, m);
-  GameData::file->Sync();
+  GameData::setMode(m);
   object().setActive(false);
   if (UIManager* ui = UIManager::instance) {
     if (ui->menuPanel) ui->menuPanel->setActive(false);

@@ -52,7 +52,7 @@ void GuidelinesPanel::inputNameEnd(const std::string& e) {
 
 void GuidelinesPanel::SetNameClick() {
   playClick();
-  GameData::file->SaveString(Const::NAME + "1", name.value_or(kNoName));
+  GameData::setFirstHeroName(name.value_or(kNoName));
   guidelines1->setActive(false);
   fuidelines2->setActive(true);
 }
@@ -66,7 +66,7 @@ void GuidelinesPanel::HeadClick(int32_t b) {
 
 void GuidelinesPanel::SetHeadClick() {
   playClick();
-  GameData::file->SaveString(Const::HEAD + "1", "Head" + std::to_string(headInd));
+  GameData::setFirstHeroHead(headInd);
   imgHeadBorder->setActive(false);
   if (UIManager::instance && UIManager::instance->menu) UIManager::instance->menu->HeadUp();
   guidelines3->setActive(true);
@@ -76,9 +76,8 @@ void GuidelinesPanel::SetHeadClick() {
 void GuidelinesPanel::finish() {
   guidelines3->setActive(false);
   object().setActive(false);
-  GameData::file->SaveString(Const::GUIDE, "PASS");
   if (GameManager::instance) GameManager::instance->isGuide = false;
-  GameData::file->Sync();
+  GameData::passGuide();
 }
 
 }  // namespace bv

@@ -22,10 +22,9 @@ MenuPanel* menu() {
   return ui && ui->menuPanel ? ui->menuPanel->get<MenuPanel>() : nullptr;
 }
 
-// A tab's picture is grey while the tab is locked, like the tab itself.
-void greyIcon(eng::Image* tab, bool locked) {
-  if (eng::Object* icon = tab->object().find("imgIcon"))
-    if (auto* img = icon->get<eng::Image>()) img->setMaterial(locked ? eng::kGrayMaterial : "");
+// A locked tab shows its lock picture alone: its own picture comes with the unlock.
+void showIcon(eng::Image* tab, bool locked) {
+  if (eng::Object* icon = tab->object().find("imgIcon")) icon->setActive(!locked);
 }
 
 void showNewMark(eng::Image* tab, int32_t tile) {
@@ -109,8 +108,8 @@ void EquipmentPanel::onShow() {
     imgEnchat->setSprite("UI/EquipShop/EnchantLock");
     txtEnchatPro->setActive(true);
   }
-  greyIcon(imgForging, GameData::allLevel() < kForgeFloor);
-  greyIcon(imgEnchat, GameData::allLevel() < kEnchantFloor);
+  showIcon(imgForging, GameData::allLevel() < kForgeFloor);
+  showIcon(imgEnchat, GameData::allLevel() < kEnchantFloor);
   showNewMark(imgForging, MenuPanel::kTileForging);
   showNewMark(imgEnchat, MenuPanel::kTileEnchant);
 }

@@ -163,7 +163,7 @@ TEST(MenuTiles, TheForgeTabSaysWhatUnlocksItAndIsMarkedNewUntilOpened) {
   ASSERT_TRUE(w.host().tap("MenuPanel/btnEquipment"));
   ASSERT_TRUE(w.host().visible("EquipmentPanel"));
   eng::Object& forge = w.host().at("EquipmentPanel/initial/btnForging");
-  EXPECT_EQ(forge.find("imgIcon")->get<eng::Image>()->material(), eng::kGrayMaterial);
+  EXPECT_FALSE(forge.find("imgIcon")->activeSelf());  // the lock picture alone
   ASSERT_TRUE(w.host().tap(forge));
   EXPECT_FALSE(w.host().visible("ForgingPanel"));
   ASSERT_TRUE(w.host().visible(UIManager::kRewardNote));
@@ -180,7 +180,7 @@ TEST(MenuTiles, TheForgeTabSaysWhatUnlocksItAndIsMarkedNewUntilOpened) {
   w.host().releaseAt({360, 1270});
   ASSERT_TRUE(w.host().tap("MenuPanel/btnEquipment"));
   EXPECT_TRUE(forge.find("imgNew")->activeSelf());
-  EXPECT_EQ(forge.find("imgIcon")->get<eng::Image>()->material(), "");
+  EXPECT_TRUE(forge.find("imgIcon")->activeSelf());
   ASSERT_TRUE(w.host().tap(forge));
   EXPECT_FALSE(forge.find("imgNew")->activeSelf());
   EXPECT_TRUE(GameData::file->LoadInt(Const::TILESOPENED) & MenuPanel::kTileForging);

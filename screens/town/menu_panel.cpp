@@ -118,12 +118,10 @@ void MenuPanel::onFrame() {
   // The recovery button goes when its equipment is won back, while the menu stays open.
   flowGrid();
   // The menu is the app's root: back here leaves the app, as at the root of any Android app.
-  // Whatever is waiting to be written goes to the disk first; the app may not come back.
+  // Whatever is waiting to be written goes to the disk first, as for any leaving (a failed
+  // write tried again, the wait bounded); the app may not come back.
   if (UIManager::backKeyPressed(*this)) {
-    if (GameData::file) {
-      GameData::file->Sync();
-      GameData::file->wait();
-    }
+    if (GameData::file) GameData::file->flushForLeaving(GameData::kLeavingBound);
     engine().platform().leaveApp();
   }
 }

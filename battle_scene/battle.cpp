@@ -315,8 +315,8 @@ eng::Task Battle::attack(eng::ObjectRef attacker, eng::ObjectRef target, bool co
   if (!v.alive()) co_return;
   ++blows_;
   const std::string hue = Element::dmgColor(a->element());
+  watch_.blowStarts(*a, *t, a == chara->battle);
   const bool stunned = blow::startTurn(*a);
-  watch_.blowStarts(*a, *t, stunned, a == chara->battle);
   float d = 0.0f;
   bool lands = false;
 

@@ -77,8 +77,10 @@ struct Result {
   // the watch took for endless that was not; none should).
   int stalemates = 0;
   int stalematesEnded = 0;
-  // The longest stretch without a new low in any fight that ended.
+  // The longest stretch the watch counted in any fight that ended, in blows of both sides and
+  // in the shut-out side's own blows.
   uint32_t longestEndedStretch = 0;
+  uint32_t longestEndedOwn = 0;
 };
 
 // What the bare player answers to the offer of a fight that cannot end.
@@ -93,8 +95,8 @@ inline void strike(Battler& a, Battler& t, bool counter, uint64_t& blows,
                    fight::StalemateWatch* watch = nullptr, Battler* hero = nullptr) {
   eng::Random& rnd = rules::random();
   ++blows;
+  if (watch && hero) watch->blowStarts(a, t, hero == &a);
   const bool stunned = blow::startTurn(a);
-  if (watch && hero) watch->blowStarts(a, t, stunned, hero == &a);
   float d = 0.0f;
   bool lands = false;
   if (!stunned && !blow::dodge(a, t, rnd)) {
@@ -169,6 +171,7 @@ inline Result play(const std::vector<ItemPtr>& worn, int mode, int32_t floors,
       ++r.stalematesEnded;
     } else {
       r.longestEndedStretch = std::max(r.longestEndedStretch, watch.longest());
+      r.longestEndedOwn = std::max(r.longestEndedOwn, watch.longestOwn());
     }
     offered = false;
     watch.begin();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -16,8 +17,9 @@ namespace {
 
 using fight::StalemateWatch;
 
-// A hero whose every blow a patient foe dodges for certain (the foe's dodge sum above the
-// hero's hit), and a foe that cannot hurt him.
+// A hero shut out: between two of his blows a foe five times as fast strikes five times, each
+// adding 0.3 of his hit to its dodge sum, so at each of his blows it dodges for certain (its sum
+// then starts again from 0). Neither side hurts the other.
 struct ShutOut {
   // No draw is scripted: the watch must take none.
   eng::ScriptedRandom rnd;
@@ -25,104 +27,138 @@ struct ShutOut {
   Battler hero;
   Battler foe;
   StalemateWatch watch;
+  int foeBlows = 5;
   ShutOut() {
     hero.isPlayer = true;
     hero.set_hp(hero.hp_max());
     foe.set_hp(foe.hp_max());
-    foe.avoid_sum = 2.0f * hero.hit();
-  }
-  // One blow of the hero (certain to be dodged unless said otherwise) or of the foe.
-  bool heroBlow(bool stunned = false) {
-    watch.blowStarts(hero, foe, stunned, true);
-    return watch.blowEnds(hero, foe);
   }
   bool foeBlow() {
-    watch.blowStarts(foe, hero, false, false);
+    watch.blowStarts(foe, hero, false);
+    const bool due = watch.blowEnds(hero, foe);
+    foe.avoid_sum += 0.3f * hero.hit();
+    return due;
+  }
+  // The hero's blow: dodged (the foe's sum starts again), or lost to a stun (it stays).
+  bool heroBlow(bool stunned = false, bool paralysed = false) {
+    hero.stuned = stunned;
+    hero.paralysed = paralysed;
+    watch.blowStarts(hero, foe, true);
+    hero.stuned = hero.paralysed = false;
+    if (!stunned) foe.avoid_sum = 0.0f;
     return watch.blowEnds(hero, foe);
+  }
+  // The foe's blows, then the hero's; whether the offer is due after the hero's.
+  bool round(bool stunned = false, bool paralysed = false) {
+    for (int i = 0; i < foeBlows; ++i) foeBlow();
+    return heroBlow(stunned, paralysed);
   }
 };
 
-TEST(StalemateWatch, ARowOfCertainMissesWithoutANewLowIsAFightThatCannotEnd) {
+TEST(StalemateWatch, AHeroShutOutForARowOfHisBlowsIsInAFightThatCannotEnd) {
+  // The hero's first blow of the fight tells nothing: it only sets where the foe's sum stood.
+  // Each later round adds six blows of the fight and one of the hero's own to the row.
+  const uint32_t rounds = std::max(StalemateWatch::kOwnBlows, (StalemateWatch::kStretch + 5) / 6);
   ShutOut f;
-  // The first blow sets the lows the fight is measured from.
-  EXPECT_FALSE(f.heroBlow());
-  for (uint32_t i = 1; i < StalemateWatch::kStretch; ++i) {
-    ASSERT_FALSE(f.foeBlow()) << i;  // the foe's own blows do not count towards the hero's row
-    ASSERT_FALSE(f.heroBlow()) << i;
-  }
-  EXPECT_EQ(f.watch.stretch(), StalemateWatch::kStretch - 1);
-  EXPECT_TRUE(f.heroBlow());
+  EXPECT_FALSE(f.round());
+  for (uint32_t i = 1; i < rounds; ++i) ASSERT_FALSE(f.round()) << i;
+  EXPECT_EQ(f.watch.ownStretch(), rounds - 1);
+  EXPECT_EQ(f.watch.stretch(), 6 * (rounds - 1));
+  EXPECT_TRUE(f.round());
   EXPECT_TRUE(f.watch.due());
 
   // Fighting on, the offer comes back only after another whole row.
   f.watch.fightOn();
   EXPECT_FALSE(f.watch.due());
-  for (uint32_t i = 1; i < StalemateWatch::kStretch; ++i) ASSERT_FALSE(f.heroBlow()) << i;
-  EXPECT_TRUE(f.heroBlow());
-  EXPECT_EQ(f.watch.longest(), StalemateWatch::kStretch);
+  for (uint32_t i = 1; i < rounds; ++i) ASSERT_FALSE(f.round()) << i;
+  EXPECT_TRUE(f.round());
 }
 
 TEST(StalemateWatch, AnythingThatCouldEndTheFightStartsTheRowAgain) {
   struct Case {
     const char* what;
     void (*breakRow)(ShutOut&);
-    uint32_t rowAfter;  // the row just after the breaking blow
+    uint32_t ownAfter;  // the hero's row after the round that breaks it
   };
   const Case cases[] = {
+      // A new low, seen as the round's first blow ends, starts the row again: the hero's blow
+      // that ends the round is its first.
       {"the foe reaches a new low",
        [](ShutOut& f) {
          f.foe.set_hp(f.foe.hp() - 1.0f);
-         f.heroBlow();
+         f.round();
        },
-       0},
+       1},
       {"the hero reaches a new low",
        [](ShutOut& f) {
          f.hero.set_hp(f.hero.hp() - 1.0f);
-         f.foeBlow();
+         f.round();
        },
-       0},
-      {"the hero's blow has a chance to land",
+       1},
+      {"a slower foe leaves the hero a chance",
        [](ShutOut& f) {
-         f.foe.avoid_sum = 0.5f * f.hero.hit();
-         f.heroBlow();
-         f.foe.avoid_sum = 2.0f * f.hero.hit();
+         f.foeBlows = 3;
+         f.round();
        },
        0},
       {"a feared foe cannot dodge",
        [](ShutOut& f) {
          f.foe.feared = true;
-         f.heroBlow();
-         f.foe.feared = false;
+         f.round();
        },
        0},
-      // A stun is a chance of the other side's: the lost blow neither grows the row nor ends it.
-      {"the hero loses a blow to a stun", [](ShutOut& f) { f.heroBlow(true); }, 10},
-      // Healing back up is no new low.
+      // A foe slowly winning keeps the hero below full health, however rarely it hurts him.
+      {"the hero stays below full health",
+       [](ShutOut& f) {
+         f.hero.set_hp(f.hero.hp_max() - 1.0f);
+         f.round();
+         for (uint32_t i = 0; i < StalemateWatch::kBelowFull / 6 + 1; ++i) f.round();
+       },
+       0},
+      // Stuns cost the hero his blows, so the foe's sum piles up past his hit; the next blow
+      // the stun spares still has its chance, and the row starts again there.
+      {"a sum piled up by stuns",
+       [](ShutOut& f) {
+         f.foeBlows = 2;
+         for (int i = 0; i < 4; ++i) f.round(true);
+         f.round();
+       },
+       0},
+      // A blow lost to a stun, or struck after a paralysis slowed the hero, tells nothing:
+      // the row neither grows nor starts again.
+      {"a stunned blow", [](ShutOut& f) { f.round(true); }, 10},
+      {"a paralysed blow",
+       [](ShutOut& f) {
+         f.foeBlows = 3;
+         f.round(false, true);
+       },
+       10},
+      // Healing back to full is no new low.
       {"the hero heals back to full",
        [](ShutOut& f) {
          f.hero.set_hp(f.hero.hp_max());
-         f.heroBlow();
+         f.round();
        },
        11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShutOut f;
-    for (int i = 0; i <= 10; ++i) f.heroBlow();
-    ASSERT_EQ(f.watch.stretch(), 10u);
+    for (int i = 0; i <= 10; ++i) f.round();
+    ASSERT_EQ(f.watch.ownStretch(), 10u);
     c.breakRow(f);
-    EXPECT_EQ(f.watch.stretch(), c.rowAfter);
+    EXPECT_EQ(f.watch.ownStretch(), c.ownAfter);
   }
 }
 
 TEST(StalemateWatch, ANewFightStartsFromNothing) {
   ShutOut f;
-  for (uint32_t i = 0; i <= StalemateWatch::kStretch; ++i) f.heroBlow();
+  for (int i = 0; i < 10'000 && !f.watch.due(); ++i) f.round();
   ASSERT_TRUE(f.watch.due());
   f.watch.begin();
   EXPECT_FALSE(f.watch.due());
   EXPECT_EQ(f.watch.stretch(), 0u);
-  EXPECT_EQ(f.watch.longest(), 0u);
+  EXPECT_EQ(f.watch.ownStretch(), 0u);
 }
 
 TEST(CertainDodge, OnlyAChanceAboveEveryDrawIsCertain) {
@@ -158,6 +194,7 @@ TEST(CertainDodge, OnlyAChanceAboveEveryDrawIsCertain) {
 TEST(StalemateSweep, TheOfferComesOnlyInTheFightsThatNeverEnd) {
   std::set<uint64_t> offered;
   uint32_t longestEnded = 0;
+  uint32_t longestEndedOwn = 0;
   for (uint64_t seed = 1; seed <= 2000; ++seed) {
     const std::vector<ItemPtr> worn{std::make_shared<EquipItem>(bare::sturdySword())};
     bare::Result home;
@@ -173,6 +210,7 @@ TEST(StalemateSweep, TheOfferComesOnlyInTheFightsThatNeverEnd) {
       on = bare::play(worn, 0, 1000, 60'000, bare::AtStalemate::FightOn);
     }
     longestEnded = std::max(longestEnded, on.longestEndedStretch);
+    longestEndedOwn = std::max(longestEndedOwn, on.longestEndedOwn);
     EXPECT_EQ(on.stalematesEnded, 0) << seed;
     if (home.stalemates > 0) {
       offered.insert(seed);
@@ -188,6 +226,7 @@ TEST(StalemateSweep, TheOfferComesOnlyInTheFightsThatNeverEnd) {
   }
   EXPECT_EQ(offered, (std::set<uint64_t>{262, 1719, 1958}));
   EXPECT_LT(longestEnded, StalemateWatch::kStretch / 2);
+  EXPECT_LT(longestEndedOwn, StalemateWatch::kOwnBlows / 2);
 }
 
 }  // namespace

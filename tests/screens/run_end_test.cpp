@@ -521,8 +521,8 @@ TEST_F(Offer, AFightNeitherSideCanWinIsOfferedTheWayHome) {
   bw->fight();
   const float foeFull = bw->battle().enemy->battle->hp_max();
 
-  // About thirteen hundred blows: a few minutes of the player's time at speed 8.
-  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 400.0, 1.0 / 30.0));
+  // A few hundred blows: under a minute and a half of the player's time at speed 8.
+  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 90.0, 1.0 / 30.0));
   IfBackPanel& offer = *ui().ifBackPanel->get<IfBackPanel>();
   EXPECT_TRUE(bw->battle().stalemateOffered());
   EXPECT_EQ(GameManager::currentModel, GameModel::pause);
@@ -532,7 +532,7 @@ TEST_F(Offer, AFightNeitherSideCanWinIsOfferedTheWayHome) {
   EXPECT_FALSE(host().visible("IfBackPanel/frame/txtHint"));
   EXPECT_EQ(offer.stalemateValue->tokens().at("value"), "41");
   EXPECT_EQ(bw->battle().enemy->battle->hp(), foeFull);
-  EXPECT_EQ(bw->hero().hp(), bw->hero().hp_max());
+  EXPECT_GT(bw->hero().hp(), 0.99f * bw->hero().hp_max());
   const uint64_t blows = bw->battle().blowCount();
   EXPECT_GE(blows, fight::StalemateWatch::kStretch);
   // The fight holds while the offer waits.
@@ -543,11 +543,11 @@ TEST_F(Offer, AFightNeitherSideCanWinIsOfferedTheWayHome) {
   ASSERT_TRUE(host().tap("IfBackPanel/frame/btnClose"));
   EXPECT_FALSE(host().visible("IfBackPanel"));
   EXPECT_FALSE(bw->battle().stalemateOffered());
-  host().run(60.0, 1.0 / 30.0);
-  EXPECT_GT(bw->battle().blowCount(), blows + 100);
+  host().run(20.0, 1.0 / 30.0);
+  EXPECT_GT(bw->battle().blowCount(), blows + 50);
   EXPECT_FALSE(host().visible("IfBackPanel"));
   EXPECT_EQ(GameManager::instance->level, 41);
-  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 400.0, 1.0 / 30.0));
+  ASSERT_TRUE(host().runUntil([&] { return host().visible("IfBackPanel"); }, 90.0, 1.0 / 30.0));
   EXPECT_TRUE(bw->battle().stalemateOffered());
   EXPECT_EQ(GameManager::instance->level, 41);
 

@@ -9,6 +9,7 @@
 #include "battle_rules/battler.h"
 #include "battle_rules/monster_catalog.h"
 #include "battle_scene/battle.h"
+#include "bench/battle/bare_run.h"
 #include "core/app_settings.h"
 #include "core/const.h"
 #include "core/game_data.h"
@@ -78,6 +79,14 @@ class Player {
         s.SaveString(Const::NAME + "1", "勇者");
         s.SaveString(Const::HEAD + "1", "Head1");
         s.SaveInt(Const::SPEED, static_cast<int32_t>(o_.speed));
+        if (o_.firstSword > 0) {
+          EquipItem sword = bare::sturdySword();
+          sword.damage *= o_.firstSword;
+          sword.max_hp *= o_.firstSword;
+          sword.armor *= o_.firstSword;
+          sword.auto_heal *= o_.firstSword;
+          s.SaveEquip(Const::EQUIP + "0", sword);
+        }
         s.Sync();
       }
     }
@@ -105,6 +114,7 @@ class Player {
 
     bool wentHome = false;
     bool stalemate = false;
+    int foughtOnAt = 0;
     const double maxReal = o_.maxRunGameSeconds / o_.speed;
     for (;;) {
       const bool ended = host_->runUntil(
@@ -130,6 +140,11 @@ class Player {
       if (!shown("IfBackPanel")) break;
       // A fight neither side can win: the hero takes the way out home with what he carries.
       if (Battle::instance && Battle::instance->stalemateOffered()) {
+        if (o_.policy.fightOnStalemate) {
+          foughtOnAt = GameManager::instance ? GameManager::instance->level : 0;
+          if (!tapIn("IfBackPanel", "btnClose")) return false;
+          continue;
+        }
         if (!tapIn("IfBackPanel", "btnBackMenu")) return false;
         host_->step(o_.frame);
         wentHome = stalemate = true;
@@ -144,6 +159,11 @@ class Player {
         break;
       }
       if (!tapIn("IfBackPanel", "btnClose")) return false;
+    }
+    if (foughtOnAt > 0) {
+      error_ =
+          "a fight taken for one that cannot end ended, on floor " + std::to_string(foughtOnAt);
+      return false;
     }
     const bool dead = shown("DeadPanel");
     const std::string end = dead ? "DeadPanel" : "BackPanel";

@@ -42,6 +42,9 @@ struct Policy {
   // hero of the lineage in this mode and the worn gear is not yet a quarter stronger than his;
   // after two turns back before the same wall the next hero tries it.
   bool avoidWalls = false;
+  // At the offer of a fight neither side can win: goes home (the default), or fights on, to
+  // check that such a fight never ends (a run that still ends after it is an error).
+  bool fightOnStalemate = false;
 
   bool workshops() const { return synthesise || forge || enchant || shop; }
   // The careful player: every town feature, used as a careful person would.
@@ -92,6 +95,9 @@ struct LineageOptions {
   float speed = 8.0f;
   // Whether the save store waits for the disk at every flush.
   bool durable = false;
+  // The first hero wears the golden lineage's first sword with every figure this many times
+  // as large; 0: he starts bare-handed.
+  float firstSword = 0.0f;
   // A run is given up as stalled after this much game time without an ending.
   double maxRunGameSeconds = 4.0 * 3600.0;
   // A save to start from instead of a new player (copied into `folder`); empty: a new one.

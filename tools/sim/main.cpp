@@ -39,6 +39,10 @@ const char* const kUsage =
     "  --mode N          highest mode to play, 0 to 3, as far as it is open (0)\n"
     "  --sell RANKS      ranks sold by rank after every run, e.g. 1,2 or none (1,2)\n"
     "  --no-equip        never change the worn equipment\n"
+    "  --first-sword K   the first hero starts wearing the golden lineage's first sword with\n"
+    "                    every figure K times as large (0, the default: bare-handed)\n"
+    "  --fight-on-stalemate  fight on at the offer of a fight neither side can win instead of\n"
+    "                    going home; a run that still ends after it is an error\n"
     "  --synth           after the bag, feed each worn item the best bag item of its slot when\n"
     "                    the synthesis screen's preview beats it and the gold covers it\n"
     "  --forge           then forge each worn item the gold covers, and buy the next forge\n"
@@ -66,6 +70,7 @@ struct Args {
   double frame = 0.5;
   bool durable = false;
   bv::sim::Policy policy;
+  float firstSword = 0.0f;
   std::filesystem::path out = "sim-out";
   std::filesystem::path work;
   std::filesystem::path fromSave;
@@ -120,6 +125,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
         a.policy.enchant = true;
       } else if (k == "--durable") {
         a.durable = true;
+      } else if (k == "--fight-on-stalemate") {
+        a.policy.fightOnStalemate = true;
       } else if (!value(v)) {
         return false;
       } else if (k == "--seed") {
@@ -132,6 +139,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
         a.jobs = std::stoi(v);
       } else if (k == "--home-at") {
         a.policy.homeAt = std::stoi(v);
+      } else if (k == "--first-sword") {
+        a.firstSword = std::stof(v);
       } else if (k == "--mode") {
         a.policy.mode = std::stoi(v);
       } else if (k == "--sell") {
@@ -152,7 +161,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
     }
   }
   return a.seeds > 0 && a.generations > 0 && a.frame > 0 && a.policy.mode >= 0 &&
-         a.policy.mode <= 3 && a.policy.homeAt >= 0 && a.jobs >= 0;
+         a.policy.mode <= 3 && a.policy.homeAt >= 0 && a.jobs >= 0 && a.firstSword >= 0;
 }
 
 // One child's end of the work: plays the lineage of `seed` and writes each row to `fd`.
@@ -165,6 +174,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
   o.frame = a.frame;
   o.durable = a.durable;
   o.fromSave = a.fromSave;
+  o.firstSword = a.firstSword;
   std::string error;
   auto send = [fd](const std::string& line) {
     const std::string l = line + "\n";

@@ -53,6 +53,15 @@ void SnapshotKeeper::onFrame() {
   if (instance != this || GameData::instance == nullptr || !GameData::file) return;
   if (++frames_ % checkEveryFrames != 0) return;
   SaveStore& store = *GameData::file;
+  {
+    // A snapshot that could not be taken (no save on disk yet, a full disk) is tried again at
+    // the next look, as though nothing had been kept since the one before it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_) {
+      failed_ = false;
+      flushedAt_ = 0;
+    }
+  }
   // Nothing new was flushed since the last snapshot (or ever): a snapshot would copy it again.
   if (store.filesWritten() == flushedAt_) return;
   const eng::DateTime now = engine().clock().now();
@@ -72,7 +81,8 @@ void SnapshotKeeper::take(const eng::DateTime& taken) {
   if (!GameData::file) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    waiting_ = Job{GameData::file->folder(), taken, GameData::file->durable()};
+    waiting_ =
+        Job{GameData::file->folder(), taken, GameData::file->durable(), haveNewest_, newest_};
     haveNewest_ = true;
     newest_ = taken;
   }
@@ -123,7 +133,13 @@ void SnapshotKeeper::run(const fs::path& folder) {
     const bool ok = write(job, lines);
     lock.lock();
     busy_ = false;
-    if (ok) ++taken_;
+    if (ok) {
+      ++taken_;
+    } else if (!waiting_ && newest_ == job.taken) {
+      haveNewest_ = job.hadNewest;
+      newest_ = job.newest;
+      failed_ = true;
+    }
     for (std::string& l : lines) lines_.push_back(std::move(l));
     idle_.notify_all();
   }

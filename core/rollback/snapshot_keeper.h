@@ -45,6 +45,9 @@ class SnapshotKeeper : public eng::Component {
     std::filesystem::path folder;
     eng::DateTime taken;
     bool durable = true;  // wait for the disk, as the store's own writes do
+    // The newest snapshot before this one, put back when this one cannot be taken.
+    bool hadNewest = false;
+    eng::DateTime newest;
   };
   void run(const std::filesystem::path& folder);
   // Writes one snapshot and prunes the others; lines for the log go to `lines`.
@@ -62,6 +65,7 @@ class SnapshotKeeper : public eng::Component {
   bool busy_ = false;
   bool stop_ = false;
   bool scanned_ = false;  // the thread has read the folder's newest stamp
+  bool failed_ = false;   // the last snapshot could not be taken: the next look tries again
   std::vector<std::string> lines_;
   uint64_t taken_ = 0;
   std::thread thread_;

@@ -159,6 +159,66 @@ TEST_F(SnapshotWorld, SnapshotsAreSpacedByTheClockAndOnlyTakenAfterAFlush) {
   EXPECT_EQ(list[1].age, kHour + 10 * kMin);
 }
 
+// Counts the readings of the clock it stands for.
+class CountingClock final : public eng::Clock {
+ public:
+  explicit CountingClock(eng::Clock& inner) : inner_(inner) {}
+  eng::DateTime now() override {
+    ++reads;
+    return inner_.now();
+  }
+  int reads = 0;
+
+ private:
+  eng::Clock& inner_;
+};
+
+TEST_F(SnapshotWorld, TheClockIsReadOnlyEveryFewFramesAndOnlyAfterAFlush) {
+  // A replay gives the recorded readings frame by frame: the keeper must read the clock at
+  // the same frames whatever its thread and the disk did meanwhile.
+  SnapshotKeeper::checkEveryFrames = 5;
+  start();
+  CountingClock counting(host_->clock);
+  host_->engine().setClock(&counting);
+  for (int i = 0; i < 20; ++i) host_->step();
+  EXPECT_EQ(counting.reads, 0);  // nothing flushed: nothing to keep, no reading
+  GameData::file->SaveLong(Const::COIN, 5);
+  ASSERT_TRUE(GameData::file->Sync());
+  ASSERT_TRUE(GameData::file->wait());
+  for (int i = 0; i < 3; ++i) host_->step();
+  EXPECT_EQ(counting.reads, 0);  // frames 22 to 24: no look
+  host_->step();
+  EXPECT_EQ(counting.reads, 1);  // frame 25 looks, and hands the snapshot over
+  for (int i = 0; i < 5; ++i) host_->step();
+  EXPECT_EQ(counting.reads, 1);  // frame 30 looks at nothing new: no reading
+  keeper_->drain();
+  EXPECT_EQ(keeper_->taken(), 1u);
+  for (int i = 0; i < 20; ++i) host_->step();
+  EXPECT_EQ(counting.reads, 1);  // nothing new since
+  host_->engine().setClock(&host_->clock);
+}
+
+TEST_F(SnapshotWorld, ASnapshotThatCannotBeTakenIsTriedAgainAtTheNextLook) {
+  start();
+  GameData::file->SaveLong(Const::COIN, 7);
+  ASSERT_TRUE(GameData::file->Sync());
+  ASSERT_TRUE(GameData::file->wait());
+  // The save is not there when the keeper's thread looks for it (a first start's write
+  // still on its way): nothing is kept, and a line says why.
+  const fs::path main = folder_ / SaveStore::kMainName;
+  fs::rename(main, folder_ / "away.json");
+  host_->step();
+  keeper_->drain();
+  EXPECT_EQ(keeper_->taken(), 0u);
+  fs::rename(folder_ / "away.json", main);
+  // The next look takes it, without waiting ten minutes for a snapshot that never was.
+  host_->step();
+  keeper_->drain();
+  EXPECT_EQ(keeper_->taken(), 1u);
+  ASSERT_EQ(listed().size(), 1u);
+  EXPECT_EQ(listed()[0].summary.gold, 7);
+}
+
 TEST_F(SnapshotWorld, EightDaysOfPlayLeaveOneSnapshotInEachBandAndNoMore) {
   start();
   int64_t coin = 0;

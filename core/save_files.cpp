@@ -92,6 +92,12 @@ ReadResult readWholeFile(const std::filesystem::path& path, std::size_t limit, s
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
+    // On a 32-bit phone a file of 2 GiB or more has a size that does not fit off_t: it is
+    // past any limit, and is refused as too large rather than as unreadable.
+    if (errno == EOVERFLOW) {
+      problem = path.string() + " is 2 GiB or more, past the limit of " + std::to_string(limit);
+      return ReadResult::TooLarge;
+    }
     problem = errnoText("cannot stat", path);
     return ReadResult::Unreadable;
   }

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include "tests/core/save_folder_fixture.h"
@@ -46,12 +48,9 @@ TEST_F(ReadWholeFile, RefusesWhatIsNotARegularFileOrPastTheLimitBeforeReading) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // Sparse: the size says past the limit, and nothing is stored on the disk.
   const fs::path sparse = dir_ / "sparse";
-  {
-    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
-    ::close(fd);
-  }
+  // (Through the file system library, which sizes files past 2 GiB on 32-bit systems too.)
+  writeBytes(sparse, "");
+  fs::resize_file(sparse, std::uintmax_t{2} << 30);
   writeBytes(dir_ / "exact", std::string(kLimit, 'x'));
   writeBytes(dir_ / "over", std::string(kLimit + 1, 'x'));
   writeBytes(dir_ / "empty", "");
@@ -65,7 +64,10 @@ TEST_F(ReadWholeFile, RefusesWhatIsNotARegularFileOrPastTheLimitBeforeReading) {
   const Case cases[] = {
       {"fifo", ReadResult::NotRegular, 0, "not a regular file"},
       {"folder", ReadResult::NotRegular, 0, "not a regular file"},
-      {"sparse", ReadResult::TooLarge, 0, "2147483648 bytes, past the limit of 1000"},
+      // Where off_t has 32 bits the size itself cannot be read, and the line says so.
+      {"sparse", ReadResult::TooLarge, 0,
+       sizeof(off_t) >= 8 ? "2147483648 bytes, past the limit of 1000"
+                          : "2 GiB or more, past the limit of 1000"},
       {"over", ReadResult::TooLarge, 0, "1001 bytes, past the limit of 1000"},
       {"exact", ReadResult::Ok, kLimit, ""},
       {"empty", ReadResult::Ok, 0, ""},

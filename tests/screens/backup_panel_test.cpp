@@ -9,6 +9,7 @@
 #include "core/const.h"
 #include "core/game_data.h"
 #include "core/rollback/save_snapshots.h"
+#include "core/rollback/snapshot_keeper.h"
 #include "core/save_store.h"
 #include "core/save_transfer.h"
 #include "tests/screens/game_world.h"
@@ -155,6 +156,28 @@ TEST_F(BackupScreen, ARestoreStartsOnTheSnapshotAndTheReplacedSaveRestoresBack) 
   // And the restored snapshot's save is the undo copy now.
   openBackups();
   EXPECT_NE(row(0).find("第3世"), std::string::npos) << row(0);
+}
+
+TEST_F(BackupScreen, TheGamesOwnKeeperTakesASnapshotThatTheScreenLists) {
+  seed({4, 12, 321}, {});
+  // Put back however the test ends: other tests of this program play at the usual pace.
+  struct Pace {
+    uint64_t was = SnapshotKeeper::checkEveryFrames;
+    ~Pace() { SnapshotKeeper::checkEveryFrames = was; }
+  } pace;
+  SnapshotKeeper::checkEveryFrames = 1;
+  w.start();
+  ASSERT_NE(SnapshotKeeper::instance, nullptr);  // the scene has one, on the GameData object
+  // A player's action ends with a flush; the next frame's look keeps a copy of it.
+  ASSERT_TRUE(w.host().tap("MenuPanel/topBar/btnSet"));
+  ASSERT_TRUE(w.host().tap("SetPanel/frame/btnMusic"));
+  GameData::file->wait();
+  w.host().step();
+  SnapshotKeeper::instance->drain();
+  ASSERT_TRUE(w.host().tap("SetPanel/frame/btnData"));
+  ASSERT_TRUE(w.host().tap("DataPanel/frame/btnBackups"));
+  EXPECT_EQ(row(0), "刚刚\n第4世　最深12层　金币321");
+  EXPECT_FALSE(rowShown(1));
 }
 
 TEST_F(BackupScreen, ImportSaysWhatItLosesAndGainsBeforeItOverwrites) {

@@ -9,7 +9,9 @@
 #    compiled by clang for 64-bit ARM against LLVM's libc++, as the phones have it, with
 #    __ANDROID__ (or BV_IOS) defined and Android's own jni.h and log.h: syntax and types only,
 #    since neither bionic nor Apple's C library is here;
-#  - the fused multiply-add check's self-test (tools/phone_check/fma_check.sh).
+#  - the self-tests of the checks that scripts/test.sh runs on the ARM and libc++ builds (no
+#    fused multiply-add: tools/phone_check/fma_check.sh; nothing iOS 13's libc++ lacks:
+#    tools/phone_check/libcxx_symbols.sh).
 # The game's libraries themselves are built against libc++ and for ARM by scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,5 +55,6 @@ for f in backends/sdl2/*.cpp app/main.cpp; do
 done
 compile "-DBV_IOS" "${ios[@]}"
 
-echo "== fused multiply-add check =="
+echo "== the checks of the ARM and libc++ builds, on small fixtures =="
 tools/phone_check/fma_check.sh --self-test
+tools/phone_check/libcxx_symbols.sh --self-test

@@ -15,7 +15,11 @@ namespace bv {
 namespace {
 
 std::string readRules(const std::string& name) {
-  std::ifstream in(std::string(BV_SOURCE_DIR) + "/app/android/app/src/main/res/xml/" + name);
+  // Built by appending: GCC 12 warns falsely about `"literal" + std::string` at -O1 and up.
+  std::string path = BV_SOURCE_DIR;
+  path += "/app/android/app/src/main/res/xml/";
+  path += name;
+  std::ifstream in(path);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -339,6 +339,51 @@ void GameData::setMode(int32_t mode) {
   file->Sync();
 }
 
+// ---- Operations for the screens: gold, tips, the hero, workshop levels
+
+void GameData::flush() {
+  if (file) file->Sync();
+}
+
+void GameData::earnGold(int64_t amount) {
+  store().SaveLong(Const::COIN, goldSum(coin(), amount));
+  set_getCoin(goldSum(getCoin(), amount));
+}
+
+void GameData::spendGold(int64_t amount) {
+  store().SaveLong(Const::COIN, goldSum(coin(), -amount));
+}
+
+void GameData::markTipShown(std::string_view screen, bool flushNow) {
+  store().SaveInt(Const::GUIDE + std::string(screen), 1);
+  if (flushNow) flush();
+}
+
+void GameData::setHeroHead(const std::string& head) {
+  store().SaveString(numbered(Const::HEAD, century()), head);
+}
+
+void GameData::setHeroName(const std::string& name) {
+  store().SaveString(numbered(Const::NAME, century()), name);
+}
+
+void GameData::buyForgeLevel() {
+  const int32_t level = level_forge();
+  spendGold(price_forge());
+  set_level_forge(level + 1);
+}
+
+void GameData::buyEnchantLevel() {
+  const int32_t level = level_enchant();
+  spendGold(price_enchant());
+  set_level_enchant(level + 1);
+}
+
+void GameData::saveHeld(const EquipItem& item) {
+  store().SaveEquip(
+      item.isEquip ? numbered(Const::EQUIP, item.pos) : numbered(Const::ITEM, item.index), item);
+}
+
 void GameData::set_getItem(int32_t v) {
   store().SaveInt(Const::ALLGETITEM, v);
 }
@@ -535,6 +580,62 @@ void GameData::removeFromBag(const ItemPtr& taken) {
   items.erase(it);
   store().SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(items.size()));
   SortData(item->index);
+}
+
+void GameData::saveBagCount() const {
+  store().SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(items.size()));
+}
+
+void GameData::renumberBag() {
+  for (size_t k = 0; k < items.size(); ++k) {
+    ItemPtr& it = items[k];
+    it->index = static_cast<int32_t>(k + 1);
+    store().SaveEquip(numbered(Const::ITEM, it->index), *it);
+  }
+  saveBagCount();
+}
+
+void GameData::wear(const ItemPtr& item) {
+  item->isEquip = true;
+  equips.push_back(item);
+  store().SaveEquip(numbered(Const::EQUIP, item->pos), *item);
+}
+
+void GameData::takeOff(const ItemPtr& taken) {
+  const ItemPtr item = taken;  // `taken` may be the very element erased below
+  auto worn = std::find(equips.begin(), equips.end(), item);
+  if (worn != equips.end()) equips.erase(worn);
+  store().DeleteKey(numbered(Const::EQUIP, item->pos));
+}
+
+void GameData::wearFromBag(const ItemPtr& taken) {
+  const ItemPtr x = taken;  // `taken` may be the very element erased below
+  SaveStore& s = store();
+  const int32_t i = x->index;
+  ItemPtr y = equip_pos(x->pos);
+  auto inBag = std::find(items.begin(), items.end(), x);
+  if (inBag != items.end()) items.erase(inBag);
+  wear(x);
+  if (y) {
+    y->isEquip = false;
+    equips.erase(std::find(equips.begin(), equips.end(), y));
+    items.push_back(y);
+    // One above the count: closing the gap below lowers it to the count.
+    y->index = static_cast<int32_t>(items.size()) + 1;
+    s.SaveEquip(numbered(Const::ITEM, i), *y);
+  } else {
+    saveBagCount();
+  }
+  SortData(i);
+}
+
+void GameData::takeOffToBag(const ItemPtr& taken) {
+  const ItemPtr y = taken;  // `taken` may be the very element erased below
+  auto worn = std::find(equips.begin(), equips.end(), y);
+  if (worn != equips.end()) equips.erase(worn);
+  y->isEquip = false;
+  addToBag(y);
+  store().DeleteKey(numbered(Const::EQUIP, y->pos));
 }
 
 // ---- Collection book

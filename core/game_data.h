@@ -144,6 +144,24 @@ class GameData : public eng::Component {
   // The mode the next runs are played in, flushed at once.
   static void setMode(int32_t mode);
 
+  // Writes what the current action changed to the save: the one flush that ends a player's
+  // action. The operations below store in memory only, so an action that changes several
+  // things (gold and the bag, say) reaches the disk whole or not at all.
+  static void flush();
+  // Gold, held at the int64 ends. What is earned also counts toward the gold ever earned.
+  static void earnGold(int64_t amount);
+  static void spendGold(int64_t amount);
+  // A screen's first-visit tip ("GUIDE" + screen) as shown; flushed unless `flush` is false.
+  static void markTipShown(std::string_view screen, bool flush = true);
+  // The current generation's hero: portrait ("Head" + a number) and name.
+  static void setHeroHead(const std::string& head);
+  static void setHeroName(const std::string& name);
+  // Workshop levels: pays the price of the next level and raises the level by one.
+  static void buyForgeLevel();
+  static void buyEnchantLevel();
+  // An item of the bag or of the worn slots saved again under its own key, after a change.
+  static void saveHeld(const EquipItem& item);
+
   // Bag storage: renumbers the bag after the item with this `index` was taken out, saving the
   // moved records under their new keys, then flushes.
   void SortData(int32_t index);
@@ -151,6 +169,20 @@ class GameData : public eng::Component {
   void addToBag(const ItemPtr& item);
   // Bag storage as every remover does it: SortData, remove, save the new count.
   void removeFromBag(const ItemPtr& item);
+  // Saves the bag's count as it is now.
+  void saveBagCount() const;
+  // Numbers the whole bag 1, 2, ... in list order, saving every record and the count; for a
+  // screen that took several items out at once.
+  void renumberBag();
+  // Worn equipment. Wearing saves the record as worn under its slot's key; taking off removes
+  // it from the worn list and deletes that key.
+  void wear(const ItemPtr& item);
+  void takeOff(const ItemPtr& item);
+  // A bag item put on: what was worn in its slot (if anything) takes its place in the bag, and
+  // the bag is renumbered and flushed (SortData).
+  void wearFromBag(const ItemPtr& item);
+  // A worn item taken off into the bag's next place.
+  void takeOffToBag(const ItemPtr& item);
 
   // Collection book. An item entered is copied: the book never shares a record with the bag.
   void add_dict_item(const ItemPtr& item);

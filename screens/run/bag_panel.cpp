@@ -21,10 +21,6 @@ constexpr const char* kTwoHandRefusal = "装备盾牌时，无法装备双手武
 constexpr const char* kShieldRefusal = "装备双手武器时，无法装备盾牌。";
 constexpr const char* kMaterialRefusal = "材料不能装备。";
 
-std::string key(const std::string& prefix, int32_t n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace
 
 void BagPanel::onCreate() {
@@ -282,24 +278,7 @@ bool BagPanel::equipFromBag(const ItemPtr& x, std::string& refusal) {
     default:
       return false;
   }
-  SaveStore& s = *GameData::file;
-  const int32_t i = x->index;
-  ItemPtr y = d->equip_pos(x->pos);
-  d->items.erase(inBag);
-  d->equips.push_back(x);
-  x->isEquip = true;
-  s.SaveEquip(key(Const::EQUIP, x->pos), *x);
-  if (y) {
-    y->isEquip = false;
-    d->equips.erase(std::find(d->equips.begin(), d->equips.end(), y));
-    d->items.push_back(y);
-    // One above the count: closing the gap below lowers it to the count.
-    y->index = static_cast<int32_t>(d->items.size()) + 1;
-    s.SaveEquip(key(Const::ITEM, i), *y);
-  } else {
-    s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
-  }
-  d->SortData(i);
+  d->wearFromBag(x);
   return true;
 }
 
@@ -310,10 +289,7 @@ bool BagPanel::unequipToBag(const ItemPtr& y, bool checkCapacity) {
   if (worn == d->equips.end()) return false;
   if (std::find(d->items.begin(), d->items.end(), y) != d->items.end()) return false;
   if (checkCapacity && static_cast<int32_t>(d->items.size()) >= GameData::bagCount()) return false;
-  d->equips.erase(worn);
-  y->isEquip = false;
-  d->addToBag(y);
-  GameData::file->DeleteKey(key(Const::EQUIP, y->pos));
+  d->takeOffToBag(y);
   return true;
 }
 
@@ -322,15 +298,14 @@ bool BagPanel::sellFromBag(const ItemPtr& x) {
   if (!d || !x) return false;
   if (std::find(d->items.begin(), d->items.end(), x) == d->items.end()) return false;
   const int64_t price = x->sell_price();
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), price));
-  GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), price));
+  GameData::earnGold(price);
   // Saves the new count before the renumbering's flush.
   d->removeFromBag(x);
   if (GameManager* gm = GameManager::instance) {
     gm->coinUpdate();
     gm->Sort();
   }
-  GameData::file->Sync();
+  GameData::flush();
   return true;
 }
 

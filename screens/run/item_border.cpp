@@ -58,11 +58,6 @@ void setShown(eng::Component* c, bool on) {
   if (c) c->object().setActive(on);
 }
 
-std::string ownKey(const EquipItem& it) {
-  return it.isEquip ? Const::EQUIP + std::to_string(it.pos)
-                    : Const::ITEM + std::to_string(it.index);
-}
-
 }  // namespace
 
 void clearEnterFlags() {
@@ -266,7 +261,7 @@ void ItemMoved::BagUp() {
     else if (!refusal.empty())
       bag->showPrompt(refusal);
   }
-  GameData::file->Sync();
+  GameData::flush();
   bag->isEnter = false;
   bag->Sort();
   if (moved) bag->focusOn(moved, itsPage);
@@ -374,9 +369,9 @@ void ItemMoved::tap() {
     BagPanel* bag = u->bag;
     if (bag->isProtect) {
       it->is_precious = !it->is_precious;
-      GameData::file->SaveEquip(ownKey(*it), *it);
+      GameData::saveHeld(*it);
       bag->Sort();
-      GameData::file->Sync();
+      GameData::flush();
     } else if (!it->is_precious) {
       bag->sellWithUndo(it);
     }

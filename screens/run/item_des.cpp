@@ -256,21 +256,19 @@ void ItemDes::SoldClick() {
   const auto at = std::find(d->items.begin(), d->items.end(), item);
   const auto listPos = static_cast<size_t>(at - d->items.begin());
   const int32_t index = item->index;
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), price));
-  GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), price));
+  GameData::earnGold(price);
   if (GameManager::instance) GameManager::instance->coinUpdate();
   if (from_ == From::Worn) {
-    d->equips.erase(std::find(d->equips.begin(), d->equips.end(), item));
-    GameData::file->DeleteKey(Const::EQUIP + std::to_string(item->pos));
+    d->takeOff(item);
   } else {
     d->removeFromBag(item);
   }
   forgetInWorkshops(item);
-  GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
+  d->saveBagCount();
   const ItemPtr sold = item;
   close();
   if (GameManager::instance) GameManager::instance->Sort();
-  GameData::file->Sync();
+  GameData::flush();
   UIManager* ui = UIManager::instance;
   if (from_ == From::Bag && ui && ui->bag && shown(ui->bagPanel))
     ui->bag->offerUndo(sold, listPos, index, before);
@@ -285,7 +283,7 @@ void ItemDes::UnEquipClick() {
       UIManager::instance->bag->focusOn(item, true);
   }
   close();
-  GameData::file->Sync();
+  GameData::flush();
 }
 
 void ItemDes::EquipClick() {
@@ -297,8 +295,8 @@ void ItemDes::EquipClick() {
     std::string refusal;
     const bool worn = BagPanel::equipFromBag(item, refusal);
     if (!worn && !refusal.empty() && bag) bag->showPrompt(refusal);
-    GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
-    GameData::file->Sync();
+    d->saveBagCount();
+    GameData::flush();
     redrawBag();
     // The item taken off in exchange is ringed where it now lies; without one, the slot is.
     if (worn && bag) bag->focusOn(wornBefore ? wornBefore : item, false);

@@ -172,8 +172,7 @@ void SellEquipPanel::removeSelected() {
       ++soldCount_;
     }
     soldGold_ = GameData::goldSum(soldGold_, paid);
-    GameData::set_getCoin(GameData::goldSum(GameData::getCoin(), paid));
-    GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), paid));
+    GameData::earnGold(paid);
   }
   // The bag is saved in the same step as the gold, so no flush in between (a check-mark tap,
   // say) can put the gold on disk while the sold items are still stored in the bag.
@@ -181,18 +180,11 @@ void SellEquipPanel::removeSelected() {
 }
 
 void SellEquipPanel::renumberBag() {
-  GameData* d = GameData::instance;
-  if (!d) return;
-  for (size_t k = 0; k < d->items.size(); ++k) {
-    ItemPtr& it = d->items[k];
-    it->index = static_cast<int32_t>(k + 1);
-    GameData::file->SaveEquip(Const::ITEM + std::to_string(it->index), *it);
-  }
-  GameData::file->SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
+  if (GameData* d = GameData::instance) d->renumberBag();
 }
 
 void SellEquipPanel::finishSale() {
-  GameData::file->Sync();
+  GameData::flush();
   if (GameManager::instance) GameManager::instance->coinUpdate();
   if (UIManager::instance && UIManager::instance->bag) UIManager::instance->bag->Sort();
   rebuildLists();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "battle_rules/battler.h"
 #include "core/app_settings.h"
@@ -204,6 +205,68 @@ TEST_F(GameDataTest, SettersWriteTheirOwnKeysWithoutFlushing) {
   EXPECT_FALSE(onDisk()->KeyExists("CEBTYRY"));
 }
 
+TEST_F(GameDataTest, GoldOperationsHoldAtTheEndsAndLeaveTheFlushToTheCaller) {
+  start();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t coin, getCoin, earned, coinAfter, getCoinAfter;
+  };
+  const Case earned[] = {
+      {100, 1000, 50, 150, 1050},
+      {kMax - 5, 7, 10, kMax, 17},  // the purse holds at the end, the total counts on
+      {3, kMax - 1, 10, 13, kMax},
+  };
+  for (const Case& c : earned) {
+    SCOPED_TRACE(c.earned);
+    store().SaveLong(Const::COIN, c.coin);
+    GameData::set_getCoin(c.getCoin);
+    GameData::earnGold(c.earned);
+    EXPECT_EQ(GameData::coin(), c.coinAfter);
+    EXPECT_EQ(GameData::getCoin(), c.getCoinAfter);
+  }
+  store().SaveLong(Const::COIN, 500);
+  GameData::set_getCoin(40);
+  GameData::spendGold(120);
+  EXPECT_EQ(GameData::coin(), 380);
+  EXPECT_EQ(GameData::getCoin(), 40);  // spending never lowers what was earned
+  store().SaveLong(Const::COIN, kMin + 3);
+  GameData::spendGold(10);
+  EXPECT_EQ(GameData::coin(), kMin);
+  EXPECT_FALSE(onDisk()->KeyExists(Const::COIN));
+  GameData::flush();
+  EXPECT_EQ(onDisk()->LoadLong(Const::COIN), kMin);
+}
+
+TEST_F(GameDataTest, BuyingAWorkshopLevelPaysThePriceOfTheLevelBeforeIt) {
+  start();
+  store().SaveLong(Const::COIN, 100000);
+  GameData::buyForgeLevel();  // level 1 costs 10000
+  EXPECT_EQ(GameData::level_forge(), 2);
+  GameData::buyForgeLevel();  // level 2 costs 25000
+  EXPECT_EQ(GameData::level_forge(), 3);
+  EXPECT_EQ(GameData::coin(), 65000);
+  GameData::buyEnchantLevel();  // level 1 costs 50000
+  EXPECT_EQ(GameData::level_enchant(), 2);
+  EXPECT_EQ(GameData::level_forge(), 3);
+  EXPECT_EQ(GameData::coin(), 15000);
+}
+
+TEST_F(GameDataTest, TipsAndTheHeroAreStoredUnderTheirKeys) {
+  start();
+  GameData::set_century(4);
+  GameData::setHeroName("Ada");
+  GameData::setHeroHead("Head7");
+  GameData::markTipShown("FORG", false);
+  EXPECT_EQ(store().LoadString("NAME4"), "Ada");
+  EXPECT_EQ(store().LoadString("HEAD4"), "Head7");
+  EXPECT_EQ(store().LoadInt("GUIDEFORG"), 1);
+  EXPECT_FALSE(onDisk()->KeyExists("GUIDEFORG"));
+  GameData::markTipShown("BUY");
+  EXPECT_EQ(onDisk()->LoadInt("GUIDEBUY"), 1);
+  EXPECT_EQ(onDisk()->LoadString("NAME4"), "Ada");
+}
+
 TEST_F(GameDataTest, UpgradePrices) {
   start();
   struct Case {
@@ -354,6 +417,57 @@ TEST_F(BagOfFour, AddToBagNumbersTheNewItemLast) {
   ASSERT_TRUE(store().Sync());
   restart();
   expectBag({"A", "B", "C", "D", "E"});
+}
+
+TEST_F(BagOfFour, WearingFromTheBagSwapsWithTheWornItemAndARestartLoadsBoth) {
+  ItemPtr worn = makeItem("W");
+  data().wear(worn);
+  EXPECT_TRUE(worn->isEquip);
+  EXPECT_EQ(store().LoadEquip("EQUIP0")->name, "W");
+  data().wearFromBag(data().items[1]);  // "B", also slot 0
+  expectBag({"A", "C", "D", "W"});
+  EXPECT_FALSE(worn->isEquip);
+  ASSERT_EQ(data().equips.size(), 1u);
+  EXPECT_EQ(data().equips[0]->name, "B");
+  EXPECT_TRUE(onDisk()->LoadEquip("EQUIP0")->isEquip);  // wearing from the bag flushed
+  restart();
+  expectBag({"A", "C", "D", "W"});
+  ASSERT_EQ(data().equips.size(), 1u);
+  EXPECT_EQ(data().equips[0]->name, "B");
+}
+
+TEST_F(BagOfFour, TakingOffIntoTheBagAndOutOfTheWornSlotsDeletesTheSlotsKey) {
+  ItemPtr a = makeItem("W");
+  ItemPtr b = makeItem("S");
+  b->pos = 3;
+  data().wear(a);
+  data().wear(b);
+  data().takeOffToBag(a);
+  data().takeOff(b);
+  expectBag({"A", "B", "C", "D", "W"});
+  EXPECT_FALSE(data().items.back()->isEquip);
+  EXPECT_TRUE(data().equips.empty());
+  EXPECT_FALSE(store().KeyExists("EQUIP0"));
+  EXPECT_FALSE(store().KeyExists("EQUIP3"));
+  GameData::flush();
+  restart();
+  expectBag({"A", "B", "C", "D", "W"});
+  EXPECT_TRUE(data().equips.empty());
+}
+
+TEST_F(BagOfFour, RenumberingAfterSeveralLeftSavesEveryRecordAndTheCount) {
+  data().items.erase(data().items.begin());      // "A"
+  data().items.erase(data().items.begin() + 1);  // "C"
+  data().renumberBag();
+  expectBag({"B", "D"});
+  EXPECT_EQ(store().LoadEquip("ITEM2")->name, "D");
+  EXPECT_EQ(store().LoadInt(Const::ITEMCOUNT), 2);
+  data().items[0]->is_precious = true;
+  GameData::saveHeld(*data().items[0]);
+  GameData::flush();
+  restart();
+  expectBag({"B", "D"});
+  EXPECT_TRUE(data().items[0]->is_precious);
 }
 
 TEST_F(GameDataTest, CollectionBookKeepsOneEntryPerName) {

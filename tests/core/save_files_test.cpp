@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tests/core/other_user.h"
 #include "tests/core/save_folder_fixture.h"
 #include "tests/core/save_test_data.h"
 
@@ -88,13 +89,21 @@ TEST_F(ReadWholeFile, RefusesWhatIsNotARegularFileOrPastTheLimitBeforeReading) {
 }
 
 TEST_F(ReadWholeFile, AFileWithoutReadPermissionIsUnreadableWithItsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const fs::path locked = dir_ / "locked";
   writeBytes(locked, "secret");
   ::chmod(locked.c_str(), 0);
-  std::string bytes, problem;
-  EXPECT_EQ(save_files::readWholeFile(locked, 100, bytes, problem), ReadResult::Unreadable);
-  EXPECT_NE(problem.find(std::generic_category().message(EACCES)), std::string::npos) << problem;
+  // Root reads through any mode: the read runs as an ordinary user.
+  auto run = testing::runAsOrdinaryUser(dir_, [&] {
+    testing::Failures f;
+    std::string bytes, problem;
+    f.check(save_files::readWholeFile(locked, 100, bytes, problem) == ReadResult::Unreadable,
+            "a file of mode 000 was read");
+    f.check(problem.find(std::generic_category().message(EACCES)) != std::string::npos,
+            "the reason reads \"" + problem + "\"");
+    return f.text();
+  });
+  if (run.skipped) GTEST_SKIP() << run.reason;
+  EXPECT_EQ(run.failures, "");
 }
 
 }  // namespace

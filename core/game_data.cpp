@@ -354,6 +354,10 @@ void GameData::spendGold(int64_t amount) {
   store().SaveLong(Const::COIN, goldSum(coin(), -amount));
 }
 
+bool GameData::tipShown(std::string_view screen) {
+  return LoadInt(Const::GUIDE + std::string(screen)) == 1;
+}
+
 void GameData::markTipShown(std::string_view screen, bool flushNow) {
   store().SaveInt(Const::GUIDE + std::string(screen), 1);
   if (flushNow) flush();

@@ -151,7 +151,9 @@ class GameData : public eng::Component {
   // Gold, held at the int64 ends. What is earned also counts toward the gold ever earned.
   static void earnGold(int64_t amount);
   static void spendGold(int64_t amount);
-  // A screen's first-visit tip ("GUIDE" + screen) as shown; flushed unless `flush` is false.
+  // A screen's first-visit tip ("GUIDE" + screen): whether it was shown (reading it stores 0
+  // when absent, as every int key does), and marking it shown, flushed unless `flush` is false.
+  static bool tipShown(std::string_view screen);
   static void markTipShown(std::string_view screen, bool flush = true);
   // The current generation's hero: portrait ("Head" + a number) and name.
   static void setHeroHead(const std::string& head);

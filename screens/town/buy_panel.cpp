@@ -101,13 +101,11 @@ void BuyPanel::onShow() {
   CoinUpdate();
   freeEquip->setActive(false);
   BagAdd();
-  const std::string guideKey = Const::GUIDE + "BUY";
-  if (GameData::LoadInt(guideKey) == 1) {
+  if (GameData::tipShown("BUY")) {
     buyGuide->setActive(false);
   } else {
     showGuide();
-    GameData::file->SaveInt(guideKey, 1);
-    GameData::file->Sync();
+    GameData::markTipShown("BUY");
   }
   updateDownTime();
 }
@@ -170,7 +168,7 @@ void BuyPanel::buy(const Tier& tier) {
   }
   // Drawn before anything is written, so a failed draw takes no gold.
   ItemPtr item = EquipItem::get_rand(1, tier.level, 0, 0, true);
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(coin, -int64_t{tier.price}));
+  GameData::spendGold(tier.price);
   GameData::set_getItem(GameData::getItem() + 1);
   d->addToBag(item);
   d->add_dict_item(item);
@@ -178,7 +176,7 @@ void BuyPanel::buy(const Tier& tier) {
     gm->Sort();
     gm->coinUpdate();
   }
-  GameData::file->Sync();
+  GameData::flush();
   // Gold went and an item came: the player sees and hears which one.
   if (AudioManager::instance) AudioManager::instance->PlayAud("getItem");
   announceItem(engine(), "reward.bought", *item);
@@ -326,7 +324,7 @@ void FreeEquipPanel::CallBack(const std::string&) {
   if (gm) gm->Sort();
   object().setActive(false);
   announceItem(engine(), "reward.item", *item);
-  GameData::file->Sync();
+  GameData::flush();
 }
 
 }  // namespace bv

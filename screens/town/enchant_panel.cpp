@@ -106,18 +106,18 @@ void EnChantPanel::EnchantEquipClick() {
   equip[1]->showItem(it);
   resultButton_->interactable = false;
 
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
+  GameData::spendGold(price);
   GameData::set_enchant(GameData::enchant() + 1);
   const EquipItem before = *it;
   it->enchant(level);
-  saveItem(*it);
+  GameData::saveHeld(*it);
   showChange("result.enchant", before, *it);
 
   enchantEquip[0] = nullptr;
   Sort();
   raiseCoinUpdate();
   txtCostECoin->setText("0");
-  flush();
+  GameData::flush();
 }
 
 void EnChantPanel::EnchantUpdateClick() {
@@ -125,10 +125,9 @@ void EnChantPanel::EnchantUpdateClick() {
   const int32_t price = GameData::price_enchant();
   if (GameData::coin() < price || level > kTopLevel - 1) return;
   playClick();
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
-  GameData::set_level_enchant(level + 1);
+  GameData::buyEnchantLevel();
   raiseCoinUpdate();
-  flush();
+  GameData::flush();
   showLevel();
 }
 

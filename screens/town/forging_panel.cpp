@@ -106,11 +106,11 @@ void ForgingPanel::ForgingEquipClick() {
   playClick();
   hidePreview();
 
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
+  GameData::spendGold(price);
   GameData::set_forging(GameData::forging() + 1);
   const EquipItem before = *forgingEquip;
   forgingEquip->forge(level);
-  saveItem(*forgingEquip);
+  GameData::saveHeld(*forgingEquip);
   showChange("result.forging", before, *forgingEquip);
 
   returnToGrid(tempItem, forgingEquip);
@@ -119,7 +119,7 @@ void ForgingPanel::ForgingEquipClick() {
   focusOn(forged);
   txtCostFCoin->setText("0");
   raiseCoinUpdate();
-  flush();
+  GameData::flush();
 }
 
 void ForgingPanel::UpForgingClick() {
@@ -127,11 +127,10 @@ void ForgingPanel::UpForgingClick() {
   const int32_t price = GameData::price_forge();
   if (GameData::coin() < price || level > kTopLevel - 1) return;
   playClick();
-  GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), -int64_t{price}));
-  GameData::set_level_forge(level + 1);
+  GameData::buyForgeLevel();
   raiseCoinUpdate();
   showLevel();
-  flush();
+  GameData::flush();
 }
 
 void ForgingPanel::CanGetClick() {

@@ -164,15 +164,14 @@ void SyntheticPanel::mix() {
 
   ItemPtr a = mixList[0];
   ItemPtr b = mixList[1];
-  GameData::file->SaveLong(
-      Const::COIN, GameData::goldSum(GameData::goldSum(GameData::coin(), -int64_t{a->mix_price()}),
-                                     -int64_t{b->mix_price()}));
+  GameData::spendGold(a->mix_price());
+  GameData::spendGold(b->mix_price());
   GameData::set_synthetic(GameData::synthetic() + 1);
   raiseCoinUpdate();
 
   const EquipItem before = *a;
   a->mixture(*b);
-  saveItem(*a);
+  GameData::saveHeld(*a);
   showChange("result.synthetic", before, *a);
   destroyItem(b);
 
@@ -180,7 +179,7 @@ void SyntheticPanel::mix() {
   returnToGrid(tempItem, a);
   takeFromGrid(tempItem, b);
   focusOn(a);
-  flush();
+  GameData::flush();
 }
 
 void SyntheticPanel::destroyItem(const ItemPtr& it) {
@@ -188,8 +187,7 @@ void SyntheticPanel::destroyItem(const ItemPtr& it) {
   if (!d) return;
   auto worn = std::find(d->equips.begin(), d->equips.end(), it);
   if (worn != d->equips.end()) {
-    d->equips.erase(worn);
-    GameData::file->DeleteKey(Const::EQUIP + std::to_string(it->pos));
+    d->takeOff(it);
   } else {
     // Closes the gap in the bag keys and saves the new count.
     d->removeFromBag(it);

@@ -91,14 +91,12 @@ void WorkshopPanel::fillGrid() {
 }
 
 void WorkshopPanel::showGuideOnce(const std::string& flag, bool flushNow) {
-  const std::string key = Const::GUIDE + flag;
-  if (GameData::LoadInt(key) == 1) {
+  if (GameData::tipShown(flag)) {
     buyGuide->setActive(false);
     return;
   }
   showGuide();
-  GameData::file->SaveInt(key, 1);
-  if (flushNow) flush();
+  GameData::markTipShown(flag, flushNow);
 }
 
 void WorkshopPanel::BagAdd() {
@@ -215,12 +213,6 @@ void WorkshopPanel::DownClick() {
   Sort();
 }
 
-void WorkshopPanel::saveItem(const EquipItem& it) {
-  const std::string key =
-      it.isEquip ? Const::EQUIP + std::to_string(it.pos) : Const::ITEM + std::to_string(it.index);
-  GameData::file->SaveEquip(key, it);
-}
-
 void WorkshopPanel::setGrey(eng::Button* b, bool grey) {
   if (!b) return;
   if (auto* img = b->object().get<eng::Image>()) img->setMaterial(grey ? eng::kGrayMaterial : "");
@@ -229,10 +221,6 @@ void WorkshopPanel::setGrey(eng::Button* b, bool grey) {
 bool WorkshopPanel::isGrey(const eng::Button* b) {
   const eng::Image* img = b ? b->object().get<eng::Image>() : nullptr;
   return img && img->material() == eng::kGrayMaterial;
-}
-
-void WorkshopPanel::flush() {
-  GameData::file->Sync();
 }
 
 }  // namespace bv

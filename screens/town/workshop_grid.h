@@ -75,11 +75,8 @@ class WorkshopPanel : public eng::Component {
   bool frameInput();
   // The gold balance now, raised through the coinUpdate event.
   void raiseCoinUpdate();
-  // Saves `it` under its own key: worn items by slot, bag items by place.
-  static void saveItem(const EquipItem& it);
   static void setGrey(eng::Button* b, bool grey);
   static bool isGrey(const eng::Button* b);
-  void flush();
   // Shows what the work titled `titleKey` changed on an item that was `before`.
   void showChange(const std::string& titleKey, const EquipItem& before, const EquipItem& after);
   CellFocus focus_;

@@ -262,7 +262,10 @@ TEST_F(GameDataTest, TipsAndTheHeroAreStoredUnderTheirKeys) {
   EXPECT_EQ(store().LoadString("HEAD4"), "Head7");
   EXPECT_EQ(store().LoadInt("GUIDEFORG"), 1);
   EXPECT_FALSE(onDisk()->KeyExists("GUIDEFORG"));
+  EXPECT_FALSE(GameData::tipShown("BUY"));
+  EXPECT_EQ(store().LoadInt("GUIDEBUY"), 0);  // read once, stored as every int key
   GameData::markTipShown("BUY");
+  EXPECT_TRUE(GameData::tipShown("BUY"));
   EXPECT_EQ(onDisk()->LoadInt("GUIDEBUY"), 1);
   EXPECT_EQ(onDisk()->LoadString("NAME4"), "Ada");
 }

@@ -336,6 +336,38 @@ TEST(SimLineage, ARunThatDoesNotEndInTimeIsAStalledRowAndStopsTheLineage) {
   EXPECT_NE(error.find("stalled"), std::string::npos) << error;
 }
 
+// A hero wearing ten times the golden lineage's first sword sticks on the floor-60 boss of the
+// first lineage: the player goes home at the stalemate offer, and the row says so; fighting on
+// instead, the fight never ends and the run is reported as stalled (had it ended, the lineage
+// would stop with an error naming the floor).
+TEST(SimLineage, AtAStalemateThePlayerGoesHomeAndFoughtOnTheFightNeverEnds) {
+  for (bool fightOn : {false, true}) {
+    SCOPED_TRACE(fightOn);
+    LineageOptions o;
+    o.seed = 2;
+    o.generations = 1;
+    o.firstSword = 10;
+    o.policy.fightOnStalemate = fightOn;
+    o.folder = freshFolder();
+    std::vector<Generation> rows;
+    std::string error;
+    const bool ok = playLineage(
+        o, [&](const Generation& g) { rows.push_back(g); }, error);
+    std::filesystem::remove_all(o.folder);
+    ASSERT_EQ(rows.size(), 1u) << error;
+    EXPECT_EQ(rows[0].floor, 60);
+    if (!fightOn) {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_EQ(rows[0].ending, Ending::Stalemate);
+      EXPECT_GT(rows[0].gold, 0);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(rows[0].ending, Ending::Stalled);
+      EXPECT_NE(error.find("stalled"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(SimReport, PercentilesAndTheFirstFallOfFloorOneHundred) {
   struct Case {
     std::vector<double> v;

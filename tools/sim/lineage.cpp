@@ -116,7 +116,13 @@ class Player {
     bool stalemate = false;
     int foughtOnAt = 0;
     const double maxReal = o_.maxRunGameSeconds / o_.speed;
+    // Fighting on at a stalemate, the time given runs on from the first offer: the offer comes
+    // back again and again, and each wait for it must not start the time again.
+    double foughtOnSince = -1.0;
     for (;;) {
+      const double limit =
+          foughtOnSince < 0 ? maxReal
+                            : std::max(0.0, maxReal - (host_->engine().realTime() - foughtOnSince));
       const bool ended = host_->runUntil(
           [&] {
             host_->audio.clear();
@@ -125,7 +131,7 @@ class Player {
               g.level = b->chara->battle->lv;
             return shown("IfBackPanel") || shown("DeadPanel") || shown("BackPanel");
           },
-          maxReal, o_.frame);
+          limit, o_.frame);
       if (!ended) {
         // Reported as a row of its own, then the lineage stops: the game did not end the run.
         g.ending = Ending::Stalled;
@@ -142,6 +148,7 @@ class Player {
       if (Battle::instance && Battle::instance->stalemateOffered()) {
         if (o_.policy.fightOnStalemate) {
           foughtOnAt = GameManager::instance ? GameManager::instance->level : 0;
+          if (foughtOnSince < 0) foughtOnSince = host_->engine().realTime();
           if (!tapIn("IfBackPanel", "btnClose")) return false;
           continue;
         }

@@ -333,10 +333,20 @@ void GameData::passGuide() {
   file->Sync();
 }
 
-void GameData::setMode(int32_t mode) {
+void GameData::setMode(int32_t mode, bool flushNow) {
   if (!file) return;
   file->SaveInt(Const::HARD, mode);
+  if (flushNow) file->Sync();
+}
+
+void GameData::setSellFilter(int32_t rank0, bool on) {
+  if (!file) return;
+  file->SaveInt(Const::SELLLEVEL + std::to_string(rank0), on ? 1 : 0);
   file->Sync();
+}
+
+bool GameData::sellFilterOn(int32_t rank0) {
+  return LoadInt(Const::SELLLEVEL + std::to_string(rank0)) == 1;
 }
 
 // ---- Operations for the screens: gold, tips, the hero, workshop levels
@@ -354,6 +364,37 @@ void GameData::spendGold(int64_t amount) {
   store().SaveLong(Const::COIN, goldSum(coin(), -amount));
 }
 
+void GameData::giveGold(int64_t amount) {
+  store().SaveLong(Const::COIN, goldSum(coin(), amount));
+}
+
+void GameData::set_advCoin(int32_t v) {
+  store().SaveInt(Const::ADVCOIN, v);
+}
+
+int32_t GameData::dayGiftsClaimed() {
+  return LoadInt(Const::DAYT);
+}
+
+void GameData::claimDayGift() {
+  store().SaveInt(Const::DAYT, dayGiftsClaimed() + 1);
+  saveTimeStamp(Const::DAY);
+}
+
+ItemPtr GameData::heldForRecovery(int32_t slot) {
+  const std::string key = numbered(Const::ADVEQUIP, slot);
+  if (!store().KeyExists(key)) return nullptr;
+  return store().LoadEquip(key);
+}
+
+void GameData::releaseHeld(int32_t slot) {
+  store().DeleteKey(numbered(Const::ADVEQUIP, slot));
+}
+
+void GameData::setRecoveryPending(bool pending) {
+  store().SaveInt(Const::ADVEQUIP, pending ? 1 : 0);
+}
+
 bool GameData::tipShown(std::string_view screen) {
   return LoadInt(Const::GUIDE + std::string(screen)) == 1;
 }
@@ -369,6 +410,29 @@ void GameData::setHeroHead(const std::string& head) {
 
 void GameData::setHeroName(const std::string& name) {
   store().SaveString(numbered(Const::NAME, century()), name);
+}
+
+std::string GameData::inheritHero() {
+  const int32_t n = century();
+  const std::string cen = std::to_string(n);
+  const std::string prev = std::to_string(n - 1);
+  SaveStore& s = store();
+  if (!LoadString(Const::HEAD + cen))
+    if (auto head = LoadString(Const::HEAD + prev)) s.SaveString(Const::HEAD + cen, *head);
+  if (auto own = LoadString(Const::NAME + cen)) return *own;
+  if (auto inherited = LoadString(Const::NAME + prev)) {
+    s.SaveString(Const::NAME + cen, *inherited);
+    return *inherited;
+  }
+  return {};
+}
+
+void GameData::setOpenedTiles(int32_t tiles) {
+  store().SaveInt(Const::TILESOPENED, tiles);
+}
+
+void GameData::flushForLeaving() {
+  if (file) file->flushForLeaving(kLeavingBound);
 }
 
 void GameData::buyForgeLevel() {

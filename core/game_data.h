@@ -141,23 +141,49 @@ class GameData : public eng::Component {
   static void setFirstHeroName(const std::string& name);
   static void setFirstHeroHead(int32_t head);
   static void passGuide();
-  // The mode the next runs are played in, flushed at once.
-  static void setMode(int32_t mode);
+  // The mode the next runs are played in, flushed at once unless `flush` is false (the menu
+  // notes "no run" as part of its showing).
+  static void setMode(int32_t mode, bool flush = true);
+  // The sell screen's rank filters, rank 1 to 5 as 0 to 4, each change flushed at once.
+  static bool sellFilterOn(int32_t rank0);
+  static void setSellFilter(int32_t rank0, bool on);
 
   // Writes what the current action changed to the save: the one flush that ends a player's
   // action. The operations below store in memory only, so an action that changes several
   // things (gold and the bag, say) reaches the disk whole or not at all.
   static void flush();
-  // Gold, held at the int64 ends. What is earned also counts toward the gold ever earned.
+  // Gold, held at the int64 ends. What is earned also counts toward the gold ever earned; a
+  // gift (the daily gift's gold) goes into the purse alone.
   static void earnGold(int64_t amount);
   static void spendGold(int64_t amount);
+  static void giveGold(int64_t amount);
+  // The gold of the next free-gold video.
+  static void set_advCoin(int32_t v);
+  // The daily gifts: how many were claimed, and one more claimed now (the count raised and
+  // the claim stamped).
+  static int32_t dayGiftsClaimed();
+  static void claimDayGift();
+  // Equipment held for recovery by a video after a death, one piece per slot: the piece held
+  // in `slot` (nullptr when none; throws SaveError when its record cannot be read), one piece
+  // given back, and whether any is held.
+  static ItemPtr heldForRecovery(int32_t slot);
+  static void releaseHeld(int32_t slot);
+  static void setRecoveryPending(bool pending);
   // A screen's first-visit tip ("GUIDE" + screen): whether it was shown (reading it stores 0
   // when absent, as every int key does), and marking it shown, flushed unless `flush` is false.
   static bool tipShown(std::string_view screen);
   static void markTipShown(std::string_view screen, bool flush = true);
+  // The menu's tiles the player has opened, a bit each, for its marks of what is new.
+  static void setOpenedTiles(int32_t tiles);
+  // Writes the save before the app may go (the back key at the root, the background), the
+  // wait bounded by kLeavingBound.
+  static void flushForLeaving();
   // The current generation's hero: portrait ("Head" + a number) and name.
   static void setHeroHead(const std::string& head);
   static void setHeroName(const std::string& name);
+  // A generation without its own portrait or name takes the previous one's, when that has one;
+  // returns the current generation's name (empty when neither has one).
+  static std::string inheritHero();
   // Workshop levels: pays the price of the next level and raises the level by one.
   static void buyForgeLevel();
   static void buyEnchantLevel();

@@ -16,15 +16,9 @@
 
 namespace bv {
 
-std::string AdvEquipPanel::stashKey(int slot) {
-  return Const::ADVEQUIP + std::to_string(slot);
-}
-
 ItemPtr AdvEquipPanel::readStash(int slot) {
-  SaveStore& store = *GameData::file;
-  if (!store.KeyExists(stashKey(slot))) return nullptr;
   try {
-    return store.LoadEquip(stashKey(slot));
+    return GameData::heldForRecovery(slot);
   } catch (const SaveError& e) {
     // One damaged record must not keep the others from being shown or won back.
     engine().log().error(std::string("AdvEquipPanel: ") + e.what());
@@ -83,7 +77,6 @@ void AdvEquipPanel::CallBack(const std::string&) {
   if (!GameData::videoWatchedLongEnough()) return;
   GameData* gd = GameData::instance;
   if (!gd) return;
-  SaveStore& store = *GameData::file;
   std::vector<std::pair<int, ItemPtr>> stash;
   for (int k = 0; k < kSlots; ++k)
     if (ItemPtr item = readStash(k)) stash.emplace_back(k, std::move(item));
@@ -91,11 +84,9 @@ void AdvEquipPanel::CallBack(const std::string&) {
   // go into the bag, with room made for each.
   int worn = 0;
   for (auto& [slot, item] : stash) {
-    store.DeleteKey(stashKey(slot));
+    GameData::releaseHeld(slot);
     if (canWearAgain(*item)) {
-      item->isEquip = true;
-      gd->equips.push_back(item);
-      store.SaveEquip(Const::EQUIP + std::to_string(item->pos), *item);
+      gd->wear(item);
       ++worn;
       continue;
     }
@@ -106,7 +97,7 @@ void AdvEquipPanel::CallBack(const std::string&) {
   }
   UIManager* ui = UIManager::instance;
   if (ui && ui->menu && ui->menu->btnGetEquip) ui->menu->btnGetEquip->object().setActive(false);
-  store.SaveInt(Const::ADVEQUIP, 0);
+  GameData::setRecoveryPending(false);
   object().setActive(false);
   const int total = static_cast<int>(stash.size());
   const std::map<std::string, std::string> counts = {{"n", std::to_string(total)},

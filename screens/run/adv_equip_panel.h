@@ -29,7 +29,6 @@ class AdvEquipPanel : public eng::Component {
   std::array<eng::Button*, kSlots> btnEquip{};
 
  private:
-  static std::string stashKey(int slot);
   // The stashed record of `slot`, or nullptr when there is none or it cannot be read.
   ItemPtr readStash(int slot);
   void openCard(int slot);

@@ -43,11 +43,7 @@ bool DayGiftPanel::claimAllowed(const std::optional<std::string>& lastClaim,
 }
 
 int32_t DayGiftPanel::day() {
-  return GameData::LoadInt(Const::DAYT);
-}
-
-void DayGiftPanel::set_day(int32_t v) {
-  GameData::file->SaveInt(Const::DAYT, v);
+  return GameData::dayGiftsClaimed();
 }
 
 std::string DayGiftPanel::dayText(int32_t dayt, bool claimed) {
@@ -166,11 +162,10 @@ void DayGiftPanel::GetClick() {
     gd->addToBag(gotItem);
     gd->add_dict_item(gotItem);
   } else {
-    GameData::file->SaveLong(Const::COIN, GameData::goldSum(GameData::coin(), tempCoin));
+    GameData::giveGold(tempCoin);
     if (GameManager::instance) GameManager::instance->coinUpdate();
   }
-  set_day(dayt + 1);
-  GameData::saveTimeStamp(Const::DAY);
+  GameData::claimDayGift();
   run_end::flush();
   txtDay->setText(shownDay());
   markClaimed();

@@ -27,7 +27,6 @@ class DayGiftPanel : public eng::Component {
 
   // Number of daily gifts claimed.
   static int32_t day();
-  static void set_day(int32_t v);
 
   void onCreate() override;
   void onShow() override;

@@ -55,8 +55,8 @@ void FreeCoinPanel::CallBack(const std::string&) {
   if (!object().visible()) return;
   if (!GameData::videoWatchedLongEnough()) return;
   const int32_t paid = GameData::advCoin();
-  run_end::addGold(paid);
-  GameData::file->SaveInt(Const::ADVCOIN, nextAmount(paid));
+  GameData::earnGold(paid);
+  GameData::set_advCoin(nextAmount(paid));
   if (GameManager::instance) GameManager::instance->coinUpdate();
   txtCoin->setText(std::to_string(GameData::advCoin()));
   object().setActive(false);

@@ -12,15 +12,6 @@
 
 namespace bv {
 
-namespace {
-
-// The rank filter of position i lives under SELLLEVEL followed by the digit i.
-std::string filterKey(int i) {
-  return Const::SELLLEVEL + std::to_string(i);
-}
-
-}  // namespace
-
 void SellEquipPanel::onCreate() {
   const eng::Object& s = object();
   btnClose = bindElement<eng::Button>(s, "btnClose");
@@ -42,7 +33,7 @@ void SellEquipPanel::onCreate() {
 
 void SellEquipPanel::onShow() {
   for (int i = 0; i < 5; ++i) {
-    isSelect[static_cast<size_t>(i)] = GameData::LoadInt(filterKey(i)) == 1;
+    isSelect[static_cast<size_t>(i)] = GameData::sellFilterOn(i);
     imgSelect[static_cast<size_t>(i)]->object().setActive(isSelect[static_cast<size_t>(i)]);
   }
   confirm->setActive(false);
@@ -133,8 +124,7 @@ void SellEquipPanel::SelectClick(int i) {
   auto k = static_cast<size_t>(i);
   isSelect[k] = !isSelect[k];
   imgSelect[k]->object().setActive(isSelect[k]);
-  GameData::file->SaveInt(filterKey(i), isSelect[k] ? 1 : 0);
-  GameData::file->Sync();
+  GameData::setSellFilter(i, isSelect[k]);
 }
 
 void SellEquipPanel::SellClick() {

@@ -188,12 +188,12 @@ void InformationPanel::HeadClick(int32_t b) {
 void InformationPanel::SetHeadClick() {
   playClick();
   const std::string head = "Head" + std::to_string(headInd);
-  GameData::file->SaveString(centuryKey(Const::HEAD), head);
+  GameData::setHeroHead(head);
   SelectHeadObj->setActive(false);
   if (UIManager::instance && UIManager::instance->menu) UIManager::instance->menu->HeadUp();
   if (eng::Image* img = btnSelectHead->object().get<eng::Image>())
     img->setSprite("UI/Head/" + head);
-  GameData::file->Sync();
+  GameData::flush();
 }
 
 void InformationPanel::inputNameEnd(const std::string& e) {
@@ -210,19 +210,19 @@ void InformationPanel::InputNameClose(const std::string&) {
   txtName->setText(engine().localization().language() == "en"
                        ? ShownText::generationName(engine(), name, GameData::century())
                        : name + std::to_string(GameData::century()) + "世");
-  GameData::file->SaveString(centuryKey(Const::NAME), name);
+  GameData::setHeroName(name);
   if (GameManager::instance) GameManager::instance->nameChange();
   SelectNameObj->setActive(false);
 }
 
 void InformationPanel::SetNameClick() {
   playClick();
-  GameData::file->SaveString(centuryKey(Const::NAME), name);
+  GameData::setHeroName(name);
   SelectNameObj->setActive(false);
   txtName->setText(MenuPanel::nameLine(
       engine(), GameData::LoadString(centuryKey(Const::NAME)).value_or(""), GameData::century()));
   if (GameManager::instance) GameManager::instance->nameChange();
-  GameData::file->Sync();
+  GameData::flush();
 }
 
 void InformationPanel::EquipClick(int32_t i) {

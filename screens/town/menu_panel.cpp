@@ -121,7 +121,7 @@ void MenuPanel::onFrame() {
   // Whatever is waiting to be written goes to the disk first, as for any leaving (a failed
   // write tried again, the wait bounded); the app may not come back.
   if (UIManager::backKeyPressed(*this)) {
-    if (GameData::file) GameData::file->flushForLeaving(GameData::kLeavingBound);
+    GameData::flushForLeaving();
     engine().platform().leaveApp();
   }
 }
@@ -141,7 +141,7 @@ void MenuPanel::onShow() {
     if (gm) gm->set_hard(GameData::LoadInt(Const::HARD));
   } else {
     if (gm) gm->set_hard(0);
-    GameData::file->SaveInt(Const::HARD, 0);
+    GameData::setMode(0, false);
   }
 
   const int32_t allLevel = GameData::LoadInt(Const::ALLLEVEL);
@@ -198,7 +198,7 @@ void MenuPanel::openedTile(int32_t tile) {
   const std::optional<int32_t> opened = GameData::storedInt(Const::TILESOPENED);
   // The record starts with what counted as opened before it existed.
   const int32_t before = opened ? *opened : std::max(0, seenAtStart_);
-  GameData::file->SaveInt(Const::TILESOPENED, before | tile);
+  GameData::setOpenedTiles(before | tile);
   refreshNewMarks();
 }
 
@@ -293,23 +293,9 @@ void MenuPanel::HeadUp() {
 }
 
 void MenuPanel::NameChange() {
-  const int32_t century = GameData::century();
-  const std::string cen = std::to_string(century);
-  const std::string prev = std::to_string(century - 1);
-  SaveStore& store = *GameData::file;
-  // A generation inherits what the previous one had; nothing is saved when that is absent too.
-  if (!GameData::LoadString(Const::HEAD + cen))
-    if (auto head = GameData::LoadString(Const::HEAD + prev))
-      store.SaveString(Const::HEAD + cen, *head);
-  std::string name;
-  if (auto own = GameData::LoadString(Const::NAME + cen)) {
-    name = *own;
-  } else if (auto inherited = GameData::LoadString(Const::NAME + prev)) {
-    store.SaveString(Const::NAME + cen, *inherited);
-    name = *inherited;
-  }
-  txtName->setText(nameLine(engine(), shortName(name), century));
-  store.Sync();
+  const std::string name = GameData::inheritHero();
+  txtName->setText(nameLine(engine(), shortName(name), GameData::century()));
+  GameData::flush();
 }
 
 void MenuPanel::SetClick() {

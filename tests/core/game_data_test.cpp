@@ -238,6 +238,74 @@ TEST_F(GameDataTest, GoldOperationsHoldAtTheEndsAndLeaveTheFlushToTheCaller) {
   EXPECT_EQ(onDisk()->LoadLong(Const::COIN), kMin);
 }
 
+TEST_F(GameDataTest, GiftsCountersAndFiltersKeepTheirKeys) {
+  start();
+  store().SaveLong(Const::COIN, 10);
+  GameData::set_getCoin(5);
+  GameData::giveGold(300);
+  EXPECT_EQ(GameData::coin(), 310);
+  EXPECT_EQ(GameData::getCoin(), 5);  // a gift is not gold earned
+  GameData::set_advCoin(750);
+  EXPECT_EQ(GameData::advCoin(), 750);
+  EXPECT_EQ(GameData::dayGiftsClaimed(), 0);
+  GameData::claimDayGift();
+  GameData::claimDayGift();
+  EXPECT_EQ(store().LoadInt(Const::DAYT), 2);
+  EXPECT_TRUE(GameData::secondsSinceStamp(Const::DAY).has_value());
+  EXPECT_FALSE(onDisk()->KeyExists(Const::DAYT));  // the claim leaves the flush to its screen
+  EXPECT_FALSE(GameData::sellFilterOn(2));
+  GameData::setSellFilter(2, true);
+  EXPECT_TRUE(GameData::sellFilterOn(2));
+  EXPECT_EQ(onDisk()->LoadInt("2"), 1);  // a filter change is flushed at once
+  GameData::setSellFilter(2, false);
+  EXPECT_EQ(onDisk()->LoadInt("2"), 0);
+}
+
+TEST_F(GameDataTest, AGenerationInheritsThePreviousHeroOnlyWhereItHasNothingOfItsOwn) {
+  struct Case {
+    const char* name;
+    bool ownName, ownHead, prevName, prevHead;
+    std::string expectName, expectHead;
+  };
+  const Case cases[] = {
+      {"nothing of its own", false, false, true, true, "Old", "Head2"},
+      {"its own name and portrait", true, true, true, true, "New", "Head5"},
+      {"its own portrait only", false, true, true, true, "Old", "Head5"},
+      {"nothing anywhere", false, false, false, false, "", ""},
+  };
+  start();
+  GameData::set_century(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveStore& s = store();
+    for (const char* key : {"NAME3", "HEAD3", "NAME2", "HEAD2"}) s.DeleteKey(key);
+    if (c.ownName) s.SaveString("NAME3", "New");
+    if (c.ownHead) s.SaveString("HEAD3", "Head5");
+    if (c.prevName) s.SaveString("NAME2", "Old");
+    if (c.prevHead) s.SaveString("HEAD2", "Head2");
+    EXPECT_EQ(GameData::inheritHero(), c.expectName);
+    EXPECT_EQ(GameData::LoadString("NAME3").value_or(""), c.expectName);
+    EXPECT_EQ(GameData::LoadString("HEAD3").value_or(""), c.expectHead);
+    EXPECT_EQ(store().KeyExists("NAME3"), !c.expectName.empty());
+  }
+}
+
+TEST_F(GameDataTest, EquipmentHeldForRecoveryIsReadAndReleasedBySlot) {
+  seed([](SaveStore& s) {
+    s.SaveEquip("ADVEQUIP3", *makeItem("盾"));
+    s.SaveInt("ADVEQUIP", 1);
+  });
+  start();
+  EXPECT_EQ(GameData::heldForRecovery(0), nullptr);
+  ASSERT_NE(GameData::heldForRecovery(3), nullptr);
+  EXPECT_EQ(GameData::heldForRecovery(3)->name, "盾");
+  EXPECT_FALSE(store().KeyExists("ADVEQUIP0"));  // looking writes nothing
+  GameData::releaseHeld(3);
+  GameData::setRecoveryPending(false);
+  EXPECT_EQ(GameData::heldForRecovery(3), nullptr);
+  EXPECT_EQ(store().LoadInt("ADVEQUIP"), 0);
+}
+
 TEST_F(GameDataTest, BuyingAWorkshopLevelPaysThePriceOfTheLevelBeforeIt) {
   start();
   store().SaveLong(Const::COIN, 100000);

@@ -650,6 +650,18 @@ void GameData::removeFromBag(const ItemPtr& taken) {
   SortData(item->index);
 }
 
+void GameData::putBackInBag(const ItemPtr& item, size_t listPos, int32_t index) {
+  for (const ItemPtr& it : items) {
+    if (it->index < index) continue;
+    it->index += 1;
+    store().SaveEquip(numbered(Const::ITEM, it->index), *it);
+  }
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(listPos), item);
+  item->index = index;
+  store().SaveEquip(numbered(Const::ITEM, index), *item);
+  saveBagCount();
+}
+
 void GameData::saveBagCount() const {
   store().SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(items.size()));
 }

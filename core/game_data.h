@@ -197,6 +197,10 @@ class GameData : public eng::Component {
   void addToBag(const ItemPtr& item);
   // Bag storage as every remover does it: SortData, remove, save the new count.
   void removeFromBag(const ItemPtr& item);
+  // The inverse of removeFromBag, for undoing a sale: the items from `index` on move up one
+  // place, each saved under its new key, and `item` goes back at list position `listPos` as
+  // number `index`; the count is saved. No flush.
+  void putBackInBag(const ItemPtr& item, size_t listPos, int32_t index);
   // Saves the bag's count as it is now.
   void saveBagCount() const;
   // Numbers the whole bag 1, 2, ... in list order, saving every record and the count; for a

@@ -46,18 +46,11 @@ bool SaleUndo::undo(double now) {
     clear();
     return false;
   }
+  // The items that moved down one place when the sold one left move back up, then the item
+  // itself takes its old place.
+  d->putBackInBag(item_, listPos_, index_);
+  // The purse as it was, down to whether its keys existed.
   SaveStore& s = *GameData::file;
-  // The items that moved down one place when the sold one left move back up, each saved
-  // again under its old key, then the item itself under its own.
-  for (const ItemPtr& it : d->items) {
-    if (it->index < index_) continue;
-    it->index += 1;
-    s.SaveEquip(Const::ITEM + std::to_string(it->index), *it);
-  }
-  d->items.insert(d->items.begin() + static_cast<std::ptrdiff_t>(listPos_), item_);
-  item_->index = index_;
-  s.SaveEquip(Const::ITEM + std::to_string(index_), *item_);
-  s.SaveInt(Const::ITEMCOUNT, static_cast<int32_t>(d->items.size()));
   if (before_.hadCoin)
     s.SaveLong(Const::COIN, before_.coin);
   else

@@ -526,6 +526,21 @@ TEST_F(BagOfFour, TakingOffIntoTheBagAndOutOfTheWornSlotsDeletesTheSlotsKey) {
   EXPECT_TRUE(data().equips.empty());
 }
 
+TEST_F(BagOfFour, PuttingBackWhatWasTakenOutRestoresTheBagAndItsKeys) {
+  const ItemPtr taken = data().items[1];  // "B"
+  data().removeFromBag(taken);
+  expectBag({"A", "C", "D"});
+  data().putBackInBag(taken, 1, 2);
+  expectBag({"A", "B", "C", "D"});
+  EXPECT_EQ(store().LoadEquip("ITEM2")->name, "B");
+  EXPECT_EQ(store().LoadEquip("ITEM4")->name, "D");
+  EXPECT_EQ(store().LoadInt(Const::ITEMCOUNT), 4);
+  EXPECT_EQ(onDisk()->LoadInt(Const::ITEMCOUNT), 3);  // no flush of its own
+  GameData::flush();
+  restart();
+  expectBag({"A", "B", "C", "D"});
+}
+
 TEST_F(BagOfFour, RenumberingAfterSeveralLeftSavesEveryRecordAndTheCount) {
   data().items.erase(data().items.begin());      // "A"
   data().items.erase(data().items.begin() + 1);  // "C"

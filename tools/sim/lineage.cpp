@@ -15,6 +15,9 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/save_store.h"
+#include "engine/random.h"
+#include "equipment/item_catalog.h"
+#include "equipment/rules.h"
 #include "screens/run/bag_panel.h"
 #include "screens/run/item_border.h"
 #include "screens/run/item_des.h"
@@ -43,14 +46,60 @@ const char* endingName(Ending e) {
   return "stalled";
 }
 
-float itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate) {
+namespace {
+
+// The rules context a score's trial runs read: the mode scored, catalogs of their own built once,
+// and a random source of their own, so that scoring never draws from the game's generator.
+class TrialRules final : public RulesContext {
+ public:
+  explicit TrialRules(int mode) : mode_(mode), prev_(rules::installed()) { rules::install(this); }
+  ~TrialRules() override { rules::install(prev_); }
+  TrialRules(const TrialRules&) = delete;
+  TrialRules& operator=(const TrialRules&) = delete;
+
+  int hard() const override { return mode_; }
+  eng::Random& random() override { return rnd; }
+  ItemCatalog& items() override { return catalogs().items; }
+  MonsterCatalog& monsters() override { return catalogs().monsters; }
+
+  eng::SeededRandom rnd;
+
+ private:
+  struct Catalogs {
+    ItemCatalog items = ItemList();
+    MonsterCatalog monsters = EnemyList(items);
+  };
+  static Catalogs& catalogs() {
+    static Catalogs c;
+    return c;
+  }
+  int mode_;
+  RulesContext* prev_;
+};
+
+}  // namespace
+
+double itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate, int mode) {
+  std::vector<ItemPtr> gear;
+  for (const ItemPtr& it : worn)
+    if (it && (!candidate || it->pos != candidate->pos)) gear.push_back(it);
+  if (candidate) gear.push_back(candidate);
   Battler hero;
   hero.isPlayer = true;
   hero.lv = 1;
-  for (const ItemPtr& it : worn)
-    if (it && (!candidate || it->pos != candidate->pos)) hero.equips.push_back(it);
-  if (candidate) hero.equips.push_back(candidate);
-  return hero.damage() * hero.hp_max();
+  hero.equips = gear;
+  const double power = static_cast<double>(hero.damage()) * hero.hp_max();
+  // The same seeds for every candidate, so that two items meet the same monsters and draws.
+  TrialRules trial(mode);
+  int64_t floors = 0;
+  for (int k = 0; k < kScoreRuns; ++k) {
+    trial.rnd.seed(static_cast<uint64_t>(k) + 1);
+    const bare::Result r = bare::play(gear, mode, 100, kScoreMaxBlows);
+    floors += r.cleared ? 101 : r.floor;
+  }
+  // Damage times hit points only orders gear that reaches the same floors: it stays below the
+  // step of one floor in one of the runs.
+  return static_cast<double>(floors) / kScoreRuns + 0.5 / kScoreRuns * power / (power + 10000.0);
 }
 
 namespace {
@@ -105,7 +154,7 @@ class Player {
     if (!town(g)) return false;
     g.seed = o_.seed;
     g.generation = GameData::century();
-    g.gearPower = itemScore(GameData::instance->equips, nullptr);
+    g.gearPower = itemScore(GameData::instance->equips, nullptr, modeToPlay());
     const int64_t coinBefore = GameData::coin();
     const double gameBefore = host_->engine().gameTime();
     const uint64_t blowsBefore = Battle::instance ? Battle::instance->blowCount() : 0;
@@ -185,6 +234,10 @@ class Player {
       g.killer = GameData::LoadString(Const::ENEMYNAME + c).value_or("");
       // A boss that killed a hero is a wall the next ones may turn back before.
       if (monsters::bossFloor(g.mode, g.floor)) walls_.push_back({g.mode, g.floor, g.gearPower, 0});
+      // The offer of more room for loot that does not fit comes over the death screen and
+      // its video button: it is declined first.
+      if (o_.policy.recoverByVideo && shown("FullBagPanel") && !tapIn("FullBagPanel", "btnClose"))
+        return false;
       if (o_.policy.recoverByVideo && !watchRecoveryVideo(g)) return false;
     }
     g.items = Battle::instance ? static_cast<int>(Battle::instance->drops.size()) : 0;
@@ -299,10 +352,11 @@ class Player {
     BagPanel& bag = *UIManager::instance->bag;
     for (int slot = 0; slot < 5; ++slot) {
       ItemPtr best;
-      float bestScore = itemScore(d.equips, nullptr);
+      const int mode = modeToPlay();
+      double bestScore = itemScore(d.equips, nullptr, mode);
       for (const ItemPtr& it : d.items) {
         if (!it || it->pos != slot) continue;
-        const float s = itemScore(d.equips, it);
+        const double s = itemScore(d.equips, it, mode);
         if (s > bestScore) {
           bestScore = s;
           best = it;
@@ -449,14 +503,15 @@ class Player {
   bool synthesiseWorn() {
     GameData& d = *GameData::instance;
     SyntheticPanel& syn = *UIManager::instance->Synthetic;
+    const int mode = modeToPlay();
     for (int slot = 0; slot < 5; ++slot) {
       ItemPtr a = workable(slot);
       if (!a) continue;
       ItemPtr b;
-      float bestScore = 0;
+      double bestScore = 0;
       for (const ItemPtr& it : d.items) {
         if (!it || it->pos != slot || it->is_precious || it->mix_num >= 10) continue;
-        const float s = itemScore(d.equips, it);
+        const double s = itemScore(d.equips, it, mode);
         if (!b || s > bestScore) {
           bestScore = s;
           b = it;
@@ -471,7 +526,7 @@ class Player {
       if (!need(syn.canGetItem != nullptr, "no synthesis preview for " + a->name)) return false;
       // Left in the slots otherwise: the next drops send them back to the grid.
       if (isGrey(*syn.btnSynthetic) ||
-          itemScore(d.equips, syn.canGetItem) <= itemScore(d.equips, nullptr))
+          itemScore(d.equips, syn.canGetItem, mode) <= itemScore(d.equips, nullptr, mode))
         continue;
       const int32_t before = GameData::synthetic();
       if (!tapObject(syn.btnSynthetic->object(), "SyntheticPanel/btnSynthetic")) return false;
@@ -554,14 +609,26 @@ class Player {
     return false;
   }
 
-  bool startRun() {
-    if (!tapIn("MenuPanel", "btnFighting")) return false;
-    if (shown("GamePanel")) return true;
-    // Floor 100 has fallen once: the mode select asks. The highest opened mode up to the
-    // asked one is played.
+  // The highest opened mode up to the asked one, which the mode select is answered with.
+  int askedMode() const {
     int m = std::clamp(o_.policy.mode, 0, 3);
     if (m == 3 && GameData::allHeadLevel() != 100) m = 2;
     if (m == 2 && GameData::allNormalLevel() != 100) m = 1;
+    return m;
+  }
+
+  // The mode the next run is played in: the menu asks for one only once floor 100 has fallen
+  // in easy mode; before that the run starts in the current mode.
+  int modeToPlay() const {
+    if (GameData::allLevel() >= 100) return askedMode();
+    return GameManager::instance ? GameManager::instance->hard() : 0;
+  }
+
+  bool startRun() {
+    if (!tapIn("MenuPanel", "btnFighting")) return false;
+    if (shown("GamePanel")) return true;
+    // Floor 100 has fallen once: the mode select asks.
+    const int m = askedMode();
     static const char* const kButtons[] = {"btnEasy", "btnNormal", "btnHard", "btnUnlimited"};
     eng::Object* select = UIManager::instance->selectGamePanel;
     if (!need(select && select->visible(), "neither the run nor the mode select showed"))

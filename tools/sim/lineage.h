@@ -78,7 +78,7 @@ struct Generation {
   int enchants = 0;
   int64_t workshopGold = 0;
   int64_t purse = 0;       // the gold held once the run ended and was paid
-  double gearPower = 0;    // what the hero wore into the run, by itemScore (a level-1 hero)
+  double gearPower = 0;    // what the hero wore into the run, by itemScore
   bool recovered = false;  // the worn gear lost in a death was won back by a video
   double gameSeconds = 0;
   double realSeconds = 0;
@@ -104,10 +104,17 @@ struct LineageOptions {
   std::filesystem::path fromSave;
 };
 
-// The score by which the player compares items of one slot: the hero's damage times his
-// maximum hit points, both derived by the battle rules for a level-1 hero wearing what he
-// wears now with the item in its slot. Higher is better.
-float itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate);
+// The score by which the player compares items of one slot, played by the battle rules: a
+// level-1 hero wearing what he wears now with the item in its slot goes down the dungeon of
+// `mode` (the one the next run is played in) `kScoreRuns` times (the same seeds for every item,
+// each run ending with his death, floor 100 cleared, a fight neither side can win or
+// `kScoreMaxBlows` blows), and the score is the mean floor he reached (101 for a cleared dungeon).
+// So hit, speed, dodge, armour, shield, resistances and every added effect count as they do in a
+// fight. Between gear that reaches the same floors, his damage times his maximum hit points decides
+// (that part stays below the step of one floor in one run). Higher is better.
+constexpr int kScoreRuns = 8;
+constexpr uint64_t kScoreMaxBlows = 20000;
+double itemScore(const std::vector<ItemPtr>& worn, const ItemPtr& candidate, int mode = 0);
 
 // Plays the lineage, calling `done` after every generation. Returns false when the game
 // could not be driven (a screen or button missing) or a run stalled, which is reported as a

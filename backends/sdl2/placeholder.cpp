@@ -757,93 +757,85 @@ SDL_Surface* makePlaceholder(std::string_view path, int w, int h, TTF_Font* font
   return s;
 }
 
-void drawPlaceholder(std::string_view path, int w, int h, PlaceholderRows rows, SDL_Surface* into) {
-  w = std::max(w, 4);
-  h = std::max(h, 4);
-  const int outH = rows.tile > 0 ? rows.keptHeight() : h;
-  if (!into || into->w != w || into->h != outH || into->format->format != SDL_PIXELFORMAT_ARGB8888)
-    return;
-  PlaceholderInfo info = classifyPlaceholder(path);
-  uint32_t hash = placeholderHash(path);
-  float hue = static_cast<float>(hash % 360);
-  Canvas c(w, h);
-  float W = static_cast<float>(w), H = static_cast<float>(h);
-  float side = std::min(W, H);
-  Unit u{(W - side) / 2, (H - side) / 2, side};
+namespace {
 
-  switch (info.kind) {
-    case K::Weapon:
-    case K::Shield:
-    case K::Armour:
-    case K::Accessory:
-    case K::Carried:
-    case K::Material:
-      c.fill(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
-             hsv(hue, 0.5f, 0.72f));
-      if (info.bossItem)
-        c.fill(minus(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
-                     roundRect(u.X(0.1f), u.Y(0.1f), u.X(0.9f), u.Y(0.9f), u.L(0.1f))),
-               Rgba{0.95f, 0.78f, 0.2f, 1});
-      drawSlotGlyph(c, u, info.kind);
-      break;
-    case K::RankFrame: {
-      int rank = std::clamp(info.number, 1, 5);
-      Rgba col = rgb(kRankColors[rank - 1]);
-      Shape outer = roundRect(u.X(0.0f), u.Y(0.0f), u.X(1.0f), u.Y(1.0f), u.L(0.12f));
-      Shape inner = roundRect(u.X(0.08f), u.Y(0.08f), u.X(0.92f), u.Y(0.92f), u.L(0.08f));
-      // A soft band inside the border only: where a screen lays the frame over the picture
-      // (the hero sheet), the picture keeps its own colours.
-      Shape core = roundRect(u.X(0.13f), u.Y(0.13f), u.X(0.87f), u.Y(0.87f), u.L(0.06f));
-      c.fill(minus(inner, core), Rgba{col.r, col.g, col.b, 0.3f});
-      c.fill(minus(outer, inner), col);
-      // One pip per rank along the top edge, white with a dark rim so the count reads on any
-      // frame colour, greyed or not, at the bag's cell size.
-      for (int i = 0; i < rank; ++i) {
-        float x = 0.5f + (static_cast<float>(i) - (rank - 1) / 2.0f) * 0.15f;
-        c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.062f)), kInk);
-        c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.045f)), kWhite);
-      }
-      break;
-    }
-    case K::EmptySlot: {
-      Shape outer = roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.12f));
-      Shape inner = roundRect(u.X(0.07f), u.Y(0.07f), u.X(0.93f), u.Y(0.93f), u.L(0.08f));
-      c.fill(inner, Rgba{0.15f, 0.13f, 0.12f, 0.45f});
-      c.fill(minus(outer, inner), Rgba{0.55f, 0.52f, 0.48f, 1});
-      break;
-    }
-    case K::Monster:
-    case K::Boss:
-      c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.1f)),
-             info.kind == K::Boss ? Rgba{0.3f, 0.06f, 0.08f, 1} : hsv(hue, 0.35f, 0.3f));
-      drawCreature(c, u, info.kind == K::Boss, hsv(hue, 0.6f, 0.85f));
-      break;
-    case K::Portrait:
-      c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f)),
-             hsv(hue, 0.3f, 0.55f));
-      c.fill(circle(u.X(0.5f), u.Y(0.4f), u.L(0.18f)), hsv(hue + 180, 0.25f, 0.95f));
-      c.fill(both(circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f)),
-                  roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))),
-             hsv(hue + 180, 0.25f, 0.95f));
-      break;
-    case K::Panel: {
-      float r = panelRadius(side);
-      float b = panelRim(side);
-      c.fill(roundRect(0, 0, W, H, r), rgb(toSdl(standInPanelRim(path))));
-      c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)),
-             rgb(toSdl(standInPanelFill(path))));
-      // A locked picture ("…Lock") is grey with a padlock, so it reads as locked at a glance.
-      if (standInLocked(path)) {
-        const float cx = W * 0.5f, cy = H * 0.46f, k = side * 0.16f;
-        Shape shackle =
-            minus(circle(cx, cy - k * 0.55f, k * 0.75f), circle(cx, cy - k * 0.55f, k * 0.45f));
-        c.fill(shackle, Rgba{0.86f, 0.86f, 0.86f, 1});
-        c.fill(roundRect(cx - k, cy - k * 0.35f, cx + k, cy + k * 1.1f, k * 0.2f),
-               Rgba{0.9f, 0.9f, 0.9f, 1});
-      }
-      break;
-    }
+// An item's tile: its colour, a gold rim for a boss's treasure, the glyph of its slot.
+void drawItemTile(Canvas& c, const Unit& u, const PlaceholderInfo& info, float hue) {
+  c.fill(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
+         hsv(hue, 0.5f, 0.72f));
+  if (info.bossItem)
+    c.fill(minus(roundRect(u.X(0.04f), u.Y(0.04f), u.X(0.96f), u.Y(0.96f), u.L(0.14f)),
+                 roundRect(u.X(0.1f), u.Y(0.1f), u.X(0.9f), u.Y(0.9f), u.L(0.1f))),
+           Rgba{0.95f, 0.78f, 0.2f, 1});
+  drawSlotGlyph(c, u, info.kind);
+}
+
+// A rank frame: the rank's colour as a border with a soft band inside, one pip per rank.
+void drawRankFrame(Canvas& c, const Unit& u, const PlaceholderInfo& info) {
+  int rank = std::clamp(info.number, 1, 5);
+  Rgba col = rgb(kRankColors[rank - 1]);
+  Shape outer = roundRect(u.X(0.0f), u.Y(0.0f), u.X(1.0f), u.Y(1.0f), u.L(0.12f));
+  Shape inner = roundRect(u.X(0.08f), u.Y(0.08f), u.X(0.92f), u.Y(0.92f), u.L(0.08f));
+  // A soft band inside the border only: where a screen lays the frame over the picture
+  // (the hero sheet), the picture keeps its own colours.
+  Shape core = roundRect(u.X(0.13f), u.Y(0.13f), u.X(0.87f), u.Y(0.87f), u.L(0.06f));
+  c.fill(minus(inner, core), Rgba{col.r, col.g, col.b, 0.3f});
+  c.fill(minus(outer, inner), col);
+  // One pip per rank along the top edge, white with a dark rim so the count reads on any
+  // frame colour, greyed or not, at the bag's cell size.
+  for (int i = 0; i < rank; ++i) {
+    float x = 0.5f + (static_cast<float>(i) - (rank - 1) / 2.0f) * 0.15f;
+    c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.062f)), kInk);
+    c.fill(circle(u.X(x), u.Y(0.045f), u.L(0.045f)), kWhite);
   }
+}
+
+// An empty cell: a dark well in a grey rim.
+void drawEmptySlot(Canvas& c, const Unit& u) {
+  Shape outer = roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.12f));
+  Shape inner = roundRect(u.X(0.07f), u.Y(0.07f), u.X(0.93f), u.Y(0.93f), u.L(0.08f));
+  c.fill(inner, Rgba{0.15f, 0.13f, 0.12f, 0.45f});
+  c.fill(minus(outer, inner), Rgba{0.55f, 0.52f, 0.48f, 1});
+}
+
+// A monster or a boss on its backdrop.
+void drawMonsterTile(Canvas& c, const Unit& u, const PlaceholderInfo& info, float hue) {
+  c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.1f)),
+         info.kind == K::Boss ? Rgba{0.3f, 0.06f, 0.08f, 1} : hsv(hue, 0.35f, 0.3f));
+  drawCreature(c, u, info.kind == K::Boss, hsv(hue, 0.6f, 0.85f));
+}
+
+// A portrait: a head and shoulders in a round frame.
+void drawPortrait(Canvas& c, const Unit& u, float hue) {
+  c.fill(roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f)),
+         hsv(hue, 0.3f, 0.55f));
+  c.fill(circle(u.X(0.5f), u.Y(0.4f), u.L(0.18f)), hsv(hue + 180, 0.25f, 0.95f));
+  c.fill(both(circle(u.X(0.5f), u.Y(1.02f), u.L(0.38f)),
+              roundRect(u.X(0.02f), u.Y(0.02f), u.X(0.98f), u.Y(0.98f), u.L(0.5f))),
+         hsv(hue + 180, 0.25f, 0.95f));
+}
+
+// A panel: its rim and its fill, with a padlock on a locked one.
+void drawPanel(Canvas& c, std::string_view path, float W, float H, float side) {
+  float r = panelRadius(side);
+  float b = panelRim(side);
+  c.fill(roundRect(0, 0, W, H, r), rgb(toSdl(standInPanelRim(path))));
+  c.fill(roundRect(b, b, W - b, H - b, std::max(1.0f, r - b)), rgb(toSdl(standInPanelFill(path))));
+  // A locked picture ("…Lock") is grey with a padlock, so it reads as locked at a glance.
+  if (standInLocked(path)) {
+    const float cx = W * 0.5f, cy = H * 0.46f, k = side * 0.16f;
+    Shape shackle =
+        minus(circle(cx, cy - k * 0.55f, k * 0.75f), circle(cx, cy - k * 0.55f, k * 0.45f));
+    c.fill(shackle, Rgba{0.86f, 0.86f, 0.86f, 1});
+    c.fill(roundRect(cx - k, cy - k * 0.35f, cx + k, cy + k * 1.1f, k * 0.2f),
+           Rgba{0.9f, 0.9f, 0.9f, 1});
+  }
+}
+
+// The drawn canvas into `into`: the rows of `rows` (all of them without a tile), a plain panel's
+// alike rows drawn once and copied.
+void writeRows(Canvas& c, std::string_view path, int w, int h, int outH, PlaceholderRows rows,
+               SDL_Surface* into) {
   // A plain panel (no number on it) is drawn row for row only where its rows differ.
   auto keptRows = [h](PlaceholderRows k) {
     std::vector<int> kept(static_cast<size_t>(k.keptHeight()));
@@ -866,6 +858,51 @@ void drawPlaceholder(std::string_view path, int w, int h, PlaceholderRows rows, 
     return;
   }
   c.toPixels(into->pixels, into->pitch, rows.tile > 0 ? keptRows(rows) : std::vector<int>{});
+}
+
+}  // namespace
+
+void drawPlaceholder(std::string_view path, int w, int h, PlaceholderRows rows, SDL_Surface* into) {
+  w = std::max(w, 4);
+  h = std::max(h, 4);
+  const int outH = rows.tile > 0 ? rows.keptHeight() : h;
+  if (!into || into->w != w || into->h != outH || into->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return;
+  PlaceholderInfo info = classifyPlaceholder(path);
+  uint32_t hash = placeholderHash(path);
+  float hue = static_cast<float>(hash % 360);
+  Canvas c(w, h);
+  float W = static_cast<float>(w), H = static_cast<float>(h);
+  float side = std::min(W, H);
+  Unit u{(W - side) / 2, (H - side) / 2, side};
+
+  switch (info.kind) {
+    case K::Weapon:
+    case K::Shield:
+    case K::Armour:
+    case K::Accessory:
+    case K::Carried:
+    case K::Material:
+      drawItemTile(c, u, info, hue);
+      break;
+    case K::RankFrame:
+      drawRankFrame(c, u, info);
+      break;
+    case K::EmptySlot:
+      drawEmptySlot(c, u);
+      break;
+    case K::Monster:
+    case K::Boss:
+      drawMonsterTile(c, u, info, hue);
+      break;
+    case K::Portrait:
+      drawPortrait(c, u, hue);
+      break;
+    case K::Panel:
+      drawPanel(c, path, W, H, side);
+      break;
+  }
+  writeRows(c, path, w, h, outH, rows, into);
 }
 
 }  // namespace eng

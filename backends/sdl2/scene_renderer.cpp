@@ -476,16 +476,26 @@ void SceneRenderer::dropCaches() {
   prevValid_ = false;  // what is on the output was drawn with textures now gone
 }
 
-const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray,
-                                                      Color tint, int pxW, int pxH) {
-  std::string file = pictures_.find(path, std::max(pxW, pxH));
-  bool exists = !file.empty();
-  std::string key = (exists ? file : path) + (gray ? "|gray" : "");
+namespace {
+
+// The cache's key of a picture: its file (or, for a stand-in, its path), grey and tint.
+std::string spriteKey(const std::string& fileOrPath, bool gray, Color tint) {
+  std::string key = fileOrPath + (gray ? "|gray" : "");
   if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "|#%02x%02x%02x%02x", tint.r, tint.g, tint.b, tint.a);
     key += hex;
   }
+  return key;
+}
+
+}  // namespace
+
+const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, bool gray,
+                                                      Color tint, int pxW, int pxH) {
+  std::string file = pictures_.find(path, std::max(pxW, pxH));
+  bool exists = !file.empty();
+  std::string key = spriteKey(exists ? file : path, gray, tint);
   auto it = sprites_.find(key);
   if (it != sprites_.end()) {  // a picture from the assets or the art folder
     it->second.lastUsed = pass_;
@@ -509,31 +519,39 @@ const SceneRenderer::SpriteTex& SceneRenderer::sprite(const std::string& path, b
       return it->second;
     }
   }
-
   SpriteTex st;
   st.id = ++nextId_;
   st.lastUsed = pass_;
+  if (exists && loadPicture(file, gray, tint, standH, st)) return sprites_[key] = st;
+  return standIn(path, key, gray, tint, square, standW, standH, st);
+}
+
+bool SceneRenderer::loadPicture(const std::string& file, bool gray, Color tint, int standH,
+                                SpriteTex& st) {
   SDL_Surface* surf = nullptr;
-  if (exists) {
-    if (SDL_Surface* raw = IMG_Load_RW(openFile(file), 1)) {
-      surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    } else {
-      log_.warning("picture " + file + " does not load: " + IMG_GetError());
-    }
+  if (SDL_Surface* raw = IMG_Load_RW(openFile(file), 1)) {
+    surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+  } else {
+    log_.warning("picture " + file + " does not load: " + IMG_GetError());
   }
-  if (surf) {
-    if (gray) grayOut(surf);
-    tintSurface(surf, tint);
-    st.w = surf->w;
-    st.h = st.rows.tile > 0 ? standH : surf->h;
-    st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
-    st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
-    st.core = opaqueCore(surf, st.rows, st.h);
-    st.tex = uploadPicture(r_, surf, target_ != nullptr);
-    SDL_FreeSurface(surf);
-    return sprites_[key] = st;
-  }
+  if (!surf) return false;
+  if (gray) grayOut(surf);
+  tintSurface(surf, tint);
+  st.w = surf->w;
+  st.h = st.rows.tile > 0 ? standH : surf->h;
+  st.bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
+  st.opaqueCorner = opaqueCorner(surf, st.rows, st.h);
+  st.core = opaqueCore(surf, st.rows, st.h);
+  st.tex = uploadPicture(r_, surf, target_ != nullptr);
+  SDL_FreeSurface(surf);
+  return true;
+}
+
+const SceneRenderer::SpriteTex& SceneRenderer::standIn(const std::string& path,
+                                                       const std::string& key, bool gray,
+                                                       Color tint, bool square, int standW,
+                                                       int standH, SpriteTex st) {
   // A stand-in: its size is known now (all that placing it needs); its pixels are drawn on a
   // helper thread while the pass goes on, and its texture is made before the pass draws.
   st.placeholder = true;

@@ -225,6 +225,11 @@ class SceneRenderer {
   const SpriteTex& solid(Color c, int pxW, int pxH);
   const TextTex& text(const std::string& s, int px, Color c, int wrapPx, Align a, int rimPx,
                       Color rim);
+  // sprite()'s two ends: a picture file loaded, greyed and tinted into `st` (false when it does
+  // not load), or a stand-in queued for the pool, its size known at once.
+  bool loadPicture(const std::string& file, bool gray, Color tint, int standH, SpriteTex& st);
+  const SpriteTex& standIn(const std::string& path, const std::string& key, bool gray, Color tint,
+                           bool square, int standW, int standH, SpriteTex st);
   // Hands a stand-in to the pool; from the second of a pass on, the pool grows as needed.
   void queueStandIn(StandIn job);
   // Waits for the stand-ins of this pass (drawing those still waiting) and makes their
